@@ -1,0 +1,49 @@
+#pragma once
+// How the core tells or asks the user something. The desktop program shows
+// message boxes, the terminal prints and reads, tests script the answers.
+#include <string>
+#include <vector>
+
+namespace rivo::util {
+
+enum class Icon { Information, Question, Warning, Error };
+
+enum class Button { Ok, Cancel, Yes, No, Retry, Ignore, Abort };
+
+// The button sets the program uses; the first button is the default answer.
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryIgnore, AbortRetryIgnore };
+
+std::vector<Button> buttonsOf(Buttons set);
+const char* buttonName(Button b);  // "OK", "Abbrechen", "Ja", ...
+
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+    // A message with only an OK button.
+    virtual void message(const std::string& text, Icon icon = Icon::Information) = 0;
+    // A question; returns one of the buttons of the set.
+    virtual Button ask(const std::string& text, Buttons buttons, Icon icon = Icon::Question) = 0;
+};
+
+// Answers every question with the first button of its set and keeps every
+// text it was given; for scripts (--yes) and as the base of test prompters.
+class DefaultAnswerPrompter : public Prompter {
+public:
+    struct Entry {
+        std::string text;
+        Icon icon;
+        bool question;
+        Button answer;
+    };
+    void message(const std::string& text, Icon icon) override;
+    Button ask(const std::string& text, Buttons buttons, Icon icon) override;
+    const std::vector<Entry>& entries() const { return entries_; }
+    std::vector<std::string> texts() const;
+    void clear() { entries_.clear(); }
+
+protected:
+    virtual Button choose(const std::string& text, Buttons buttons);
+    std::vector<Entry> entries_;
+};
+
+}  // namespace rivo::util
