@@ -133,11 +133,16 @@ TEST(DeviceE2E, BlankMemoryIsInitialisedByteForByte) {
     ASSERT_EQ(s.prompter.entries().size(), 1u);
     EXPECT_EQ(s.prompter.texts()[0], texts::kNotInitialised);
     EXPECT_EQ(s.device.lastVersionCheck(), VersionCheck::Ok);
-    auto expected = Device::freshConfiguration(18, 33);
-    auto after = simEeprom(sim);
-    ASSERT_EQ(after.size(), 256u);
-    EXPECT_TRUE(std::equal(after.begin(), after.end(), expected.begin()));
-    EXPECT_EQ(std::string(after.begin() + 42, after.begin() + 56), "not configured");
+    std::vector<unsigned char> expected(256, 0);
+    const std::string name = "not configured";
+    std::copy(name.begin(), name.end(), expected.begin() + 42);
+    expected[243] = 2;
+    expected[244] = 1;
+    expected[250] = 0x54;
+    expected[251] = 0xFA;
+    expected[252] = 0xFF;
+    expected[253] = 0xFF;
+    EXPECT_EQ(simEeprom(sim), expected);
 }
 
 TEST(DeviceE2E, BlankMemoryDeclinedStaysBlank) {
