@@ -164,6 +164,8 @@ void Receiver::leaveUpdateMode() {
     if (!state_.updateMode) return;
     restart();
     state_.updateMode = false;
+    std::uint8_t version = state_.programByte(kFirmwareVersionAddress);
+    if (version != 0xFF && version != 0) state_.identity.firmware = version;
     dirty_ = true;
 }
 

@@ -28,6 +28,10 @@ constexpr std::size_t kBlockSize = 32;
 // never written read as 0xFF (erased flash).
 constexpr std::uint32_t kPageSize = 32;
 constexpr std::uint32_t kAddressLimit = 0x1000000;  // 24-bit addresses
+// The last byte of the application area names the firmware version of the
+// image written there; the device reports it after restarting from update
+// mode. Never-written (0xFF) or zero leaves the version as it was.
+constexpr std::uint32_t kFirmwareVersionAddress = 0x007FFF;
 // Where the bootloader keeps the hardware version: 0x02, version, six 0xFF.
 constexpr std::uint32_t kHardwareIdAddress = 0x200000;
 
