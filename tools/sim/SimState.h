@@ -4,7 +4,7 @@
 // program memory. Kept in one JSON file that is replaced atomically.
 #include <array>
 #include <cstdint>
-#include <expected>
+#include "Expected.h"
 #include <map>
 #include <string>
 #include <vector>
@@ -73,14 +73,14 @@ struct SimState {
 };
 
 std::string toJson(const SimState& state);
-std::expected<SimState, std::string> fromJson(const std::string& text);
+Expected<SimState> fromJson(const std::string& text);
 
 // Reads a state file; an error names the file and what is wrong with it.
-std::expected<SimState, std::string> loadState(const std::string& path);
+Expected<SimState> loadState(const std::string& path);
 // Writes to a temporary file beside the target and renames it over the target.
-std::expected<void, std::string> saveState(const SimState& state, const std::string& path);
+Expected<void> saveState(const SimState& state, const std::string& path);
 
 std::string hexText(const std::uint8_t* data, std::size_t n);
-std::expected<Bytes, std::string> parseHex(const std::string& text);
+Expected<Bytes> parseHex(const std::string& text);
 
 }  // namespace rivo::sim
