@@ -9,6 +9,7 @@
 
 #include "analysis/Protocol.h"
 #include "device/COMPort.h"
+#include "device/Device.h"
 #include "remote/ProtocolBlock.h"
 
 namespace rivo::remote {
@@ -21,6 +22,10 @@ struct DeviceAccess {
     device::PortHandle handle;
     std::uint8_t firmwareVersion;
 };
+
+inline DeviceAccess deviceAccess(device::Device& d) {
+    return {d.port(), d.ComHandle, static_cast<std::uint8_t>(d.FirmwareVersion)};
+}
 
 constexpr std::size_t kDeviceNameBytes = 16;
 
