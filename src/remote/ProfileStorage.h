@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/AnalysisState.h"
 #include "analysis/Protocol.h"
 #include "device/COMPort.h"
 #include "device/Device.h"
@@ -58,6 +59,8 @@ struct ProtocolCaption {
     std::string protocolName;
     std::string modulationName;
 };
-ProtocolCaption describeProtocol(const analysis::TProtocol& p, const std::vector<analysis::TCoding>& codings);
+// `definitions` supplies the Codings read from protocols.def; while they are
+// empty every protocol shows as "unbekannt".
+ProtocolCaption describeProtocol(const analysis::TProtocol& p, const analysis::AnalysisState& definitions);
 
 }  // namespace rivo::remote

@@ -191,7 +191,9 @@ TEST(DeviceStorage, SaveSequenceSendsProtocolNameThenReadsBack) {
 }
 
 TEST(DeviceStorage, CaptionFromTheDefinitions) {
-    std::vector<rivo::analysis::TCoding> codings(3);
+    rivo::analysis::AnalysisState definitions;
+    auto& codings = definitions.Codings;
+    codings.resize(3);
     codings[0].Nummer = 0;
     codings[0].Protocolname = "Erste";
     codings[0].Protocol.Modulation = 1;
@@ -204,11 +206,11 @@ TEST(DeviceStorage, CaptionFromTheDefinitions) {
     TProtocol p;
     p.Modulation = 6;  // the block's own modulation is not what is shown
     p.Coding = 0;
-    EXPECT_EQ(describeProtocol(p, codings).protocolName, "unbekannt");
-    EXPECT_EQ(describeProtocol(p, codings).modulationName, "unbekannt");
+    EXPECT_EQ(describeProtocol(p, definitions).protocolName, "unbekannt");
+    EXPECT_EQ(describeProtocol(p, definitions).modulationName, "unbekannt");
     p.Coding = 4;
-    EXPECT_EQ(describeProtocol(p, codings).protocolName, "NEC (spät)");
-    EXPECT_EQ(describeProtocol(p, codings).modulationName, "Pulse Width Modulation");
+    EXPECT_EQ(describeProtocol(p, definitions).protocolName, "NEC (spät)");
+    EXPECT_EQ(describeProtocol(p, definitions).modulationName, "Pulse Width Modulation");
     p.Coding = 255;
-    EXPECT_EQ(describeProtocol(p, codings).protocolName, "Erste");
+    EXPECT_EQ(describeProtocol(p, definitions).protocolName, "Erste");
 }
