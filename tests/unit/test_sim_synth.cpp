@@ -10,7 +10,7 @@ using namespace rivo::sim;
 
 namespace {
 
-Capture clean(const Micros& signal, int skipPackets = 0) {
+CapturedFrame clean(const Micros& signal, int skipPackets = 0) {
     std::mt19937 rng(1);
     return receiverCapture(signal, {0, JitterShape::Stepped, skipPackets}, rng);
 }
@@ -46,7 +46,7 @@ TEST(SynthCapture, EndsAtFirstSpaceLongerThanAByteAndClampsLongPulses) {
 
 TEST(SynthCapture, StoresAtMost128LengthsButCountsUpTo254) {
     Micros s(300, 423.0);
-    Capture c = clean(s);
+    CapturedFrame c = clean(s);
     EXPECT_EQ(c.ticks.size(), kCaptureStored);
     EXPECT_EQ(c.announced, kCaptureAnnouncedMax);
 
@@ -85,7 +85,7 @@ TEST(SynthCapture, JitterNeverMakesALengthVanishOrEndsAFrame) {
     Micros s = {42.3, 42.3, 42.3, 254 * 42.3, 42.3};
     std::mt19937 rng(3);
     for (int i = 0; i < 200; ++i) {
-        Capture c = receiverCapture(s, {3, JitterShape::Uniform, 0}, rng);
+        CapturedFrame c = receiverCapture(s, {3, JitterShape::Uniform, 0}, rng);
         ASSERT_EQ(c.ticks.size(), 5u);
         for (auto t : c.ticks) EXPECT_GE(t, 1);
     }
