@@ -81,6 +81,19 @@ TEST(SynthCapture, JitterStaysWithinItsBoundsAndUsesThem) {
     }
 }
 
+TEST(SynthCapture, SteppedJitterMissesByOneTickMoreOftenThanByTwo) {
+    Micros s(128, 20 * 42.3);
+    std::mt19937 rng(5);
+    int counts[5] = {};
+    for (int round = 0; round < 40; ++round)
+        for (auto t : receiverCapture(s, {2, JitterShape::Stepped, 0}, rng).ticks) ++counts[t - 18];
+    // Sums of two steps of -1, 0, +1: 1, 2, 3, 2, 1 ninths.
+    EXPECT_GT(counts[2], counts[1]);
+    EXPECT_GT(counts[1], counts[0]);
+    EXPECT_GT(counts[3], counts[4]);
+    EXPECT_NEAR(counts[2] / double(40 * 128), 3.0 / 9, 0.03);
+}
+
 TEST(SynthCapture, JitterNeverMakesALengthVanishOrEndsAFrame) {
     Micros s = {42.3, 42.3, 42.3, 254 * 42.3, 42.3};
     std::mt19937 rng(3);
