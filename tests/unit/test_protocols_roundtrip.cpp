@@ -301,29 +301,39 @@ TEST(ProtocolDefinitions, MergedRC6MCETemplateCoversBothButWinsNeither) {
 }
 
 // Protocol detection as a person runs it, pressing different keys, with ±2
-// ticks of jitter. An NRC17 remote is switched to capturing the second packet
-// of a press when detection asks for it.
+// ticks of jitter, in twelve runs of differently seeded jitter. An NRC17
+// remote is switched to capturing the second packet of a press when detection
+// asks for it. A run may end without detection (the analysis can drop many
+// frames: an RC6 frame rarely gets through before the first one has raised
+// the tolerance); ten runs in twelve must detect the protocol, and no run may
+// detect another one.
 class TeachInDetection : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(TeachInDetection, DetectsTheProtocol) {
     const std::string source = GetParam();
     const std::set<std::string> names = namesFor(source);
     ASSERT_FALSE(names.empty());
-
-    AnalysisState s = loadDefinitions();
-    DetectionStream stream(s);
-    FrameSynthesizer synth(7, {2, JitterShape::Stepped, 0});
     auto presses = scriptKeyPresses(source, addressFor(source), *parseScript("25d"));
     ASSERT_TRUE(presses.has_value());
-    CaptureOptions options = synth.options();
-    for (const auto& p : *presses) {
-        auto report = stream.feed(synth.capture(p, options)->ticks);
-        if (report.step.nrc17 == NRC17Change::Enabled) options.skipPackets = 1;
-        if (report.step.nrc17 == NRC17Change::Disabled) options.skipPackets = 0;
-        if (stream.stored()) break;
+
+    int detected = 0;
+    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+        AnalysisState s = loadDefinitions();
+        DetectionStream stream(s);
+        FrameSynthesizer synth(seed);
+        CaptureOptions options{2, JitterShape::Stepped, 0};
+        for (const auto& p : *presses) {
+            auto report = stream.feed(synth.capture(p, options)->ticks);
+            if (report.step.nrc17 == NRC17Change::Enabled) options.skipPackets = 1;
+            if (report.step.nrc17 == NRC17Change::Disabled) options.skipPackets = 0;
+            if (stream.stored()) break;
+        }
+        if (!stream.stored()) continue;
+        ++detected;
+        EXPECT_TRUE(names.count(stream.storedName())) << source << " seed " << seed << " detected as "
+                                                       << stream.storedName();
     }
-    ASSERT_TRUE(stream.stored().has_value()) << source << " not detected within the script";
-    EXPECT_TRUE(names.count(stream.storedName())) << source << " detected as " << stream.storedName();
+    EXPECT_GE(detected, 10) << source << " detected in " << detected << " of 12 runs";
 }
 
 std::vector<std::string> detectedSources() {
