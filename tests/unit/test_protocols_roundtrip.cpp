@@ -151,8 +151,7 @@ void expectOneCodePerKey(const std::vector<Decoded>& frames, std::uint8_t coding
     std::map<T6ByteArray, std::uint32_t> owner;
     for (const auto& [command, codes] : byKey) {
         if (codes.size() == 2) {
-            const int expected = toggleBit;
-            EXPECT_EQ(findToggleBit(codes.at(false), codes.at(true)), expected)
+            EXPECT_EQ(findToggleBit(codes.at(false), codes.at(true)), toggleBit)
                 << what << ": key " << command << ", a new press must flip only the toggle bit";
         }
         for (const auto& [toggle, code] : codes) {
