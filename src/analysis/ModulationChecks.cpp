@@ -58,10 +58,6 @@ bool compareBitArray(const AnalysisState& s, int length, const LengthSet& set) {
     return false;
 }
 
-bool hasHeader(const CaptureTables& cap) {
-    return !cap.HeaderPulseLengths.empty() && cap.HeaderPulseLengths[0].Laenge != 0;
-}
-
 bool checkITV(const AnalysisState& s) {
     static const LengthSet pulses = setOf({10, 17});
     static const LengthSet spaces = setOf({4, 12, 19, 27, 35, 42});
@@ -71,7 +67,7 @@ bool checkITV(const AnalysisState& s) {
 }
 
 bool checkRC6(const AnalysisState& s) {
-    if (!hasHeader(s) || !headerNear(s, 63, 20)) return false;
+    if (!headerNear(s, 63, 20)) return false;
     return rc6Clusters(s, s.PulseLengths, 10, 21, 31) && rc6Clusters(s, s.SpaceLengths, 9, 20, 30);
 }
 

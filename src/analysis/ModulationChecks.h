@@ -15,9 +15,6 @@ using LengthSet = std::bitset<256>;
 // not match.
 bool compareBitArray(const AnalysisState& s, int length, const LengthSet& set);
 
-// The capture starts with a header pair (the header tables hold a length).
-bool hasHeader(const CaptureTables& cap);
-
 bool checkITV(const AnalysisState& s);
 bool checkRC6(const AnalysisState& s);
 bool checkRC5(const AnalysisState& s);

@@ -6,6 +6,7 @@
 // missing "OK", never as exceptions.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "util/Clock.h"
 
@@ -21,6 +22,9 @@ constexpr std::uint32_t kByteTimeoutMs = 300;
 // Why an open failed, so that the front ends can say something useful.
 enum class OpenError { None, NotFound, Busy, PermissionDenied, NotASerialPort, Other };
 
+// The port handles it gives out are its own numbers, never reused within one
+// COMPort: a handle that was closed (or lost to a hang-up) can therefore never
+// reach a file descriptor that the process opened later for something else.
 class COMPort {
 public:
     explicit COMPort(util::TimeOfDay& clock = util::systemTimeOfDay());
@@ -28,6 +32,8 @@ public:
     COMPort(const COMPort&) = delete;
     COMPort& operator=(const COMPort&) = delete;
 
+    // Opens a serial device exclusively; anything that is not a serial
+    // terminal is refused before it is opened.
     PortHandle OpenComPort(const std::string& name, OpenError* why = nullptr);
     void CloseComPort(PortHandle handle);
     bool SetupComPort(PortHandle handle);
@@ -35,6 +41,7 @@ public:
     std::uint8_t ReadComByte(PortHandle handle);
     // One read of up to n (1..255) bytes: what has arrived within 10 ms.
     std::string ReadComBlock(PortHandle handle, int n);
+    // Raw bytes; text for the device is converted by the caller (Codec1252).
     void WriteComString(PortHandle handle, const std::string& bytes);
     void WriteComChar(PortHandle handle, std::uint16_t code);
     void WriteComBlock(PortHandle handle, const std::uint8_t* data, int n);
@@ -43,13 +50,35 @@ public:
     // True once the port behind the handle hung up (device unplugged); the
     // handle is then closed by the link and every further call fails fast.
     bool hungUp(PortHandle handle) const;
+    bool isOpen(PortHandle handle) const;
 
     PortHandle LastOpenedPort() const { return lastOpened_; }
 
 private:
+    struct Open {
+        PortHandle handle;
+        int fd;
+        std::string path;
+        unsigned long rdev;  // the device the path named when it was opened
+    };
+    Open* find(PortHandle handle);
+    int fdOf(PortHandle handle);
+    // One read call as the device driver would make it: up to n bytes, back
+    // as soon as all n are there, else after 10 ms with what came. -1 when
+    // the handle is not open or the line hung up (the port is then closed).
+    int readCall(PortHandle handle, std::uint8_t* buf, int n);
+    void write(PortHandle handle, const std::uint8_t* data, std::size_t n);
+    void hangUp(PortHandle handle);
+    // A silent read may mean that the device node went away without a
+    // hang-up reaching the descriptor; then it counts as one.
+    void checkStillThere(PortHandle handle);
+    bool withinByteDeadline(std::uint32_t start);
+
     util::TimeOfDay& clock_;
+    std::vector<Open> open_;
+    std::vector<PortHandle> hungUp_;
+    PortHandle nextHandle_ = 1;
     PortHandle lastOpened_ = kInvalidHandle;
-    PortHandle hungUp_ = kInvalidHandle;
 };
 
 // The commands that newer firmware only accepts with the guard token "QJV".
@@ -75,7 +104,8 @@ enum class Guarded {
 
 // The command letters, with the guard token where the firmware needs it;
 // the caller appends the payload. For WriteConfigBlock the block number
-// comes between the letters and the token, so it is passed here.
+// comes between the letters and the token, so it is passed here; WakeupOff
+// is complete (its ten zeros included).
 std::string guardedCommand(Guarded command, std::uint8_t firmwareVersion, std::uint8_t block = 0);
 
 }  // namespace rivo::device

@@ -1,0 +1,48 @@
+// Reading who the device is: versions, edition, name, wake-up time.
+#include <cstdio>
+
+#include "device/Device.h"
+#include "device/DeviceTexts.h"
+#include "util/Codec1252.h"
+#include "util/Text.h"
+
+namespace rivo::device {
+
+void Device::GetVersionsFromDevice() {
+    request("VV");
+    DeviceVersion = readByte();
+    FirmwareVersion = readByte();
+    request("VH");
+    Edition = readByte();
+    panel_.Lb_Ausfuehrung = texts::editionText(Edition);
+    panel_.Lb_Version1 = (DeviceVersion < 1 || DeviceVersion > 254)
+                             ? texts::kUnknown
+                             : util::versionText(static_cast<std::uint8_t>(DeviceVersion));
+    panel_.Lb_Version2 = util::versionText(static_cast<std::uint8_t>(FirmwareVersion));
+}
+
+void Device::GetDeviceName() {
+    panel_.Lb_Devicename.clear();
+    request("VN");
+    std::uint8_t n = readByte();
+    if (n == kNoByte) return;
+    std::string name;
+    // Stop at once when the device went away mid-reply.
+    for (int i = 0; i < n && connected(); ++i) name += static_cast<char>(readByte());
+    panel_.Lb_Devicename = util::fromCp1252(name);
+}
+
+void Device::GetWakeupTime() {
+    request("WR");
+    int f[5];
+    for (int& v : f) v = readByte();
+    if (f[1] == 0) {
+        panel_.Lb_Wakeup = texts::kWakeupOff;
+        return;
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2d.%.2d.%.4d / %.2d:%.2d:00", f[2], f[1], f[0] + 2000, f[3], f[4]);
+    panel_.Lb_Wakeup = buf;
+}
+
+}  // namespace rivo::device

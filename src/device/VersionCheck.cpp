@@ -1,0 +1,97 @@
+// Whether this program may work with the connected device, and the first
+// configuration of a device whose memory is still blank.
+#include <algorithm>
+#include <cstring>
+
+#include "device/Device.h"
+#include "device/DeviceTexts.h"
+#include "util/Text.h"
+
+namespace rivo::device {
+
+namespace {
+constexpr int kUnidentified = 255;
+constexpr int kConfigBlocks = 8;
+constexpr int kBlockSize = 32;
+// A blank memory reads back as 0xFF; ten such bytes at the start are enough.
+constexpr std::size_t kBlankProbeBytes = 10;
+}  // namespace
+
+bool Device::refuse(VersionCheck why) {
+    versionCheck_ = why;
+    panel_.Status_Timer = false;
+    panel_.setAll(false);
+    return false;
+}
+
+bool Device::checkVersions(util::Prompter& prompter) {
+    if (DeviceVersion == 0 || DeviceVersion == kUnidentified)
+        DeviceVersion = chooseHardwareVersion ? chooseHardwareVersion() : kUnidentified;
+    if (DeviceVersion == kUnidentified) {
+        panel_.Lb_Version1 = panel_.Lb_Devicename = panel_.Lb_Ausfuehrung = texts::kUnknown;
+        return refuse(VersionCheck::UnknownHardware);
+    }
+    panel_.Lb_Version1 = util::versionText(static_cast<std::uint8_t>(DeviceVersion));
+    if (!SupportedDeviceVersions.contains(DeviceVersion)) {
+        prompter.message(texts::kHardwareUnsupported, util::Icon::Warning);
+        return refuse(VersionCheck::UnsupportedHardware);
+    }
+    if (!SupportedFirmwareVersions.contains(FirmwareVersion)) {
+        prompter.message(texts::kFirmwareUnsupported, util::Icon::Warning);
+        GetDeviceName();
+        return refuse(VersionCheck::UnsupportedFirmware);
+    }
+    request(std::string("EB\0", 3));
+    std::string block = port_.ReadComBlock(ComHandle, kBlockSize + 1);
+    // Bytes that did not arrive count as 0, so a short reply means "initialised".
+    bool blank = block.size() >= kBlankProbeBytes &&
+                 std::all_of(block.begin(), block.begin() + kBlankProbeBytes,
+                             [](char c) { return static_cast<std::uint8_t>(c) == 0xFF; });
+    if (blank) {
+        if (prompter.ask(texts::kNotInitialised, util::Buttons::OkCancel, util::Icon::Question) != util::Button::Ok)
+            return refuse(VersionCheck::NotInitialised);
+        initializeEEPROM(prompter);
+    }
+    versionCheck_ = VersionCheck::Ok;
+    panel_.Status_Timer = true;
+    return true;
+}
+
+std::array<std::uint8_t, 256> Device::freshConfiguration(int deviceVersion, int firmwareVersion) {
+    std::array<std::uint8_t, 256> cfg{};
+    bool knownHardware = deviceVersion == 16 || deviceVersion == 18;
+    bool knownFirmware = firmwareVersion == 16 || firmwareVersion == 17 || firmwareVersion == 18 ||
+                         firmwareVersion == 32 || firmwareVersion == 33;
+    if (knownHardware && knownFirmware) {
+        constexpr char kName[] = "not configured";  // profile name field, no terminator
+        std::memcpy(cfg.data() + 42, kName, sizeof kName - 1);
+        cfg[243] = 2;
+        cfg[244] = 1;
+        cfg[250] = 0x54;
+        cfg[251] = 0xFA;
+        cfg[252] = 0xFF;
+        cfg[253] = 0xFF;
+    }
+    return cfg;
+}
+
+bool Device::initializeEEPROM(util::Prompter& prompter) {
+    auto cfg = freshConfiguration(DeviceVersion, FirmwareVersion);
+    // The rest of the blank block just read may still be arriving; it must
+    // not be taken for the first acknowledgement.
+    port_.FlushComPort(ComHandle);
+    for (int block = 0; block < kConfigBlocks; ++block) {
+        std::string cmd = guardedCommand(Guarded::WriteConfigBlock, static_cast<std::uint8_t>(FirmwareVersion),
+                                         static_cast<std::uint8_t>(block));
+        cmd.append(reinterpret_cast<const char*>(cfg.data()) + block * kBlockSize, kBlockSize);
+        port_.WriteComString(ComHandle, cmd);
+        if (!port_.WaitForOK(ComHandle)) {
+            prompter.message(texts::kInitFailed, util::Icon::Error);
+            return false;
+        }
+        waiter_.waitMs(100);
+    }
+    return true;
+}
+
+}  // namespace rivo::device
