@@ -1,0 +1,369 @@
+// The teach-in engine against a scripted receiver: the four phases, their
+// thresholds, the questions and the pages they lead to.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "FakeCaptureLink.h"
+#include "IrFrames.h"
+#include "ScriptedPrompter.h"
+#include "SimProcess.h"
+#include "analysis/Definitions.h"
+#include "remote/ConfirmDialogs.h"
+#include "remote/TeachIn.h"
+#include "remote/TeachTexts.h"
+
+namespace {
+
+using namespace rivo;
+using analysis::AnalysisState;
+using remote::LearnPhase;
+using remote::TeachIn;
+using remote::WizardPage;
+namespace frames = rivo::testing;
+using frames::Ticks;
+using util::Button;
+
+class NoWait : public util::Waiter {
+public:
+    void waitMs(unsigned ms) override { waited += ms; }
+    unsigned waited = 0;
+};
+
+class RecordingFrontEnd : public remote::TeachFrontEnd {
+public:
+    void pageChanged(const remote::WizardView& v) override { pages.push_back(v); }
+    void frameAnalysed(const remote::FrameInfo& f) override { frames.push_back(f); }
+    std::vector<remote::WizardView> pages;
+    std::vector<remote::FrameInfo> frames;
+    int framesOf(LearnPhase p) const {
+        int n = 0;
+        for (const auto& f : frames) n += f.phase == p ? 1 : 0;
+        return n;
+    }
+};
+
+std::tm fixedTime() {
+    std::tm t{};
+    t.tm_year = 126;
+    t.tm_mon = 11;
+    t.tm_mday = 3;
+    t.tm_hour = 7;
+    t.tm_min = 5;
+    t.tm_sec = 9;
+    return t;
+}
+
+Ticks nec(int key) { return frames::necFrame(0x40, static_cast<std::uint8_t>(key)); }
+Ticks rc5(int key, int toggle = 0) { return frames::rc5Frame(1, toggle, 5, key); }
+
+class TeachEngine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto r = analysis::readProtocolDefinitions(s, RIVO_TESTDATA_DIR "/analysis_protocols.def");
+        ASSERT_TRUE(r.ok()) << r.message;
+        log.setEnabled(true);
+        engine.createProfile();
+        ASSERT_TRUE(engine.confirmName("Wohnzimmer"));
+    }
+
+    // Ticks until the run stops or the receiver has nothing more to give.
+    void run() {
+        for (int guard = 0; guard < 20000; ++guard) {
+            if (!engine.tick()) return;
+            if (link.exhausted() && engine.receiveState() == remote::ReceiveState::Poll) return;
+        }
+        FAIL() << "the run did not end";
+    }
+
+    std::vector<std::string> logLines() const {
+        std::ifstream in(dir.file(remote::kLogFileName), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        std::vector<std::string> lines;
+        std::string all = ss.str(), line;
+        for (std::size_t p = 0; (p = all.find("\r\n")) != std::string::npos; all.erase(0, p + 2))
+            lines.push_back(all.substr(0, p));
+        return lines;
+    }
+    bool logHas(const std::string& fragment) const {
+        for (const auto& l : logLines())
+            if (l.find(fragment) != std::string::npos) return true;
+        return false;
+    }
+
+    // Phase 1 with six different NEC keys.
+    void learnNec() {
+        for (int k = 1; k <= 6; ++k) link.add(nec(k));
+        engine.startDetection(false);
+        run();
+    }
+
+    AnalysisState s;
+    test::FakeCaptureLink link;
+    test::ScriptedPrompter prompter;
+    NoWait waiter;
+    test::TempDir dir;
+    remote::TeachLog log{dir.file(remote::kLogFileName), fixedTime};
+    RecordingFrontEnd fe;
+    TeachIn engine{s, link, prompter, waiter, log, fe};
+};
+
+TEST_F(TeachEngine, NecDetectionNeedsSixFramesAndTakesTheDefinitionsMask) {
+    learnNec();
+    EXPECT_FALSE(engine.running());
+    EXPECT_EQ(link.delivered, 6);
+    EXPECT_EQ(engine.view().page, WizardPage::Detection);
+    EXPECT_TRUE(engine.view().result);
+    EXPECT_EQ(engine.view().protocolName, "NEC");
+    const auto& p = engine.currentProtocol();
+    EXPECT_EQ(p.Coding, 1);
+    EXPECT_EQ(p.Bits, 32);
+    EXPECT_EQ(p.Mask, s.Codings[1].Protocol.Mask);
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_TRUE(logHas("gleiches Protokoll wie zuvor empfangen (" + std::to_string(i) + "/5)")) << i;
+    EXPECT_TRUE(logHas("Protokoll wurde erfolgreich erkannt: NEC"));
+    // Every capture was armed with "AA" and fetched with "AC"/"AR".
+    for (const auto& a : link.arms) EXPECT_EQ(a, "AA");
+}
+
+TEST_F(TeachEngine, NecFullRunThroughToggleAndMaskPhases) {
+    learnNec();
+    EXPECT_FALSE(engine.nextAfterDetection());  // no template: phase 2 follows
+    EXPECT_EQ(engine.view().page, WizardPage::ToggleBit);
+    EXPECT_FALSE(engine.view().result);
+
+    for (int i = 0; i < 6; ++i) link.add(nec(9));
+    engine.startToggleBit();
+    run();
+    EXPECT_EQ(fe.framesOf(LearnPhase::ToggleBit), 6);
+    EXPECT_TRUE(engine.view().result);
+    EXPECT_EQ(engine.view().toggleBitText, remote::teach_text::kNoToggleBit);
+    EXPECT_EQ(engine.currentProtocol().ToggleBit, 0);
+    EXPECT_TRUE(logHas("Erkennung des ToggleBits abgeschlossen. Diese Fernbedienung verwendet kein Togglebit."));
+
+    engine.nextAfterToggleBit();
+    EXPECT_EQ(engine.view().page, WizardPage::SystemMask);
+    for (int k = 0; k < 40; ++k) link.add(nec(k * 5));
+    engine.startSystemMask();
+    run();
+    // The first frame counts nothing, each of the next 25 adds 4.
+    EXPECT_EQ(fe.framesOf(LearnPhase::SystemMask), 26);
+    EXPECT_TRUE(engine.view().result);
+    const auto& p = engine.currentProtocol();
+    // The command byte and its inverse vary, the address bytes do not.
+    const auto varying = [&] {
+        analysis::T6ByteArray x{};
+        for (std::size_t i = 1; i < s.Protocols.size(); ++i)
+            for (int b = 0; b < 6; ++b) x[b] |= s.Protocols[i].Code[b] ^ s.Protocols[0].Code[b];
+        return x;
+    }();
+    for (int b = 0; b < 6; ++b) {
+        EXPECT_EQ(varying[b] & ~p.Mask[b], 0) << "a varying bit outside the mask, byte " << b;
+        EXPECT_EQ(p.System[b], p.Code[b] & ~p.Mask[b]) << b;
+    }
+    EXPECT_NE(p.Mask, (analysis::T6ByteArray{}));
+    EXPECT_TRUE(logHas("System-Maske wurde erfolgreich ermittelt: Maske="));
+}
+
+TEST_F(TeachEngine, StandardTemplateSkipsPhasesTwoAndThree) {
+    for (int k = 1; k <= 6; ++k) link.add(rc5(k));
+    engine.startDetection(false);
+    run();
+    ASSERT_TRUE(engine.view().result);
+    ASSERT_EQ(engine.currentProtocol().Coding, 2);
+    prompter.script({Button::Yes});
+    EXPECT_TRUE(engine.nextAfterDetection());
+    EXPECT_TRUE(prompter.contains("Standard-Vorlage verwenden?"));
+    EXPECT_EQ(engine.view().page, WizardPage::SystemMask);
+    EXPECT_TRUE(engine.view().result);
+    const auto& p = engine.currentProtocol();
+    EXPECT_EQ(p.ToggleBit, 12);
+    EXPECT_EQ(p.Mask, (analysis::T6ByteArray{0x7F, 0, 0, 0, 0, 0}));
+    for (int b = 0; b < 6; ++b) EXPECT_EQ(p.System[b], p.Code[b] & ~p.Mask[b]);
+    EXPECT_EQ(fe.framesOf(LearnPhase::ToggleBit), 0);
+}
+
+TEST_F(TeachEngine, DecliningTheTemplateFindsTheToggleBitInPhaseTwo) {
+    for (int k = 1; k <= 6; ++k) link.add(rc5(k));
+    engine.startDetection(false);
+    run();
+    prompter.script({Button::No});
+    EXPECT_FALSE(engine.nextAfterDetection());
+    EXPECT_EQ(engine.view().page, WizardPage::ToggleBit);
+    for (int i = 0; i < 6; ++i) link.add(rc5(7, i % 2));
+    engine.startToggleBit();
+    run();
+    EXPECT_EQ(fe.framesOf(LearnPhase::ToggleBit), 6);
+    const int bit = engine.currentProtocol().ToggleBit;
+    EXPECT_NE(bit, 0);
+    EXPECT_EQ(engine.view().toggleBitText, "Bit " + std::to_string(bit) + " wurde als Togglebit erkannt.");
+}
+
+TEST_F(TeachEngine, DifferentKeysInPhaseTwoWarnOnceAndRestartTheComparison) {
+    learnNec();
+    engine.nextAfterDetection();
+    // Three keys, then the same key six times.
+    for (int k : {1, 2, 3}) link.add(nec(k));
+    for (int i = 0; i < 6; ++i) link.add(nec(4));
+    engine.startToggleBit();
+    run();
+    int warnings = 0;
+    for (const auto& t : prompter.texts()) warnings += t == remote::teach_text::kSameKey ? 1 : 0;
+    EXPECT_EQ(warnings, 1);
+    EXPECT_TRUE(engine.view().result);
+    EXPECT_GE(engine.counters().ErrorCount, 1);
+}
+
+TEST_F(TeachEngine, PhaseTwoGivesUpAfterFifteenFramesAndIgnoreClearsTheToggleBit) {
+    learnNec();
+    engine.nextAfterDetection();
+    // Keys alternate so that no six frames are ever compared.
+    for (int i = 0; i < 40; ++i) link.add(nec(i % 2 == 0 ? 1 : 2 + i));
+    prompter.script({Button::Ignore});
+    engine.startToggleBit();
+    run();
+    EXPECT_TRUE(prompter.contains(remote::teach_text::kToggleRetryQuestion));
+    EXPECT_TRUE(engine.view().result);
+    EXPECT_EQ(engine.view().toggleBitText, remote::teach_text::kToggleBitUnclear);
+    EXPECT_EQ(engine.currentProtocol().ToggleBit, 0);
+    EXPECT_TRUE(logHas(remote::teach_text::kLogToggleFailed));
+}
+
+TEST_F(TeachEngine, UnknownRemoteGivesUpAfterTwentyFramesAndLearnsRaw) {
+    // Pulse-distance frames with timings no definition has.
+    auto odd = [](int key) {
+        return frames::pdmFrame(150, 75, 20, 20, 60, frames::lsbFirst(0x5A00u | static_cast<unsigned>(key), 16));
+    };
+    for (int k = 0; k < 30; ++k) link.add(odd(k));
+    prompter.script({Button::Ignore});  // "RAW-Modus"
+    engine.startDetection(false);
+    run();
+    EXPECT_EQ(fe.framesOf(LearnPhase::Detection), 20);
+    EXPECT_TRUE(prompter.contains(remote::raw_mode_text::kBold));
+    EXPECT_EQ(fe.framesOf(LearnPhase::Raw), 5);
+    EXPECT_EQ(engine.view().page, WizardPage::RawResult);
+    const auto& p = engine.currentProtocol();
+    EXPECT_EQ(p.Modulation, analysis::RAW);
+    EXPECT_EQ(engine.view().ignoreBits, p.Mode);
+    EXPECT_EQ(engine.view().tolerance, p.EPS);
+    EXPECT_EQ(engine.view().ignoreBitsMax, std::max(0, p.Bits - 6));
+    // The spin controls stay within their ranges.
+    engine.stepTolerance(20);
+    EXPECT_EQ(engine.view().tolerance, 10);
+    engine.stepIgnoreBits(-100);
+    EXPECT_EQ(engine.view().ignoreBits, 0);
+}
+
+TEST_F(TeachEngine, AbortInTheGiveUpDialogLeavesTheWizard) {
+    auto odd = [](int key) { return frames::pdmFrame(150, 75, 20, 20, 60, frames::lsbFirst(key, 16)); };
+    for (int k = 0; k < 30; ++k) link.add(odd(k));
+    prompter.script({Button::Abort});
+    engine.startDetection(false);
+    run();
+    EXPECT_FALSE(engine.running());
+    EXPECT_EQ(engine.view().page, WizardPage::Main);
+    EXPECT_EQ(link.delivered, 20);
+}
+
+TEST_F(TeachEngine, SameCodeEveryTimeSwitchesToSecondPacketCapture) {
+    for (int i = 0; i < 12; ++i) link.add(nec(3));
+    engine.startDetection(false);
+    run();
+    EXPECT_TRUE(prompter.contains("Drücken Sie zur Überprüfung deshalb jetzt unbedingt eine andere Taste!"));
+    EXPECT_TRUE(logHas("Wieder der gleiche Code empfangen --> aktiviere NRC17-Mode"));
+    ASSERT_FALSE(link.arms.empty());
+    EXPECT_NE(std::find(link.arms.begin(), link.arms.end(), "AB"), link.arms.end());
+}
+
+TEST_F(TeachEngine, CaptureThatBreaksOffIsDroppedAndTheNextOneArmed) {
+    Ticks broken = nec(1);
+    link.add(std::vector<int>(broken.begin(), broken.begin() + 30), static_cast<int>(broken.size()));
+    for (int k = 1; k <= 6; ++k) link.add(nec(k));
+    engine.startDetection(false);
+    run();
+    EXPECT_EQ(link.delivered, 7);
+    EXPECT_EQ(fe.framesOf(LearnPhase::Detection), 6);
+    EXPECT_TRUE(engine.view().result);
+    // The broken capture left no trace in the log.
+    int received = 0;
+    for (const auto& l : logLines()) received += l.find("Bitlängen empfangen") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(received, 6);
+}
+
+TEST_F(TeachEngine, CancelStopsTheRunAndReopensThePage) {
+    link.add(nec(1));
+    engine.startDetection(false);
+    ASSERT_TRUE(engine.tick());  // armed
+    engine.cancelPhase();
+    EXPECT_FALSE(engine.tick());
+    EXPECT_EQ(engine.view().page, WizardPage::Detection);
+    EXPECT_FALSE(engine.view().running);
+    EXPECT_FALSE(engine.view().result);
+}
+
+TEST_F(TeachEngine, TickIntervalsFollowTheExchange) {
+    link.add(nec(1));
+    engine.startDetection(false);
+    EXPECT_EQ(engine.tick(), TeachIn::kPollInterval);       // arm
+    EXPECT_EQ(engine.tick(), TeachIn::kPollInterval);       // poll, "AR" sent
+    EXPECT_EQ(engine.tick(), TeachIn::kAfterReadInterval);  // read and analyse
+    EXPECT_EQ(waiter.waited, 100u);
+    EXPECT_EQ(engine.tick(), TeachIn::kPollInterval);  // next capture armed
+    EXPECT_EQ(link.sent, (std::vector<std::string>{"AA", "AC", "AR", "AA"}));
+}
+
+TEST_F(TeachEngine, GoingBack) {
+    learnNec();
+    engine.nextAfterDetection();
+    engine.back();  // page 3 start -> page 2 start
+    EXPECT_EQ(engine.view().page, WizardPage::Detection);
+    EXPECT_FALSE(engine.view().result);
+    engine.back();  // page 2 start -> main view
+    EXPECT_EQ(engine.view().page, WizardPage::Main);
+}
+
+TEST_F(TeachEngine, BackFromPageThreeClearsTheToggleBit) {
+    for (int k = 1; k <= 6; ++k) link.add(rc5(k));
+    engine.startDetection(false);
+    run();
+    prompter.script({Button::No});
+    engine.nextAfterDetection();
+    ASSERT_NE(engine.currentProtocol().ToggleBit, 0);  // from the definition
+    engine.back();
+    EXPECT_EQ(engine.currentProtocol().ToggleBit, 0);
+}
+
+TEST_F(TeachEngine, EmptyNameIsRefused) {
+    EXPECT_FALSE(engine.confirmName(""));
+    EXPECT_TRUE(prompter.contains(remote::teach_text::kNameMissing));
+}
+
+TEST(TeachLogFormat, StampedLinesAndUnstampedBreaks) {
+    EXPECT_EQ(remote::formatLogLine(fixedTime(), "erster Code, warte auf weitere..."),
+              "03.12.2026 07:05:09  erster Code, warte auf weitere...");
+    EXPECT_EQ(remote::formatLogLine(fixedTime(), "\r"), "\r");
+}
+
+TEST(TeachLogFile, WrittenOnlyWhileOnAndEmptiedAtANewProfile) {
+    test::TempDir dir;
+    const auto path = dir.file(remote::kLogFileName);
+    remote::TeachLog log(path, fixedTime);
+    log.line("vorher");
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(log.written());
+    log.setEnabled(true);
+    log.line("alt");
+    log.begin();
+    log.blank();
+    log.line("neu");
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    EXPECT_EQ(ss.str(), "03.12.2026 07:05:09  " + std::string(remote::kLogStartLine) +
+                            "\r\n\r\r\n03.12.2026 07:05:09  neu\r\n");
+    EXPECT_TRUE(log.written());
+}
+
+}  // namespace
