@@ -55,7 +55,15 @@ std::tm fixedTime() {
     return t;
 }
 
-Ticks nec(int key) { return frames::necFrame(0x40, static_cast<std::uint8_t>(key)); }
+Ticks sony(int key) { return frames::sirc12Frame(static_cast<std::uint8_t>(key), 1); }
+// Pulse-distance frames with timings no definition has.
+Ticks unknownRemote(int key) {
+    return frames::pdmFrame(150, 75, 20, 20, 60, frames::lsbFirst(0x5A00u | static_cast<unsigned>(key), 16));
+}
+// MCE: RC6 mode 6, 32 data bits, bit 15 flips with every press.
+Ticks mce(int key, int toggle) {
+    return frames::rc6Frame(6, 1, 0x800F0400u | (toggle ? 0x8000u : 0u) | static_cast<unsigned>(key), 32);
+}
 Ticks rc5(int key, int toggle = 0) { return frames::rc5Frame(1, toggle, 5, key); }
 
 class TeachEngine : public ::testing::Test {
@@ -93,9 +101,9 @@ protected:
         return false;
     }
 
-    // Phase 1 with six different NEC keys.
-    void learnNec() {
-        for (int k = 1; k <= 6; ++k) link.add(nec(k));
+    // Phase 1 with six different Sony keys.
+    void learnSony() {
+        for (int k = 1; k <= 6; ++k) link.add(sony(k));
         engine.startDetection(false);
         run();
     }
@@ -110,31 +118,31 @@ protected:
     TeachIn engine{s, link, prompter, waiter, log, fe};
 };
 
-TEST_F(TeachEngine, NecDetectionNeedsSixFramesAndTakesTheDefinitionsMask) {
-    learnNec();
+TEST_F(TeachEngine, SonyDetectionNeedsSixFramesAndTakesTheDefinitionsMask) {
+    learnSony();
     EXPECT_FALSE(engine.running());
     EXPECT_EQ(link.delivered, 6);
     EXPECT_EQ(engine.view().page, WizardPage::Detection);
     EXPECT_TRUE(engine.view().result);
-    EXPECT_EQ(engine.view().protocolName, "NEC");
+    EXPECT_EQ(engine.view().protocolName, "Sony SIRC 12");
     const auto& p = engine.currentProtocol();
-    EXPECT_EQ(p.Coding, 1);
-    EXPECT_EQ(p.Bits, 32);
-    EXPECT_EQ(p.Mask, s.Codings[1].Protocol.Mask);
+    EXPECT_EQ(p.Coding, 4);
+    EXPECT_EQ(p.Bits, 12);
+    EXPECT_EQ(p.Mask, s.Codings[4].Protocol.Mask);
     for (int i = 1; i <= 5; ++i)
         EXPECT_TRUE(logHas("gleiches Protokoll wie zuvor empfangen (" + std::to_string(i) + "/5)")) << i;
-    EXPECT_TRUE(logHas("Protokoll wurde erfolgreich erkannt: NEC"));
+    EXPECT_TRUE(logHas("Protokoll wurde erfolgreich erkannt: Sony SIRC 12"));
     // Every capture was armed with "AA" and fetched with "AC"/"AR".
     for (const auto& a : link.arms) EXPECT_EQ(a, "AA");
 }
 
-TEST_F(TeachEngine, NecFullRunThroughToggleAndMaskPhases) {
-    learnNec();
+TEST_F(TeachEngine, SonyFullRunThroughToggleAndMaskPhases) {
+    learnSony();
     EXPECT_FALSE(engine.nextAfterDetection());  // no template: phase 2 follows
     EXPECT_EQ(engine.view().page, WizardPage::ToggleBit);
     EXPECT_FALSE(engine.view().result);
 
-    for (int i = 0; i < 6; ++i) link.add(nec(9));
+    for (int i = 0; i < 6; ++i) link.add(sony(9));
     engine.startToggleBit();
     run();
     EXPECT_EQ(fe.framesOf(LearnPhase::ToggleBit), 6);
@@ -145,7 +153,7 @@ TEST_F(TeachEngine, NecFullRunThroughToggleAndMaskPhases) {
 
     engine.nextAfterToggleBit();
     EXPECT_EQ(engine.view().page, WizardPage::SystemMask);
-    for (int k = 0; k < 40; ++k) link.add(nec(k * 5));
+    for (int k = 0; k < 40; ++k) link.add(sony(k * 3));
     engine.startSystemMask();
     run();
     // The first frame counts nothing, each of the next 25 adds 4.
@@ -185,28 +193,49 @@ TEST_F(TeachEngine, StandardTemplateSkipsPhasesTwoAndThree) {
     EXPECT_EQ(fe.framesOf(LearnPhase::ToggleBit), 0);
 }
 
-TEST_F(TeachEngine, DecliningTheTemplateFindsTheToggleBitInPhaseTwo) {
-    for (int k = 1; k <= 6; ++k) link.add(rc5(k));
+TEST_F(TeachEngine, MceToggleBitInsideTheCodeAndMaskAroundIt) {
+    // Six agreeing frames bring the MCE prompt instead of success; the next completes.
+    for (int k = 1; k <= 7; ++k) link.add(mce(k, k % 2));
     engine.startDetection(false);
     run();
-    prompter.script({Button::No});
+    EXPECT_EQ(link.delivered, 7);
+    EXPECT_TRUE(prompter.contains("Ihre Fernbedienung scheint ein MCE-Protokoll zu verwenden."));
+    ASSERT_TRUE(engine.view().result);
+    ASSERT_EQ(engine.currentProtocol().Coding, 18);
     EXPECT_FALSE(engine.nextAfterDetection());
-    EXPECT_EQ(engine.view().page, WizardPage::ToggleBit);
-    for (int i = 0; i < 6; ++i) link.add(rc5(7, i % 2));
+    ASSERT_EQ(engine.view().page, WizardPage::ToggleBit);
+
+    for (int i = 0; i < 6; ++i) link.add(mce(13, i % 2));
     engine.startToggleBit();
     run();
     EXPECT_EQ(fe.framesOf(LearnPhase::ToggleBit), 6);
-    const int bit = engine.currentProtocol().ToggleBit;
-    EXPECT_NE(bit, 0);
-    EXPECT_EQ(engine.view().toggleBitText, "Bit " + std::to_string(bit) + " wurde als Togglebit erkannt.");
+    EXPECT_EQ(engine.currentProtocol().ToggleBit, 15);
+    EXPECT_EQ(engine.view().toggleBitText, "Bit 15 wurde als Togglebit erkannt.");
+    EXPECT_TRUE(logHas("Erkennung des ToggleBits abgeschlossen. Bit 15 wurde als Togglebit erkannt."));
+
+    engine.nextAfterToggleBit();
+    for (int k = 0; k < 30; ++k) link.add(mce(k * 7 % 100, k % 2));
+    engine.startSystemMask();
+    run();
+    EXPECT_EQ(fe.framesOf(LearnPhase::SystemMask), 26);
+    const auto& p = engine.currentProtocol();
+    // The key byte varies; the toggle bit inside the key field is part of the
+    // mask, the system code keeps neither.
+    EXPECT_EQ(p.Mask[0], 0xFF);
+    EXPECT_EQ(p.Mask[1] & 0x80, 0x80);
+    EXPECT_EQ(p.Mask[2], s.Codings[18].Protocol.Mask[2]);
+    for (int b = 0; b < 6; ++b) EXPECT_EQ(p.System[b] & p.Mask[b], 0) << b;
+    EXPECT_EQ(p.System[1] & 0x80, 0);
+    EXPECT_EQ(p.System[2], 0x0F);
+    EXPECT_EQ(p.System[3], 0x80);
 }
 
 TEST_F(TeachEngine, DifferentKeysInPhaseTwoWarnOnceAndRestartTheComparison) {
-    learnNec();
+    learnSony();
     engine.nextAfterDetection();
-    // Three keys, then the same key six times.
-    for (int k : {1, 2, 3}) link.add(nec(k));
-    for (int i = 0; i < 6; ++i) link.add(nec(4));
+    // Three keys, then the same key; the comparison starts again after each change.
+    for (int k : {1, 2, 3}) link.add(sony(k));
+    for (int i = 0; i < 8; ++i) link.add(sony(4));
     engine.startToggleBit();
     run();
     int warnings = 0;
@@ -217,10 +246,10 @@ TEST_F(TeachEngine, DifferentKeysInPhaseTwoWarnOnceAndRestartTheComparison) {
 }
 
 TEST_F(TeachEngine, PhaseTwoGivesUpAfterFifteenFramesAndIgnoreClearsTheToggleBit) {
-    learnNec();
+    learnSony();
     engine.nextAfterDetection();
     // Keys alternate so that no six frames are ever compared.
-    for (int i = 0; i < 40; ++i) link.add(nec(i % 2 == 0 ? 1 : 2 + i));
+    for (int i = 0; i < 40; ++i) link.add(sony(i % 2 == 0 ? 1 : 2 + i));
     prompter.script({Button::Ignore});
     engine.startToggleBit();
     run();
@@ -232,11 +261,7 @@ TEST_F(TeachEngine, PhaseTwoGivesUpAfterFifteenFramesAndIgnoreClearsTheToggleBit
 }
 
 TEST_F(TeachEngine, UnknownRemoteGivesUpAfterTwentyFramesAndLearnsRaw) {
-    // Pulse-distance frames with timings no definition has.
-    auto odd = [](int key) {
-        return frames::pdmFrame(150, 75, 20, 20, 60, frames::lsbFirst(0x5A00u | static_cast<unsigned>(key), 16));
-    };
-    for (int k = 0; k < 30; ++k) link.add(odd(k));
+    for (int k = 0; k < 30; ++k) link.add(unknownRemote(k));
     prompter.script({Button::Ignore});  // "RAW-Modus"
     engine.startDetection(false);
     run();
@@ -257,8 +282,7 @@ TEST_F(TeachEngine, UnknownRemoteGivesUpAfterTwentyFramesAndLearnsRaw) {
 }
 
 TEST_F(TeachEngine, AbortInTheGiveUpDialogLeavesTheWizard) {
-    auto odd = [](int key) { return frames::pdmFrame(150, 75, 20, 20, 60, frames::lsbFirst(key, 16)); };
-    for (int k = 0; k < 30; ++k) link.add(odd(k));
+    for (int k = 0; k < 30; ++k) link.add(unknownRemote(k));
     prompter.script({Button::Abort});
     engine.startDetection(false);
     run();
@@ -268,7 +292,7 @@ TEST_F(TeachEngine, AbortInTheGiveUpDialogLeavesTheWizard) {
 }
 
 TEST_F(TeachEngine, SameCodeEveryTimeSwitchesToSecondPacketCapture) {
-    for (int i = 0; i < 12; ++i) link.add(nec(3));
+    for (int i = 0; i < 12; ++i) link.add(sony(3));
     engine.startDetection(false);
     run();
     EXPECT_TRUE(prompter.contains("Drücken Sie zur Überprüfung deshalb jetzt unbedingt eine andere Taste!"));
@@ -278,9 +302,9 @@ TEST_F(TeachEngine, SameCodeEveryTimeSwitchesToSecondPacketCapture) {
 }
 
 TEST_F(TeachEngine, CaptureThatBreaksOffIsDroppedAndTheNextOneArmed) {
-    Ticks broken = nec(1);
-    link.add(std::vector<int>(broken.begin(), broken.begin() + 30), static_cast<int>(broken.size()));
-    for (int k = 1; k <= 6; ++k) link.add(nec(k));
+    Ticks broken = sony(1);
+    link.add(std::vector<int>(broken.begin(), broken.begin() + 10), static_cast<int>(broken.size()));
+    for (int k = 1; k <= 6; ++k) link.add(sony(k));
     engine.startDetection(false);
     run();
     EXPECT_EQ(link.delivered, 7);
@@ -293,7 +317,7 @@ TEST_F(TeachEngine, CaptureThatBreaksOffIsDroppedAndTheNextOneArmed) {
 }
 
 TEST_F(TeachEngine, CancelStopsTheRunAndReopensThePage) {
-    link.add(nec(1));
+    link.add(sony(1));
     engine.startDetection(false);
     ASSERT_TRUE(engine.tick());  // armed
     engine.cancelPhase();
@@ -304,7 +328,7 @@ TEST_F(TeachEngine, CancelStopsTheRunAndReopensThePage) {
 }
 
 TEST_F(TeachEngine, TickIntervalsFollowTheExchange) {
-    link.add(nec(1));
+    link.add(sony(1));
     engine.startDetection(false);
     EXPECT_EQ(engine.tick(), TeachIn::kPollInterval);       // arm
     EXPECT_EQ(engine.tick(), TeachIn::kPollInterval);       // poll, "AR" sent
@@ -315,7 +339,7 @@ TEST_F(TeachEngine, TickIntervalsFollowTheExchange) {
 }
 
 TEST_F(TeachEngine, GoingBack) {
-    learnNec();
+    learnSony();
     engine.nextAfterDetection();
     engine.back();  // page 3 start -> page 2 start
     EXPECT_EQ(engine.view().page, WizardPage::Detection);
