@@ -258,7 +258,14 @@ void TeachIn::leaveWizard() {
 
 void TeachIn::setProgress(int value) { view_.progress = value; }
 
-void TeachIn::changed() { frontEnd_.pageChanged(view_); }
+// A page that a frame's step opens is shown after that frame's report, so a
+// front end lists every frame under the page it belongs to.
+void TeachIn::changed() {
+    if (inStep_)
+        pageChangePending_ = true;
+    else
+        frontEnd_.pageChanged(view_);
+}
 
 // ---------------------------------------------------------------- driver
 
@@ -325,6 +332,7 @@ void TeachIn::readAndAnalyse() {
     info.frame = framesInPhase_;
     info.decoded = analyseCapture(s_);
     StepOutcome outcome = StepOutcome::Continue;
+    inStep_ = true;
     if (info.decoded) {
         switch (phase_) {
         case LearnPhase::Detection: outcome = detectionStep() ? StepOutcome::Continue : StepOutcome::Stop; break;
@@ -341,6 +349,11 @@ void TeachIn::readAndAnalyse() {
     info.errorCount = counters_.ErrorCount;
     setProgress(counters_.Progress);
     frontEnd_.frameAnalysed(info);
+    inStep_ = false;
+    if (pageChangePending_) {
+        pageChangePending_ = false;
+        changed();
+    }
     if (outcome == StepOutcome::Stop) {
         running_ = false;
         return;

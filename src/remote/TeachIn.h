@@ -179,6 +179,8 @@ private:
     int framesInPhase_ = 0;
     // The step asked for the next capture at once (no pause after it).
     bool skipDelay_ = false;
+    bool inStep_ = false;
+    bool pageChangePending_ = false;
     std::chrono::milliseconds interval_ = kPollInterval;
 };
 

@@ -94,7 +94,40 @@ TEST_P(TeachStandard, DefinitionsSettingsTakenAndStored) {
 INSTANTIATE_TEST_SUITE_P(Remotes, TeachStandard,
                          ::testing::Values(StandardCase{"NEC", 0x40, 2, "NEC"},
                                            StandardCase{"RC5", 5, 4, "RC5"},
-                                           StandardCase{"SIRC", 1, 5, "Sony SIRC 12 Bit"}),
+                                           StandardCase{"SIRC", 1, 5, "Sony SIRC 12 Bit"},
+                                           StandardCase{"RC6", 4, 3, "RC6"},
+                                           StandardCase{"MCE", 0x0F04, 18, "MCE"}),
                          [](const auto& info) { return std::string(info.param.protocol); });
+
+}  // namespace
+
+namespace {
+
+// An MCE remote with the standard settings declined: phase 2 finds the toggle
+// bit inside the code, phase 3 the key bits around it.
+TEST(TeachMce, DeclinedTemplateFindsToggleBitAndMask) {
+    std::string captures;
+    addScript(captures, "MCE", 0x0F04, "7d,6s,40d");
+    // Standard template: "Einstellungen neu Ermitteln".
+    TeachRun run = runTeach(captures, "MCE", {}, "2\n");
+    ASSERT_EQ(run.cli.exitCode, 0) << run.cli.out << run.cli.err;
+    std::cout << "[ frames ] MCE declined: detection " << run.frames[kDetection] << ", toggle "
+              << run.frames[kToggle] << ", mask " << run.frames[kMask] << "\n";
+    EXPECT_NE(run.cli.err.find("Ihre Fernbedienung scheint ein MCE-Protokoll zu verwenden."), std::string::npos);
+    EXPECT_EQ(run.frames[kToggle], 6);
+    EXPECT_EQ(run.frames[kMask], 26) << run.cli.out;
+    EXPECT_EQ(run.stored.Coding, 18);
+    EXPECT_EQ(run.stored.ToggleBit, 15);
+    EXPECT_NE(run.cli.out.find("Bit 15 wurde als Togglebit erkannt."), std::string::npos);
+    // The command byte changes from key to key; the toggle bit lies in the mask's
+    // range only when it is joined to the key bits, never in the system code.
+    EXPECT_EQ(run.stored.Mask[0], 0xFF);
+    EXPECT_EQ(run.stored.System[1] & 0x80, 0);
+    expectSystemFromCode(run);
+    EXPECT_TRUE(logHas(run, "Starte Toggle-Bit-Erkennung!"));
+    EXPECT_TRUE(logHas(run, "Erkennung des ToggleBits abgeschlossen. Bit 15 wurde als Togglebit erkannt."));
+    EXPECT_TRUE(logHas(run, "Starte Erkennung der System-Maske!"));
+    EXPECT_TRUE(logHas(run, "System-Maske wurde erfolgreich ermittelt: Maske="));
+}
 
 }  // namespace
