@@ -391,3 +391,98 @@ TEST(TeachLogFile, WrittenOnlyWhileOnAndEmptiedAtANewProfile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TeachEngine, MergedRc6MceCodingGetsTheFixedStandardTemplate) {
+    learnSony();
+    ASSERT_TRUE(engine.view().result);
+    // As protocol detection leaves a remote that sent RC6 and MCE frames.
+    s.CurrentProtocol.Coding = analysis::kCodingRC6MCE;
+    prompter.script({Button::Yes});
+    EXPECT_TRUE(engine.nextAfterDetection());
+    const auto& p = engine.currentProtocol();
+    EXPECT_EQ(p.Mask, (analysis::T6ByteArray{0xFF, 0xFF, 0xFF, 0xFF, 0x07, 0x00}));
+    EXPECT_EQ(p.ToggleBit, 15);
+    EXPECT_EQ(engine.view().page, WizardPage::SystemMask);
+    EXPECT_TRUE(engine.view().result);
+}
+
+// Phase 3 with frames of another protocol: each is dropped; the tenth brings
+// the question.
+struct MaskTroubleCase {
+    Button answer;
+    WizardPage page;
+    bool result;
+};
+
+class TeachMaskTrouble : public TeachEngine, public ::testing::WithParamInterface<MaskTroubleCase> {};
+
+TEST_P(TeachMaskTrouble, InconsistentKeysBringTheQuestion) {
+    learnSony();
+    engine.nextAfterDetection();
+    engine.nextAfterToggleBit();
+    for (int k : {10, 20, 30}) link.add(sony(k));
+    for (int i = 0; i < 12; ++i) link.add(rc5(i));
+    prompter.script({GetParam().answer});
+    engine.startSystemMask();
+    run();
+    EXPECT_FALSE(engine.running());
+    EXPECT_TRUE(prompter.contains("Probleme beim Erkennen der Tastencodes."));
+    EXPECT_TRUE(logHas("Die Systemmaske kann nicht ermittelt werden."));
+    EXPECT_EQ(engine.counters().ErrorCount, 10);
+    EXPECT_EQ(engine.view().page, GetParam().page);
+    EXPECT_EQ(engine.view().result, GetParam().result);
+    if (GetParam().answer == Button::Ignore) {
+        // The mask of the three Sony keys, in the learned protocol.
+        const auto& p = engine.currentProtocol();
+        EXPECT_NE(p.Mask, (analysis::T6ByteArray{}));
+        for (int b = 0; b < 6; ++b) EXPECT_EQ(p.System[b], p.Code[b] & ~p.Mask[b]);
+        EXPECT_TRUE(logHas("System-Maske wurde erfolgreich ermittelt: Maske="));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, TeachMaskTrouble,
+                         ::testing::Values(MaskTroubleCase{Button::Ignore, WizardPage::SystemMask, true},
+                                           MaskTroubleCase{Button::Retry, WizardPage::Detection, false}));
+
+// RAW mode with one key only: the first five identical images switch to the
+// second packet; when that does not help either, the user decides.
+struct RawSameCase {
+    Button answer;
+    WizardPage page;
+};
+
+class TeachRawSame : public TeachEngine, public ::testing::WithParamInterface<RawSameCase> {};
+
+TEST_P(TeachRawSame, IdenticalImages) {
+    for (int i = 0; i < 12; ++i) link.add(unknownRemote(1));
+    prompter.script({GetParam().answer});
+    engine.startDetection(true);
+    run();
+    EXPECT_TRUE(prompter.contains("Drücken Sie zur Überprüfung deshalb jetzt unbedingt verschiedene Tasten!"));
+    EXPECT_TRUE(prompter.contains("Es wird trotzdem immer das gleiche Signal empfangen!"));
+    // From the sixth capture on, the second packet is asked for.
+    ASSERT_GE(link.arms.size(), 6u);
+    EXPECT_EQ(link.arms[4], "AA");
+    EXPECT_EQ(link.arms[5], "AB");
+    EXPECT_EQ(engine.view().page, GetParam().page);
+    if (GetParam().page == WizardPage::RawResult) EXPECT_TRUE(engine.view().nrc17);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, TeachRawSame,
+                         ::testing::Values(RawSameCase{Button::Ignore, WizardPage::RawResult},
+                                           RawSameCase{Button::Abort, WizardPage::Main}));
+
+TEST_F(TeachEngine, RetryInTheGiveUpDialogStartsDetectionAgain) {
+    for (int k = 0; k < 20; ++k) link.add(unknownRemote(k));
+    for (int k = 1; k <= 6; ++k) link.add(sony(k));
+    prompter.script({Button::Retry});
+    engine.startDetection(false);
+    run();
+    EXPECT_EQ(link.delivered, 26);
+    EXPECT_TRUE(engine.view().result);
+    EXPECT_EQ(engine.currentProtocol().Coding, 4);
+}
+
+}  // namespace
