@@ -59,6 +59,8 @@ struct StandardCase {
     const char* protocolName;  // as the terminal names it
 };
 
+void PrintTo(const StandardCase& c, std::ostream* os) { *os << c.protocol; }
+
 class TeachStandard : public ::testing::TestWithParam<StandardCase> {};
 
 TEST_P(TeachStandard, DefinitionsSettingsTakenAndStored) {

@@ -416,6 +416,8 @@ struct MaskTroubleCase {
     bool result;
 };
 
+void PrintTo(const MaskTroubleCase& c, std::ostream* os) { *os << util::buttonName(c.answer); }
+
 class TeachMaskTrouble : public TeachEngine, public ::testing::WithParamInterface<MaskTroubleCase> {};
 
 TEST_P(TeachMaskTrouble, InconsistentKeysBringTheQuestion) {
@@ -452,6 +454,8 @@ struct RawSameCase {
     Button answer;
     WizardPage page;
 };
+
+void PrintTo(const RawSameCase& c, std::ostream* os) { *os << util::buttonName(c.answer); }
 
 class TeachRawSame : public TeachEngine, public ::testing::WithParamInterface<RawSameCase> {};
 
