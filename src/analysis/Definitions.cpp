@@ -67,6 +67,9 @@ std::string badNumberMessage(int line, const std::string& text) {
 
 DefinitionsResult readProtocolDefinitionsText(AnalysisState& s, std::string_view text) {
     DefinitionsResult result;
+    // An editor may have saved the file with a UTF-8 byte order mark; it
+    // must not hide the first block.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     int n = 0;
     bool inBlock = false;
     std::uint32_t mask = 0;

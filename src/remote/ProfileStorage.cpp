@@ -1,5 +1,6 @@
 #include "remote/ProfileStorage.h"
 
+#include "analysis/Definitions.h"
 #include "remote/ProfileName.h"
 
 namespace rivo::remote {
@@ -60,13 +61,9 @@ std::optional<std::string> renameProfile(const DeviceAccess& d, const std::strin
     return StoreConfigNameToDevice(d, editorText);
 }
 
-ProtocolCaption describeProtocol(const TProtocol& p, const std::vector<analysis::TCoding>& codings) {
-    if (p.Coding == 0 || codings.empty()) return {"unbekannt", "unbekannt"};
-    // The last definition with that number wins; an unknown number shows the first.
-    std::size_t index = 0;
-    for (std::size_t i = 0; i < codings.size(); ++i)
-        if (codings[i].Nummer == p.Coding) index = i;
-    const auto& coding = codings[index];
+ProtocolCaption describeProtocol(const TProtocol& p, const analysis::AnalysisState& definitions) {
+    if (p.Coding == 0 || definitions.Codings.empty()) return {"unbekannt", "unbekannt"};
+    const auto& coding = definitions.Codings[static_cast<std::size_t>(analysis::getCodingIndex(definitions, p.Coding))];
     return {coding.Protocolname, analysis::modulationName(coding.Protocol.Modulation)};
 }
 

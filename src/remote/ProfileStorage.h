@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "analysis/AnalysisState.h"
 #include "analysis/Protocol.h"
 #include "device/COMPort.h"
+#include "device/Device.h"
 #include "remote/ProtocolBlock.h"
 
 namespace rivo::remote {
@@ -21,6 +23,10 @@ struct DeviceAccess {
     device::PortHandle handle;
     std::uint8_t firmwareVersion;
 };
+
+inline DeviceAccess deviceAccess(device::Device& d) {
+    return {d.port(), d.ComHandle, static_cast<std::uint8_t>(d.FirmwareVersion)};
+}
 
 constexpr std::size_t kDeviceNameBytes = 16;
 
@@ -53,6 +59,8 @@ struct ProtocolCaption {
     std::string protocolName;
     std::string modulationName;
 };
-ProtocolCaption describeProtocol(const analysis::TProtocol& p, const std::vector<analysis::TCoding>& codings);
+// `definitions` supplies the Codings read from protocols.def; while they are
+// empty every protocol shows as "unbekannt".
+ProtocolCaption describeProtocol(const analysis::TProtocol& p, const analysis::AnalysisState& definitions);
 
 }  // namespace rivo::remote

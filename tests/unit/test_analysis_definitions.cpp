@@ -133,6 +133,13 @@ TEST(Definitions, NegativeAndSignedDecimalsTruncateToByte) {
     EXPECT_EQ(s.Codings[0].Protocol.Seven.Space, 0);
 }
 
+TEST(Definitions, ByteOrderMarkDoesNotHideFirstBlock) {
+    AnalysisState s;
+    const auto r = readProtocolDefinitionsText(s, std::string("\xEF\xBB\xBF") + kTwo);
+    EXPECT_EQ(r.complete, 2);
+    EXPECT_EQ(s.Codings[0].Protocolname, "NEC Standard");
+}
+
 TEST(Definitions, EndOutsideBlockIsIgnored) {
     AnalysisState s;
     const auto r = readProtocolDefinitionsText(s, "[Protocol End]\nMask=FF\n[Protocol End]\n");

@@ -53,7 +53,7 @@ int jitterOffset(const CaptureOptions& options, std::mt19937& rng) {
 
 }  // namespace
 
-Capture receiverCapture(const Micros& signal, const CaptureOptions& options, std::mt19937& rng) {
+CapturedFrame receiverCapture(const Micros& signal, const CaptureOptions& options, std::mt19937& rng) {
     std::vector<int> ticks;
     ticks.reserve(signal.size());
     for (double us : signal) ticks.push_back(std::max(1, microsToTicks(us)));
@@ -65,7 +65,7 @@ Capture receiverCapture(const Micros& signal, const CaptureOptions& options, std
         if (begin % 2 == 1 && ticks[begin] > kTickMax) ++skipped;
     if (begin % 2 == 1) ++begin;  // a capture starts with a pulse
 
-    Capture c;
+    CapturedFrame c;
     for (std::size_t i = begin; i < ticks.size(); ++i) {
         bool isSpace = (i - begin) % 2 == 1;
         int t = ticks[i];
@@ -78,11 +78,11 @@ Capture receiverCapture(const Micros& signal, const CaptureOptions& options, std
     return c;
 }
 
-std::expected<Capture, std::string> FrameSynthesizer::capture(const KeyPress& press) {
+std::expected<CapturedFrame, std::string> FrameSynthesizer::capture(const KeyPress& press) {
     return capture(press, options_);
 }
 
-std::expected<Capture, std::string> FrameSynthesizer::capture(const KeyPress& press, const CaptureOptions& options) {
+std::expected<CapturedFrame, std::string> FrameSynthesizer::capture(const KeyPress& press, const CaptureOptions& options) {
     auto signal = synthSignal(press);
     if (!signal) return std::unexpected(signal.error());
     return receiverCapture(*signal, options, rng_);

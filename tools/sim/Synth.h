@@ -34,7 +34,7 @@ struct KeyPress {
 using Micros = std::vector<double>;
 
 // What the receiver hands over for one capture.
-struct Capture {
+struct CapturedFrame {
     std::vector<std::uint8_t> ticks;  // the stored lengths, at most kCaptureStored
     int announced = 0;                // lengths measured, at most kCaptureAnnouncedMax
 };
@@ -76,7 +76,7 @@ int microsToTicks(double micros);
 // The receiver's view of a transmission: ticks, optional jitter, the end at
 // the first space above 255 ticks, pulses clamped to 255 ticks, the
 // 128-length store.
-Capture receiverCapture(const Micros& signal, const CaptureOptions& options, std::mt19937& rng);
+CapturedFrame receiverCapture(const Micros& signal, const CaptureOptions& options, std::mt19937& rng);
 
 // Synthesizes frames with a seeded random source for the jitter.
 class FrameSynthesizer {
@@ -84,8 +84,8 @@ public:
     explicit FrameSynthesizer(std::uint32_t seed = 1, CaptureOptions options = {})
         : rng_(seed), options_(options) {}
 
-    std::expected<Capture, std::string> capture(const KeyPress& press);
-    std::expected<Capture, std::string> capture(const KeyPress& press, const CaptureOptions& options);
+    std::expected<CapturedFrame, std::string> capture(const KeyPress& press);
+    std::expected<CapturedFrame, std::string> capture(const KeyPress& press, const CaptureOptions& options);
 
     const CaptureOptions& options() const { return options_; }
     void setOptions(const CaptureOptions& options) { options_ = options; }

@@ -279,12 +279,13 @@ void encodeBose(const KeyPress& p, SignalBuilder& b) {
 
 void encodeMatsushita(const KeyPress& p, SignalBuilder& b) {
     std::uint64_t payload = low(p.command, 12) | std::uint64_t(low(p.address, 12)) << 12;
-    repeatedFrames(b, 1 + repeatsOf(p), 40000 + 3488 * 2 + 24 * 1744, [&] {
+    for (int i = 0; i < 1 + repeatsOf(p); ++i) {
         b.mark(3488);
         b.space(3488);
         b.pulseCoded(payload, 24, true, {872, 872}, {872, 2616});
         b.mark(872);
-    });
+        b.space(40000);
+    }
 }
 
 void encodeRCMM(const KeyPress& p, SignalBuilder& b) {
