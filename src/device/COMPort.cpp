@@ -170,6 +170,11 @@ int COMPort::readCall(PortHandle handle, std::uint8_t* buf, int n) {
     if (fd < 0 || n <= 0) return -1;
     auto deadline = Steady::now() + kReadCallTimeout;
     int got = 0;
+    bool hangUpSeen = false;
+    auto lost = [&] {
+        hangUp(handle);
+        return got > 0 ? got : -1;
+    };
     while (got < n) {
         ssize_t r = ::read(fd, buf + got, static_cast<std::size_t>(n - got));
         if (r > 0) {
@@ -177,23 +182,15 @@ int COMPort::readCall(PortHandle handle, std::uint8_t* buf, int n) {
             continue;
         }
         if (r < 0 && errno == EINTR) continue;
-        if (r < 0 && errno != EAGAIN) {  // EIO: the other end is gone
-            hangUp(handle);
-            return got > 0 ? got : -1;
-        }
+        if (r < 0 && errno != EAGAIN) return lost();  // EIO: the other end is gone
+        // With VMIN=0 an empty read is 0, not EAGAIN; after a hang-up it is
+        // the end of the line, once the bytes still queued were read.
+        if (hangUpSeen) return lost();
         auto left = deadline - Steady::now();
         if (left <= Steady::duration::zero()) break;
         int ev = pollFor(fd, POLLIN, left);
-        if (ev < 0 || (ev & POLLNVAL)) {
-            hangUp(handle);
-            return got > 0 ? got : -1;
-        }
-        // On a hang-up the pending bytes are still read first; the read
-        // after them reports the error.
-        if ((ev & (POLLHUP | POLLERR)) && !(ev & POLLIN)) {
-            hangUp(handle);
-            return got > 0 ? got : -1;
-        }
+        if (ev < 0 || (ev & POLLNVAL)) return lost();
+        hangUpSeen = (ev & (POLLHUP | POLLERR)) != 0;
     }
     return got;
 }

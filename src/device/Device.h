@@ -61,6 +61,8 @@ public:
     ConnectOutcome lastOutcome() const { return outcome_; }
     OpenError lastOpenError() const { return openError_; }
     VersionCheck lastVersionCheck() const { return versionCheck_; }
+    // Ports the last search could not open, and why (busy, no permission).
+    const std::vector<std::pair<std::string, OpenError>>& searchOpenErrors() const { return searchErrors_; }
     // True while ComHandle is an open port.
     bool connected() const { return port_.isOpen(ComHandle); }
 
@@ -134,6 +136,7 @@ private:
     OpenError openError_ = OpenError::None;
     VersionCheck versionCheck_ = VersionCheck::NotRun;
     bool redetecting_ = false;
+    std::vector<std::pair<std::string, OpenError>> searchErrors_;
 };
 
 }  // namespace rivo::device

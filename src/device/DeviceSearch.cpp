@@ -33,10 +33,15 @@ void Device::SearchForDevice() {
     if (ComHandle != kInvalidHandle) port_.CloseComPort(ComHandle);
     ComHandle = kInvalidHandle;
     outcome_ = ConnectOutcome::NoDevice;
+    searchErrors_.clear();
     std::vector<std::string> names = portCandidates ? portCandidates() : std::vector<std::string>{};
     for (const auto& name : names) {
-        PortHandle h = port_.OpenComPort(name);
-        if (h == kInvalidHandle) continue;
+        OpenError why = OpenError::None;
+        PortHandle h = port_.OpenComPort(name, &why);
+        if (h == kInvalidHandle) {
+            searchErrors_.emplace_back(name, why);
+            continue;
+        }
         ComHandle = h;
         PortName = name;
         switch (probe(true)) {

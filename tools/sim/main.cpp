@@ -1,3 +1,98 @@
-// Placeholder until the stand-in receiver lands.
+// rivomatic-sim: a stand-in Rivomatic USB receiver on a pseudo-terminal.
+#include <CLI/CLI.hpp>
 #include <cstdio>
-int main() { std::fputs("rivomatic-sim: not built yet\n", stderr); return 2; }
+#include <ctime>
+#include <filesystem>
+
+#include "KeyPressSource.h"
+#include "Receiver.h"
+#include "SimLoop.h"
+#include "SimState.h"
+#include "util/Codec1252.h"
+
+using namespace rivo::sim;
+
+namespace {
+
+constexpr const char* kDescription =
+    "A stand-in Rivomatic USB receiver on a pseudo-terminal. Prints \"ready PATH\" once PATH leads to it.\n"
+    "\n"
+    "Identity: --hardware, --firmware, --edition, --name and --blank set up a new device when the state file\n"
+    "does not exist yet. With an existing state file the stored device is used as it is, except that\n"
+    "--hardware, --firmware, --edition and --name, when given, replace the stored values (and are saved);\n"
+    "--blank never erases an existing memory.\n"
+    "\n"
+    "Control socket: one line per connection, one reply line (\"ok\", a value or \"error <why>\"):\n"
+    "  unplug | replug | silent on|off | foreign on|off|ok|vc | drop-ok | corrupt | bootloader | normal\n"
+    "  state | eeprom | capture T1,T2,... | keycode HEX12 | input BITS | hardware N | firmware N | edition N";
+
+int fail(const std::string& why) {
+    std::fprintf(stderr, "rivomatic-sim: %s\n", why.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app(kDescription, "rivomatic-sim");
+    LoopOptions loop;
+    Identity identity;
+    std::string name = identity.name;
+    bool blank = false;
+    std::string capturesFile, codesFile;
+    int hardware = identity.hardware, firmware = identity.firmware, edition = identity.edition;
+
+    app.add_option("--link", loop.linkPath, "path of the link to the port (replaces a stale link)")->required();
+    app.add_option("--state", loop.statePath, "state file (JSON); without it nothing is kept");
+    auto* hwOpt = app.add_option("--hardware", hardware, "hardware version byte (default 18 = 1.2)")
+                      ->check(CLI::Range(0, 255));
+    auto* fwOpt = app.add_option("--firmware", firmware, "firmware version byte (default 33 = 2.1)")
+                      ->check(CLI::Range(0, 255));
+    auto* edOpt = app.add_option("--edition", edition, "edition byte (default 1 = Expert)")->check(CLI::Range(0, 255));
+    auto* nameOpt = app.add_option("--name", name, "device name (default \"Rivomatic USB\")");
+    app.add_flag("--blank", blank, "start with a configuration memory of all 0xFF");
+    app.add_option("--control", loop.controlPath, "Unix socket for control commands");
+    app.add_flag("--wire-speed", loop.wireSpeed, "every byte takes as long as at 9600 baud");
+    app.add_option("--captures", capturesFile, "key presses to replay: one per line, tick values")
+        ->check(CLI::ExistingFile);
+    app.add_option("--codes", codesFile, "key codes to replay: one per line, 12 hex digits")->check(CLI::ExistingFile);
+    CLI11_PARSE(app, argc, argv);
+
+    auto deviceName = rivo::util::toCp1252(name);
+    if (!deviceName || deviceName->size() > 254) return fail("--name must be at most 254 Windows-1252 characters");
+    identity = {static_cast<std::uint8_t>(hardware), static_cast<std::uint8_t>(firmware),
+                static_cast<std::uint8_t>(edition), *deviceName};
+
+    std::int64_t now = static_cast<std::int64_t>(std::time(nullptr));
+    SimState state;
+    if (!loop.statePath.empty() && std::filesystem::exists(loop.statePath)) {
+        auto loaded = loadState(loop.statePath);
+        if (!loaded) return fail(loaded.error() + " (remove it to start afresh)");
+        state = std::move(*loaded);
+        if (hwOpt->count()) state.identity.hardware = identity.hardware;
+        if (fwOpt->count()) state.identity.firmware = identity.firmware;
+        if (edOpt->count()) state.identity.edition = identity.edition;
+        if (nameOpt->count()) state.identity.name = identity.name;
+    } else {
+        state = SimState::fresh(identity, blank, now);
+    }
+
+    ReplayQueue queue;
+    if (!capturesFile.empty()) {
+        auto captures = loadCaptureFile(capturesFile);
+        if (!captures) return fail(captures.error());
+        for (auto& c : *captures) queue.pushCapture(std::move(c));
+    }
+    if (!codesFile.empty()) {
+        auto codes = loadKeyCodeFile(codesFile);
+        if (!codes) return fail(codes.error());
+        for (const auto& k : *codes) queue.pushKeyCode(k);
+    }
+
+    Receiver rx(state, queue);
+    SimLoop simLoop(loop, rx);
+    if (auto started = simLoop.start(); !started) return fail(started.error());
+    std::printf("ready %s\n", loop.linkPath.c_str());
+    std::fflush(stdout);
+    return simLoop.run();
+}

@@ -1,0 +1,180 @@
+// Device link timing against the stand-in receiver at wire speed (9600 baud,
+// every byte delayed as on the line), reported as a ratio to the protocol's
+// own floor: bytes at 1.0417 ms each way plus the waits the protocol
+// requires (the 10 ms quiet read that ends every flush, the search's 300 ms
+// wait for a late byte). Also the terminal program's peak memory for "info".
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "device/Device.h"
+#include "util/Prompter.h"
+
+namespace {
+
+constexpr double kByteMs = 10.0 / 9600.0 * 1000.0;  // 8N1: ten bits per byte
+constexpr double kFlushMs = 10.0;
+constexpr double kLateByteWaitMs = 300.0;
+const std::string kName = "Rivomatic Bench";
+
+// The stand-in in wire-speed mode, for the life of the benchmark run.
+class WireSpeedSim {
+public:
+    WireSpeedSim() {
+        char tmpl[] = "/tmp/rivo-bench-XXXXXX";
+        if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
+        dir_ = tmpl;
+        link_ = dir_ + "/ttyRIVO0";
+        int out[2];
+        if (pipe(out) != 0) throw std::runtime_error("pipe");
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            close(out[0]);
+            execl(RIVO_SIM_PATH, RIVO_SIM_PATH, "--link", link_.c_str(), "--wire-speed", "--name", kName.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        std::string line;
+        pollfd pfd{out[0], POLLIN, 0};
+        while (line.find('\n') == std::string::npos && poll(&pfd, 1, 10000) > 0) {
+            char buf[256];
+            ssize_t n = read(out[0], buf, sizeof buf);
+            if (n <= 0) break;
+            line.append(buf, static_cast<std::size_t>(n));
+        }
+        close(out[0]);
+        if (line.rfind("ready ", 0) != 0) throw std::runtime_error("stand-in did not start");
+    }
+    ~WireSpeedSim() {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    const std::string& link() const { return link_; }
+
+private:
+    std::string dir_, link_;
+    pid_t pid_ = -1;
+};
+
+class NoWait : public rivo::util::Waiter {
+public:
+    void waitMs(unsigned) override {}
+};
+
+// One status poll: flush, "TR" out, six bytes back.
+double statusPollFloorMs() { return kFlushMs + (2 + 6) * kByteMs; }
+
+// Search over one port plus the connection start of the start-up sequence.
+double connectionFloorMs(std::size_t nameLength) {
+    double flushes = 7 * kFlushMs;  // probe, "R", "VV", "VH", "EB", "VN", "WR"
+    double bytes = (1 + 1)                // 0xFE, answer
+                   + (1 + 2)              // "R", "OK"
+                   + (2 + 2) + (2 + 1)    // versions, edition
+                   + (3 + 32)             // memory block 0 (its tail is flushed)
+                   + (2 + 1 + static_cast<double>(nameLength))  // name
+                   + (2 + 5);             // wake-up time
+    return flushes + kLateByteWaitMs + bytes * kByteMs;
+}
+
+void BM_StatusPolls(benchmark::State& state, const WireSpeedSim* sim) {
+    NoWait waiter;
+    rivo::device::Device device(rivo::util::systemTimeOfDay(), waiter);
+    rivo::util::DefaultAnswerPrompter prompter;
+    device.portCandidates = [sim] { return std::vector<std::string>{sim->link()}; };
+    device.startDevice(prompter);
+    if (!device.DeviceFound) {
+        state.SkipWithError("no device");
+        return;
+    }
+    const int batch = static_cast<int>(state.range(0));
+    for (auto _ : state)
+        for (int i = 0; i < batch; ++i) device.CheckDeviceStatus();
+    state.counters["floor_ms_per_batch"] = statusPollFloorMs() * batch;
+    state.counters["polls"] = batch;
+    state.SetLabel(device.panel().Lb_Zeit);
+    device.closeByWindow();
+}
+
+void BM_ConnectionStart(benchmark::State& state, const WireSpeedSim* sim) {
+    NoWait waiter;
+    rivo::device::Device device(rivo::util::systemTimeOfDay(), waiter);
+    rivo::util::DefaultAnswerPrompter prompter;
+    device.portCandidates = [sim] { return std::vector<std::string>{sim->link()}; };
+    for (auto _ : state) {
+        device.startDevice(prompter);
+        state.PauseTiming();
+        if (!device.DeviceFound || device.panel().Lb_Devicename != kName) state.SkipWithError("connection failed");
+        device.port().CloseComPort(device.ComHandle);  // no closing byte: not part of the connection
+        device.ComHandle = rivo::device::kInvalidHandle;
+        state.ResumeTiming();
+    }
+    state.counters["floor_ms"] = connectionFloorMs(kName.size());
+}
+
+// Adds the ratio to the floor to every result.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        std::vector<Run> copy = runs;
+        for (auto& r : copy) {
+            double realMs = r.GetAdjustedRealTime();  // in the unit set below (ms)
+            double floor = 0;
+            if (auto it = r.counters.find("floor_ms"); it != r.counters.end()) floor = it->second;
+            if (auto it = r.counters.find("floor_ms_per_batch"); it != r.counters.end()) floor = it->second;
+            if (floor > 0) r.counters["ratio_to_floor"] = realMs / floor;
+        }
+        ConsoleReporter::ReportRuns(copy);
+    }
+};
+
+// Peak resident memory of "rivomatic-cli --port LINK info", in kB.
+long cliInfoPeakKb(const std::string& link) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, STDIN_FILENO);
+        dup2(devnull, STDOUT_FILENO);
+        dup2(devnull, STDERR_FILENO);
+        execl(RIVO_CLI_PATH, RIVO_CLI_PATH, "--port", link.c_str(), "info", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage ru{};
+    wait4(pid, &status, 0, &ru);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return ru.ru_maxrss;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    WireSpeedSim sim;
+    benchmark::RegisterBenchmark("StatusPolls", BM_StatusPolls, &sim)
+        ->Arg(20)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("ConnectionStart", BM_ConnectionStart, &sim)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(5);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    long kb = cliInfoPeakKb(sim.link());
+    std::printf("rivomatic-cli info peak memory: %ld kB (%.2f MB)\n", kb, kb / 1024.0);
+    return 0;
+}

@@ -1,0 +1,95 @@
+#include "cli/DeviceSession.h"
+
+#include "app/Settings.h"
+#include "device/DeviceTexts.h"
+#include "device/HardwareVersion.h"
+
+namespace rivo::cli {
+
+using device::ConnectOutcome;
+using device::OpenError;
+using device::VersionCheck;
+
+DeviceSession::DeviceSession(const GlobalOptions& options, std::istream& in, std::ostream& err)
+    : options_(options), err_(err), prompter_(options.yes, in, err) {
+    device_.portCandidates = [] {
+        std::vector<std::string> paths;
+        for (const auto& c : app::currentPortCandidates()) paths.push_back(c.path);
+        return paths;
+    };
+    device_.chooseHardwareVersion = [this] { return chooseHardwareVersion(); };
+}
+
+DeviceSession::~DeviceSession() {
+    if (device_.connected()) device_.closeByWindow();
+}
+
+int DeviceSession::chooseHardwareVersion() {
+    auto choices = device::hardwareVersionChoices(device_);
+    if (choices.empty()) {
+        err_ << "Für diese Ausführung ist keine Hardware-Version bekannt.\n";
+        return 255;
+    }
+    std::vector<std::string> labels;
+    for (auto v : choices) labels.push_back(device::hardwareVersionLabel(v));
+    int pick = prompter_.choose(
+        "Das Gerät wurde noch nicht initialisiert. Es ist noch keine Device-Kennung vorhanden.\nHardware-Version:",
+        labels, static_cast<int>(labels.size()) - 1);
+    if (pick < 0) return 255;
+    if (prompter_.ask(device::kHardwareVersionWarning, util::Buttons::OkCancel, util::Icon::Warning) !=
+        util::Button::Ok)
+        return 255;
+    device::writeHardwareVersion(device_, choices[static_cast<std::size_t>(pick)]);
+    return choices[static_cast<std::size_t>(pick)];
+}
+
+int DeviceSession::reportOpenFailure(const std::string& port, OpenError why) {
+    switch (why) {
+    case OpenError::Busy:
+        err_ << port << ": der Port wird von einem anderen Programm benutzt.\n";
+        return exitcode::PortBusy;
+    case OpenError::PermissionDenied:
+        err_ << port << ": keine Berechtigung. Fügen Sie Ihr Benutzerkonto der Gruppe 'dialout' hinzu\n"
+             << "(sudo usermod -aG dialout $USER) und melden Sie sich neu an.\n";
+        return exitcode::PortNotPermitted;
+    case OpenError::NotASerialPort:
+        err_ << port << ": kein serieller Port; er wird nicht geöffnet.\n";
+        return exitcode::NotASerialPort;
+    default: return exitcode::NoDevice;
+    }
+}
+
+int DeviceSession::open(bool allowPartial) {
+    if (!options_.port.empty()) {
+        device_.Bt_ConnectClick(options_.port, prompter_);
+    } else {
+        device_.startDevice(prompter_);
+    }
+    switch (device_.lastOutcome()) {
+    case ConnectOutcome::OpenFailed: return reportOpenFailure(options_.port, device_.lastOpenError());
+    case ConnectOutcome::Foreign: return exitcode::ForeignDevice;
+    case ConnectOutcome::NoDevice: {
+        prompter_.message(device::texts::kNotFound, util::Icon::Warning);
+        // A port we were not allowed to open may well be the device.
+        int code = exitcode::NoDevice;
+        for (const auto& [port, why] : device_.searchOpenErrors())
+            if (why == OpenError::PermissionDenied || why == OpenError::Busy) code = reportOpenFailure(port, why);
+        return code;
+    }
+    case ConnectOutcome::Bootloader:
+        err_ << device::texts::kUpdateModeInfo << "\n" << device::texts::kUpdateModeReset << "\n";
+        return exitcode::UpdateMode;
+    case ConnectOutcome::None: return exitcode::NoDevice;
+    case ConnectOutcome::Connected: break;
+    }
+    int code = exitcode::Ok;
+    switch (device_.lastVersionCheck()) {
+    case VersionCheck::Ok: return exitcode::Ok;
+    case VersionCheck::NotInitialised: code = exitcode::NotInitialised; break;
+    default: code = exitcode::Unsupported; break;
+    }
+    if (!allowPartial) device_.closeByWindow();
+    return code;
+}
+
+}  // namespace rivo::cli

@@ -1,0 +1,64 @@
+#pragma once
+// Opening the device for a terminal command. Every command that talks to the
+// receiver goes through one DeviceSession:
+//
+//     DeviceSession session(options);
+//     if (int code = session.open(); code != exitcode::Ok) return code;
+//     device::Device& dev = session.device();   // connected, versions checked
+//     ...
+//
+// open() connects as the desktop program does at start-up (search over the
+// candidate ports), or to --port only; it prints every message and question
+// through the terminal prompter and maps each way of failing to its own exit
+// code. The destructor lets go of the device the way closing the main window
+// does ("I", 100 ms, close).
+#include <iostream>
+
+#include "cli/Commands.h"
+#include "cli/TerminalPrompter.h"
+#include "device/Device.h"
+
+namespace rivo::cli {
+
+namespace exitcode {
+inline constexpr int Ok = 0;
+inline constexpr int Usage = 2;
+inline constexpr int NoDevice = 3;          // nothing answered, or the port does not exist
+inline constexpr int PortBusy = 4;          // held by another program
+inline constexpr int PortNotPermitted = 5;  // no permission (dialout group)
+inline constexpr int ForeignDevice = 6;     // something else answers on the port
+inline constexpr int Unsupported = 7;       // hardware or firmware version not supported
+inline constexpr int UpdateMode = 8;        // device waits in update mode
+inline constexpr int DeviceLost = 9;        // vanished during the command
+inline constexpr int NotInitialised = 10;   // blank memory, initialisation declined
+inline constexpr int NotASerialPort = 11;   // --port names something that is not a serial port
+}  // namespace exitcode
+
+class DeviceSession {
+public:
+    explicit DeviceSession(const GlobalOptions& options, std::istream& in = std::cin, std::ostream& err = std::cerr);
+    ~DeviceSession();
+    DeviceSession(const DeviceSession&) = delete;
+    DeviceSession& operator=(const DeviceSession&) = delete;
+
+    // Connects; exitcode::Ok when the normal firmware is connected and its
+    // versions passed the check. With allowPartial, a device in update mode
+    // or with unsupported versions stays connected (so that what it told can
+    // be shown) and the code still says what is wrong.
+    int open(bool allowPartial = false);
+
+    device::Device& device() { return device_; }
+    TerminalPrompter& prompter() { return prompter_; }
+    std::ostream& err() { return err_; }
+
+private:
+    int reportOpenFailure(const std::string& port, device::OpenError why);
+    int chooseHardwareVersion();
+
+    const GlobalOptions& options_;
+    std::ostream& err_;
+    TerminalPrompter prompter_;
+    device::Device device_;
+};
+
+}  // namespace rivo::cli

@@ -1,0 +1,54 @@
+#include "cli/TerminalPrompter.h"
+
+#include "util/Text.h"
+
+namespace rivo::cli {
+
+TerminalPrompter::TerminalPrompter(bool assumeDefaults, std::istream& in, std::ostream& out)
+    : assumeDefaults_(assumeDefaults), in_(in), out_(out) {}
+
+std::string terminalText(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') continue;
+        out += text[i];
+    }
+    return out;
+}
+
+void TerminalPrompter::message(const std::string& text, util::Icon) { out_ << terminalText(text) << "\n"; }
+
+std::string TerminalPrompter::readLine() {
+    std::string line;
+    if (assumeDefaults_ || !std::getline(in_, line)) return {};
+    return util::trim(line);
+}
+
+util::Button TerminalPrompter::ask(const std::string& text, util::Buttons buttons, util::Icon) {
+    auto choices = util::buttonsOf(buttons);
+    out_ << terminalText(text) << "\n";
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        out_ << "  [" << i + 1 << "] " << util::buttonName(choices[i]) << (i == 0 ? " (Vorgabe)" : "") << "\n";
+    out_ << "> " << std::flush;
+    std::string answer = readLine();
+    out_ << (assumeDefaults_ ? util::buttonName(choices[0]) : answer) << "\n";
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        if (answer == std::to_string(i + 1) || answer == util::buttonName(choices[i])) return choices[i];
+    return choices.front();
+}
+
+int TerminalPrompter::choose(const std::string& question, const std::vector<std::string>& items, int defaultIndex) {
+    out_ << terminalText(question) << "\n";
+    for (std::size_t i = 0; i < items.size(); ++i)
+        out_ << "  [" << i + 1 << "] " << items[i] << (static_cast<int>(i) == defaultIndex ? " (Vorgabe)" : "") << "\n";
+    out_ << "  [0] Abbrechen\n> " << std::flush;
+    std::string answer = readLine();
+    out_ << answer << "\n";
+    if (answer.empty()) return defaultIndex;
+    if (answer == "0") return -1;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (answer == std::to_string(i + 1) || answer == items[i]) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace rivo::cli

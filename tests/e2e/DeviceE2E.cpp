@@ -1,0 +1,89 @@
+#include "DeviceE2E.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+namespace rivo::test {
+
+ScopedSettings::ScopedSettings(const std::vector<std::string>& ports) {
+    if (const char* o = std::getenv("XDG_CONFIG_HOME")) {
+        old_ = o;
+        hadOld_ = true;
+    }
+    std::string brovi = dir_.path() + "/Brovi";
+    if (::mkdir(brovi.c_str(), 0700) != 0) throw std::runtime_error("mkdir " + brovi);
+    std::string joined;
+    for (const auto& p : ports) joined += (joined.empty() ? "" : ";") + p;
+    std::ofstream(brovi + "/Rivomatic_USB.ini") << "[Allgemein]\ncheckUpdates=False\nPorts=" << joined << "\n";
+    ::setenv("XDG_CONFIG_HOME", dir_.path().c_str(), 1);
+}
+
+ScopedSettings::~ScopedSettings() {
+    if (hadOld_)
+        ::setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+}
+
+CliResult runCli(const std::vector<std::string>& args) {
+    int out[2], err[2];
+    if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
+    pid_t pid = fork();
+    if (pid == 0) {
+        int devnull = ::open("/dev/null", O_RDONLY);
+        dup2(devnull, STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        dup2(err[1], STDERR_FILENO);
+        close(out[0]);
+        close(err[0]);
+        std::vector<std::string> argv{RIVO_CLI_PATH};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> c;
+        for (auto& a : argv) c.push_back(a.data());
+        c.push_back(nullptr);
+        execv(c[0], c.data());
+        _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    CliResult r;
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    int open = 2;
+    while (open > 0 && poll(fds, 2, 30000) > 0) {
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
+            char buf[4096];
+            ssize_t n = read(fds[i].fd, buf, sizeof buf);
+            if (n <= 0) {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            } else {
+                (i == 0 ? r.out : r.err).append(buf, static_cast<std::size_t>(n));
+            }
+        }
+    }
+    for (auto& f : fds)
+        if (f.fd >= 0) close(f.fd);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::vector<unsigned char> simEeprom(const SimProcess& sim) {
+    std::string hex = sim.control("eeprom");
+    std::vector<unsigned char> out;
+    if (hex.size() != 512) return out;
+    for (std::size_t i = 0; i < 512; i += 2) out.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return out;
+}
+
+}  // namespace rivo::test

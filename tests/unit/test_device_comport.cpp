@@ -1,0 +1,338 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "PtyPair.h"
+#include "SimProcess.h"
+#include "device/COMPort.h"
+
+using namespace rivo::device;
+using rivo::test::PtyPair;
+using rivo::test::timedMs;
+
+namespace {
+
+// A clock that moves on by a fixed step each time it is read and wraps at
+// midnight, counting how often it was asked.
+class SteppingClock : public rivo::util::TimeOfDay {
+public:
+    SteppingClock(std::uint32_t start, std::uint32_t step) : now_(start), step_(step) {}
+    std::uint32_t msSinceMidnight() override {
+        ++reads;
+        std::uint32_t t = now_;
+        now_ = (now_ + step_) % 86'400'000u;
+        return t;
+    }
+    void set(std::uint32_t t) { now_ = t; }
+    int reads = 0;
+
+private:
+    std::uint32_t now_, step_;
+};
+
+struct OpenLink : ::testing::Test {
+    PtyPair pty;
+    COMPort port;
+    PortHandle h = kInvalidHandle;
+    void SetUp() override {
+        h = port.OpenComPort(pty.path());
+        ASSERT_NE(h, kInvalidHandle);
+        port.SetupComPort(h);
+        pty.drain();
+    }
+};
+
+}  // namespace
+
+TEST_F(OpenLink, SetupAlwaysSendsStopCapture) {
+    PtyPair other;
+    COMPort p;
+    PortHandle h2 = p.OpenComPort(other.path());
+    ASSERT_NE(h2, kInvalidHandle);
+    EXPECT_TRUE(p.SetupComPort(h2));
+    EXPECT_EQ(other.drain(), "LQJV");
+}
+
+TEST_F(OpenLink, SingleBytesAndStringsGoOutUnchanged) {
+    port.WriteComChar(h, 254);
+    EXPECT_EQ(pty.drain(), "\xFE");
+    port.WriteComChar(h, 0x1249);  // only the low byte of the character code
+    EXPECT_EQ(pty.drain(), "I");
+    port.WriteComString(h, std::string("EB\0", 3));
+    EXPECT_EQ(pty.drain(), std::string("\x45\x42\x00", 3));
+    const std::uint8_t block[] = {0x05, 0x01, 0xFE, 0x00, 0x0A, 0x0D};
+    port.WriteComBlock(h, block, 6);
+    EXPECT_EQ(pty.drain(), std::string("\x05\x01\xFE\x00\x0A\x0D", 6));
+}
+
+TEST_F(OpenLink, ReadComByteReturnsTheMomentAByteArrives) {
+    std::thread device([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        pty.send("\xFE");
+    });
+    std::uint8_t b = 0;
+    double ms = timedMs([&] { b = port.ReadComByte(h); });
+    device.join();
+    EXPECT_EQ(b, 0xFE);
+    EXPECT_LT(ms, 150);
+}
+
+TEST_F(OpenLink, ReadComByteOnSilentLineGivesNoByteAfterTimeout) {
+    std::uint8_t b = 0;
+    double ms = timedMs([&] { b = port.ReadComByte(h); });
+    EXPECT_EQ(b, kNoByte);
+    EXPECT_GE(ms, 290);
+    EXPECT_LT(ms, 600);
+    EXPECT_FALSE(port.hungUp(h));
+}
+
+TEST(ComPortClock, ReadEndsWhenClockPassesMidnight) {
+    PtyPair pty;
+    SteppingClock clock(86'399'950, 10);
+    COMPort port(clock);
+    PortHandle h = port.OpenComPort(pty.path());
+    ASSERT_NE(h, kInvalidHandle);
+    std::uint8_t b = 0;
+    double ms = timedMs([&] { b = port.ReadComByte(h); });
+    EXPECT_EQ(b, kNoByte);
+    // 50 ms of day were left: a handful of 10 ms read calls, not 300 ms.
+    EXPECT_LE(clock.reads, 8);
+    EXPECT_LT(ms, 200);
+}
+
+TEST(ComPortClock, ReadInFirst200msAfterMidnightGivesUpAtOnce) {
+    PtyPair pty;
+    SteppingClock clock(100, 10);
+    COMPort port(clock);
+    PortHandle h = port.OpenComPort(pty.path());
+    ASSERT_NE(h, kInvalidHandle);
+    port.SetupComPort(h);
+    pty.send("A");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(port.ReadComByte(h), kNoByte);
+    EXPECT_FALSE(port.WaitForOK(h));
+    // The waiting byte was not even read.
+    clock.set(1'000'000);
+    EXPECT_EQ(port.ReadComByte(h), 'A');
+}
+
+TEST(ComPortClock, ClockSetBackwardsEndsTheWait) {
+    PtyPair pty;
+    SteppingClock clock(50'000'000, 0);
+    COMPort port(clock);
+    PortHandle h = port.OpenComPort(pty.path());
+    ASSERT_NE(h, kInvalidHandle);
+    std::atomic<bool> done{false};
+    std::thread t([&] {
+        port.ReadComByte(h);
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    clock.set(40'000'000);
+    for (int i = 0; i < 100 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(done);
+    if (!done) clock.set(60'000'000);  // let the thread end before failing
+    t.join();
+}
+
+TEST_F(OpenLink, WaitForOkNeedsBothBytesInOneReadCall) {
+    pty.send("OK");
+    EXPECT_TRUE(port.WaitForOK(h));
+    pty.send("KO");
+    EXPECT_FALSE(port.WaitForOK(h));
+    pty.drain();
+    EXPECT_FALSE(port.WaitForOK(h));  // silent
+    // "O" alone ends the wait, even though "K" follows a moment later.
+    std::thread device([&] {
+        pty.send("O");
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        pty.send("K");
+    });
+    EXPECT_FALSE(port.WaitForOK(h));
+    device.join();
+}
+
+TEST_F(OpenLink, FlushDiscardsPendingInputAndWaitsForQuiet) {
+    pty.send(std::string(40, 'x'));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    double ms = timedMs([&] { port.FlushComPort(h); });
+    EXPECT_GE(ms, 9);
+    EXPECT_EQ(port.ReadComBlock(h, 33), "");
+}
+
+TEST_F(OpenLink, ReadComBlockReturnsWhatHasArrived) {
+    pty.send("\xFF\xFF\x01\x02\x03");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::string got;
+    double ms = timedMs([&] { got = port.ReadComBlock(h, 33); });
+    EXPECT_EQ(got, "\xFF\xFF\x01\x02\x03");
+    EXPECT_LT(ms, 100);
+    pty.send("abcdef");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(port.ReadComBlock(h, 4), "abcd");  // never more than asked for
+    EXPECT_EQ(port.ReadComBlock(h, 4), "ef");
+}
+
+TEST(ComPort, InvalidHandleFailsFast) {
+    COMPort port;
+    double ms = timedMs([&] {
+        EXPECT_EQ(port.ReadComByte(kInvalidHandle), kNoByte);
+        EXPECT_EQ(port.ReadComBlock(kInvalidHandle, 10), "");
+        EXPECT_FALSE(port.WaitForOK(kInvalidHandle));
+        port.FlushComPort(kInvalidHandle);
+        port.WriteComString(kInvalidHandle, "TR");
+        port.WriteComChar(kInvalidHandle, 'I');
+        EXPECT_FALSE(port.SetupComPort(kInvalidHandle));
+        EXPECT_EQ(port.ReadComByte(12345), kNoByte);
+    });
+    EXPECT_LT(ms, 20);
+}
+
+TEST(ComPort, ClosingTwiceNeverClosesAnUnrelatedDescriptor) {
+    PtyPair pty;
+    COMPort port;
+    port.CloseComPort(kInvalidHandle);  // nothing recorded: nothing happens
+    PortHandle h = port.OpenComPort(pty.path());
+    ASSERT_NE(h, kInvalidHandle);
+    port.CloseComPort(h);
+    EXPECT_EQ(port.LastOpenedPort(), kInvalidHandle);
+    // The descriptor number the port had is free again; something else gets it.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    port.CloseComPort(h);
+    port.CloseComPort(kInvalidHandle);
+    port.WriteComString(h, "must not arrive");
+    EXPECT_NE(fcntl(fds[0], F_GETFD), -1);
+    EXPECT_NE(fcntl(fds[1], F_GETFD), -1);
+    char c;
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    EXPECT_EQ(read(fds[0], &c, 1), -1);
+    close(fds[0]);
+    close(fds[1]);
+}
+
+TEST(ComPort, CloseWithInvalidHandleClosesTheLastOpenedPort) {
+    PtyPair pty;
+    COMPort port;
+    PortHandle h = port.OpenComPort(pty.path());
+    ASSERT_NE(h, kInvalidHandle);
+    EXPECT_EQ(port.LastOpenedPort(), h);
+    port.CloseComPort(kInvalidHandle);
+    EXPECT_FALSE(port.isOpen(h));
+    // Closed properly: the port can be opened again at once.
+    PortHandle h2 = port.OpenComPort(pty.path());
+    EXPECT_NE(h2, kInvalidHandle);
+    EXPECT_NE(h2, h);
+}
+
+TEST(ComPort, SecondOpenOfAnOpenPortIsBusy) {
+    PtyPair pty;
+    COMPort a, b;
+    ASSERT_NE(a.OpenComPort(pty.path()), kInvalidHandle);
+    OpenError why = OpenError::None;
+    EXPECT_EQ(b.OpenComPort(pty.path(), &why), kInvalidHandle);
+    EXPECT_EQ(why, OpenError::Busy);
+}
+
+TEST(ComPort, RefusesWhatIsNotASerialPort) {
+    rivo::test::TempDir dir;
+    std::string file = dir.file("plain");
+    { FILE* f = fopen(file.c_str(), "w"); fputs("x", f); fclose(f); }
+    struct Case {
+        std::string path;
+        OpenError expected;
+    } cases[] = {
+        {"/dev/null", OpenError::NotASerialPort},
+        {"/dev/tty", OpenError::NotASerialPort},
+        {"/dev/tty1", OpenError::NotASerialPort},
+        {file, OpenError::NotASerialPort},
+        {dir.path(), OpenError::NotASerialPort},
+        {dir.file("missing"), OpenError::NotFound},
+    };
+    COMPort port;
+    for (const auto& c : cases) {
+        OpenError why = OpenError::None;
+        EXPECT_EQ(port.OpenComPort(c.path, &why), kInvalidHandle) << c.path;
+        if (c.path == "/dev/tty1" && why == OpenError::NotFound) continue;  // no consoles here
+        EXPECT_EQ(why, c.expected) << c.path;
+    }
+    // The file was not written to.
+    struct stat st {};
+    stat(file.c_str(), &st);
+    EXPECT_EQ(st.st_size, 1);
+}
+
+TEST_F(OpenLink, HangUpClosesThePortAndLaterReadsFailAtOnce) {
+    pty.closeMaster();
+    std::uint8_t b = 0;
+    double ms = timedMs([&] { b = port.ReadComByte(h); });
+    EXPECT_EQ(b, kNoByte);
+    EXPECT_LT(ms, 100);
+    EXPECT_TRUE(port.hungUp(h));
+    EXPECT_FALSE(port.isOpen(h));
+    ms = timedMs([&] {
+        EXPECT_EQ(port.ReadComByte(h), kNoByte);
+        EXPECT_FALSE(port.WaitForOK(h));
+        port.WriteComString(h, "TR");
+    });
+    EXPECT_LT(ms, 20);
+}
+
+TEST(ComPort, VanishedLinkPathCountsAsHangUp) {
+    PtyPair pty;
+    rivo::test::TempDir dir;
+    std::string link = dir.file("ttyRIVO0");
+    ASSERT_EQ(symlink(pty.path().c_str(), link.c_str()), 0);
+    COMPort port;
+    PortHandle h = port.OpenComPort(link);
+    ASSERT_NE(h, kInvalidHandle);
+    EXPECT_EQ(port.ReadComByte(h), kNoByte);
+    EXPECT_FALSE(port.hungUp(h));  // silent, but still there
+    unlink(link.c_str());
+    EXPECT_EQ(port.ReadComByte(h), kNoByte);
+    EXPECT_TRUE(port.hungUp(h));
+}
+
+TEST(GuardedCommand, TokenByFirmwareVersion) {
+    struct Row {
+        Guarded command;
+        std::array<const char*, 5> expected;  // firmware 16, 17, 18, 32, 33
+    } rows[] = {
+        {Guarded::StopKeyCapture, {"LQJV", "LQJV", "LQJV", "LQJV", "LQJV"}},
+        {Guarded::StartKeyCapture, {"C", "G", "GQJV", "GQJV", "GQJV"}},
+        {Guarded::StoreProfileName, {"FNS", "FNSQJV", "FNSQJV", "FNSQJV", "FNSQJV"}},
+        {Guarded::StoreProtocol, {"FPS", "FPSQJV", "FPSQJV", "FPSQJV", "FPSQJV"}},
+        {Guarded::WritePinDirections, {"SIS", "SISQJV", "SISQJV", "SISQJV", "SISQJV"}},
+        {Guarded::WriteEntryCount, {"SCS", "SCSQJV", "SCSQJV", "SCSQJV", "SCSQJV"}},
+        {Guarded::WriteEntry, {"SAS", "SASQJV", "SASQJV", "SASQJV", "SASQJV"}},
+        {Guarded::WritePinInversion, {"SVSQJV", "SVSQJV", "SVSQJV", "SVSQJV", "SVSQJV"}},
+        {Guarded::WriteHardwareVersion, {"EH", "EHQJV", "EHQJV", "EHQJV", "EHQJV"}},
+        {Guarded::WriteOtherSettings, {"ES1", "ES1QJV", "ES1QJV", "ES1QJV", "ES1QJV"}},
+        {Guarded::EnterUpdateMode, {"EF", "EFQJV", "EFQJV", "EFQJV", "EFQJV"}},
+        {Guarded::SetClock, {"TS", "TSQJV", "TSQJV", "TSQJV", "TSQJV"}},
+        {Guarded::SetClockCorrection, {"TCS", "TCSQJV", "TCSQJV", "TCSQJV", "TCSQJV"}},
+        {Guarded::SetDaylightSaving, {"TDS", "TDSQJV", "TDSQJV", "TDSQJV", "TDSQJV"}},
+        {Guarded::SetWakeup, {"WS", "WSQJV", "WSQJV", "WSQJV", "WSQJV"}},
+        {Guarded::WakeupOff,
+         {"WS0000000000", "WSQJV0000000000", "WSQJV0000000000", "WSQJV0000000000", "WSQJV0000000000"}},
+    };
+    const std::uint8_t versions[] = {16, 17, 18, 32, 33};
+    for (const auto& row : rows)
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(guardedCommand(row.command, versions[i]), row.expected[i])
+                << "command " << static_cast<int>(row.command) << " firmware " << int(versions[i]);
+}
+
+TEST(GuardedCommand, ConfigBlockNumberSitsBeforeTheToken) {
+    EXPECT_EQ(guardedCommand(Guarded::WriteConfigBlock, 16, 3), std::string("EC\x03", 3));
+    EXPECT_EQ(guardedCommand(Guarded::WriteConfigBlock, 33, 0), std::string("EC\0QJV", 6));
+    EXPECT_EQ(guardedCommand(Guarded::WriteConfigBlock, 17, 7), std::string("EC\x07QJV", 6));
+    // The two forms of the old-firmware test differ below 16.
+    EXPECT_EQ(guardedCommand(Guarded::WriteConfigBlock, 15, 1), std::string("EC\x01", 3));
+    EXPECT_EQ(guardedCommand(Guarded::SetClock, 15), "TSQJV");
+}

@@ -1,0 +1,124 @@
+#include "ControlCommands.h"
+
+#include <nlohmann/json.hpp>
+
+#include "util/Text.h"
+
+namespace rivo::sim {
+
+namespace {
+
+std::string error(const std::string& why) { return "error " + why; }
+
+std::optional<bool> onOff(const std::string& arg) {
+    if (arg == "on") return true;
+    if (arg == "off") return false;
+    return std::nullopt;
+}
+
+std::optional<std::uint8_t> byteValue(const std::string& arg) {
+    if (arg.empty() || arg.size() > 3 || arg.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    int v = std::stoi(arg);
+    if (v > 255) return std::nullopt;
+    return static_cast<std::uint8_t>(v);
+}
+
+std::string setIdentity(Receiver& rx, std::uint8_t Identity::*field, const std::string& arg) {
+    auto v = byteValue(arg);
+    if (!v) return error("expected a byte value 0 to 255");
+    rx.state().identity.*field = *v;
+    rx.changed();
+    return "ok";
+}
+
+}  // namespace
+
+std::string stateReport(const Receiver& rx, const LinkControl& link) {
+    auto j = nlohmann::json::parse(toJson(rx.state()));
+    const char* foreign = "off";
+    switch (rx.foreign()) {
+        case ForeignMode::Off: break;
+        case ForeignMode::Probe: foreign = "on"; break;
+        case ForeignMode::NoOk: foreign = "ok"; break;
+        case ForeignMode::NotIdentified: foreign = "vc"; break;
+    }
+    j["runtime"] = {{"plugged", link.plugged()},
+                    {"silent", rx.silent()},
+                    {"foreign", foreign},
+                    {"armed", rx.armed()},
+                    {"capture_count", rx.captureCount()},
+                    {"key_capture", rx.keyCapture()},
+                    {"input_reporting", rx.inputReporting()},
+                    {"queued_captures", rx.queuedCaptures()},
+                    {"queued_codes", rx.queuedKeyCodes()}};
+    return j.dump();
+}
+
+std::string runControl(const std::string& rawLine, Receiver& rx, LinkControl& link) {
+    std::string line = util::trim(rawLine);
+    auto space = line.find(' ');
+    std::string cmd = line.substr(0, space);
+    std::string arg = space == std::string::npos ? "" : util::trim(line.substr(space + 1));
+
+    if (cmd == "unplug" || cmd == "replug") {
+        std::string why = cmd == "unplug" ? link.unplug() : link.replug();
+        return why.empty() ? "ok" : error(why);
+    }
+    if (cmd == "silent") {
+        auto on = onOff(arg);
+        if (!on) return error("usage: silent on|off");
+        rx.setSilent(*on);
+        return "ok";
+    }
+    if (cmd == "foreign") {
+        if (arg == "on") rx.setForeign(ForeignMode::Probe);
+        else if (arg == "off") rx.setForeign(ForeignMode::Off);
+        else if (arg == "ok") rx.setForeign(ForeignMode::NoOk);
+        else if (arg == "vc") rx.setForeign(ForeignMode::NotIdentified);
+        else return error("usage: foreign on|off|ok|vc");
+        return "ok";
+    }
+    if (cmd == "drop-ok" && arg.empty()) {
+        rx.dropNextOk();
+        return "ok";
+    }
+    if (cmd == "corrupt" && arg.empty()) {
+        rx.corruptNextByte();
+        return "ok";
+    }
+    if (cmd == "bootloader" && arg.empty()) {
+        rx.enterUpdateMode();
+        return "ok";
+    }
+    if (cmd == "normal" && arg.empty()) {
+        rx.leaveUpdateMode();
+        return "ok";
+    }
+    if (cmd == "state" && arg.empty()) return stateReport(rx, link);
+    if (cmd == "eeprom" && arg.empty()) return hexText(rx.state().eeprom.data(), rx.state().eeprom.size());
+    if (cmd == "capture") {
+        auto c = parseCapture(arg);
+        if (!c) return error(c.error());
+        rx.queueCapture(std::move(*c));
+        return "ok";
+    }
+    if (cmd == "keycode") {
+        auto k = parseKeyCode(arg);
+        if (!k) return error(k.error());
+        rx.queueKeyCode(*k);
+        return "ok";
+    }
+    if (cmd == "input") {
+        auto v = byteValue(arg);
+        if (!v) return error("usage: input BITS (0 to 255, bit 0 = pin 1)");
+        rx.queueInputPins(*v);
+        return "ok";
+    }
+    if (cmd == "hardware") return setIdentity(rx, &Identity::hardware, arg);
+    if (cmd == "firmware") return setIdentity(rx, &Identity::firmware, arg);
+    if (cmd == "edition") return setIdentity(rx, &Identity::edition, arg);
+    if (cmd.empty()) return error("empty command");
+    return error("unknown command: " + line);
+}
+
+}  // namespace rivo::sim

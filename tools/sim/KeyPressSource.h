@@ -1,0 +1,58 @@
+#pragma once
+// Where the stand-in's infrared input comes from. The receiver asks for the
+// next key press when it is armed for a raw capture, and for the next key code
+// while key-code capture is on. Replays from files and the control socket fill
+// a queue; a frame synthesizer can plug in as a further source.
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <expected>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rivo::sim {
+
+// One key press as the receiver measures it: lengths in ticks of 42.3 us,
+// pulse first, then alternately space and pulse.
+using Capture = std::vector<std::uint8_t>;
+// One decoded key code, byte 0 first.
+using KeyCode = std::array<std::uint8_t, 6>;
+
+class KeyPressSource {
+public:
+    virtual ~KeyPressSource() = default;
+    virtual std::optional<Capture> nextCapture() = 0;
+    virtual std::optional<KeyCode> nextKeyCode() { return std::nullopt; }
+};
+
+// Key presses queued in order: from --captures/--codes files and the control
+// socket's "capture" and "keycode" commands.
+class ReplayQueue : public KeyPressSource {
+public:
+    std::optional<Capture> nextCapture() override;
+    std::optional<KeyCode> nextKeyCode() override;
+
+    void pushCapture(Capture c) { captures_.push_back(std::move(c)); }
+    void pushKeyCode(const KeyCode& k) { codes_.push_back(k); }
+    std::size_t pendingCaptures() const { return captures_.size(); }
+    std::size_t pendingKeyCodes() const { return codes_.size(); }
+
+private:
+    std::deque<Capture> captures_;
+    std::deque<KeyCode> codes_;
+};
+
+// "12,34 56" -> ticks; commas and blanks separate, every value 0..255.
+std::expected<Capture, std::string> parseCapture(const std::string& text);
+// 12 hexadecimal digits, byte 0 first.
+std::expected<KeyCode, std::string> parseKeyCode(const std::string& text);
+
+// One capture per line ('#' starts a comment; blank lines are skipped). A line
+// that is a JSON object takes its "ticks" array, so recorded key presses can
+// be replayed as they are.
+std::expected<std::vector<Capture>, std::string> loadCaptureFile(const std::string& path);
+// One code per line, 12 hexadecimal digits; '#' comments.
+std::expected<std::vector<KeyCode>, std::string> loadKeyCodeFile(const std::string& path);
+
+}  // namespace rivo::sim

@@ -1,0 +1,216 @@
+#include "Receiver.h"
+
+namespace rivo::sim {
+
+namespace {
+// The device keeps at most this many lengths; 255 would read as "no byte".
+constexpr std::size_t kMaxCaptureLengths = 254;
+}  // namespace
+
+Receiver::Receiver(SimState& state, ReplayQueue& queue, std::function<std::int64_t()> hostTime)
+    : state_(state), queue_(queue), hostTime_(std::move(hostTime)) {}
+
+void Receiver::receive(std::span<const std::uint8_t> bytes, TimePoint now) {
+    if (bytes.empty()) return;
+    lastInput_ = now;
+    now_ = now;
+    // A hung device takes nothing in; a device dropping a badly framed
+    // command ignores the rest of that transmission.
+    if (silent_ || draining_) return;
+    input_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    process(false, false);
+}
+
+void Receiver::process(bool idle, bool stale) {
+    while (!input_.empty()) {
+        std::span<const std::uint8_t> in(reinterpret_cast<const std::uint8_t*>(input_.data()), input_.size());
+        Step step = state_.updateMode ? interpretPacket(in, idle, *this) : interpretCommand(in, idle, *this);
+        switch (step.kind) {
+            case Step::NeedMore:
+                if (stale) input_.clear();
+                return;
+            case Step::Done:
+                input_.erase(0, step.used);
+                break;
+            case Step::Skip:
+                input_.erase(0, 1);
+                break;
+            case Step::Reject:
+                input_.clear();
+                draining_ = true;
+                return;
+        }
+    }
+}
+
+void Receiver::tick(TimePoint now) {
+    now_ = now;
+    auto quiet = now - lastInput_;
+    if (draining_ && quiet >= kPayloadGap) draining_ = false;
+    // First let self-delimiting payloads end; an incomplete fixed-size
+    // command only goes once the line has been quiet for longer.
+    if (!input_.empty() && quiet >= kPayloadGap) process(true, quiet >= kStaleGap);
+    takeCaptureIfArmed();
+    sendReports(now);
+}
+
+std::optional<TimePoint> Receiver::nextDeadline(TimePoint now) const {
+    std::optional<TimePoint> next;
+    auto consider = [&](TimePoint t) {
+        if (!next || t < *next) next = t;
+    };
+    if (draining_) consider(lastInput_ + kPayloadGap);
+    if (!input_.empty()) {
+        TimePoint payloadEnd = lastInput_ + kPayloadGap;
+        consider(payloadEnd > now ? payloadEnd : lastInput_ + kStaleGap);
+    }
+    if (keyCapture_ || (inputReporting_ && !pins_.empty())) consider(nextReport_);
+    // A plugged-in source may have a key press ready later; look again then.
+    if (armed_ && !capture_ && extra_) consider(now + kReportSpacing);
+    return next;
+}
+
+std::string Receiver::takeOutput() {
+    std::string out;
+    out.swap(output_);
+    return out;
+}
+
+bool Receiver::takeDirty() {
+    bool d = dirty_;
+    dirty_ = false;
+    return d;
+}
+
+void Receiver::powerCycle() {
+    input_.clear();
+    output_.clear();
+    draining_ = false;
+    armed_ = false;
+    capture_.reset();
+    keyCapture_ = false;
+    inputReporting_ = false;
+    dropOk_ = false;
+    corrupt_ = false;
+}
+
+void Receiver::queueCapture(Capture c) {
+    queue_.pushCapture(std::move(c));
+    takeCaptureIfArmed();
+}
+
+void Receiver::send(std::string_view bytes) {
+    if (silent_ || bytes.empty()) return;
+    std::size_t start = output_.size();
+    output_.append(bytes);
+    if (corrupt_) {
+        output_[start] = static_cast<char>(static_cast<std::uint8_t>(output_[start]) ^ 0x5A);
+        corrupt_ = false;
+    }
+}
+
+void Receiver::sendOk() {
+    if (dropOk_) {
+        dropOk_ = false;
+        return;
+    }
+    send("OK");
+}
+
+void Receiver::answerProbe() {
+    if (foreign_ == ForeignMode::Probe) {
+        sendByte(0x00);
+        return;
+    }
+    if (state_.updateMode) {
+        sendByte(1);
+        sendByte(state_.identity.edition);
+    } else {
+        sendByte(2);
+    }
+}
+
+void Receiver::answerSecondProbe() {
+    if (foreign_ == ForeignMode::NoOk)
+        send("NO");
+    else
+        sendOk();
+}
+
+void Receiver::answerIdentify() {
+    bool foreign = foreign_ == ForeignMode::Probe || foreign_ == ForeignMode::NotIdentified;
+    sendByte(foreign ? 0x00 : 2);
+}
+
+void Receiver::enterUpdateMode() {
+    if (state_.updateMode) return;
+    powerCycle();
+    state_.updateMode = true;
+    dirty_ = true;
+}
+
+void Receiver::leaveUpdateMode() {
+    if (!state_.updateMode) return;
+    powerCycle();
+    state_.updateMode = false;
+    dirty_ = true;
+}
+
+void Receiver::arm() {
+    armed_ = true;
+    capture_.reset();
+    takeCaptureIfArmed();
+}
+
+void Receiver::sendCapture() {
+    if (!capture_) return;
+    send(std::string_view(reinterpret_cast<const char*>(capture_->data()), capture_->size()));
+}
+
+void Receiver::setKeyCapture(bool on) {
+    if (on && !keyCapture_) nextReport_ = now_;
+    keyCapture_ = on;
+}
+
+void Receiver::setInputReporting(bool on) {
+    if (on && !inputReporting_) nextReport_ = now_;
+    inputReporting_ = on;
+}
+
+void Receiver::takeCaptureIfArmed() {
+    if (!armed_ || capture_ || state_.updateMode) return;
+    auto c = nextCapture();
+    if (!c) return;
+    if (c->size() > kMaxCaptureLengths) c->resize(kMaxCaptureLengths);
+    capture_ = std::move(c);
+}
+
+void Receiver::sendReports(TimePoint now) {
+    if (now < nextReport_ || state_.updateMode) return;
+    if (keyCapture_) {
+        if (auto code = nextKeyCode()) {
+            send(std::string_view(reinterpret_cast<const char*>(code->data()), code->size()));
+            nextReport_ = now + kReportSpacing;
+            return;
+        }
+    }
+    if (inputReporting_ && !pins_.empty()) {
+        sendByte(pins_.front());
+        pins_.pop_front();
+        nextReport_ = now + kReportSpacing;
+    }
+}
+
+std::optional<Capture> Receiver::nextCapture() {
+    if (auto c = queue_.nextCapture()) return c;
+    if (extra_) return extra_->nextCapture();
+    return std::nullopt;
+}
+
+std::optional<KeyCode> Receiver::nextKeyCode() {
+    if (auto k = queue_.nextKeyCode()) return k;
+    if (extra_) return extra_->nextKeyCode();
+    return std::nullopt;
+}
+
+}  // namespace rivo::sim

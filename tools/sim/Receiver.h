@@ -1,0 +1,145 @@
+#pragma once
+// The stand-in receiver itself, without any I/O: bytes from the host go in
+// through receive(), reply bytes come out through takeOutput(), and tick()
+// runs what depends on time (end of a name payload, paced key-code reports).
+// The event loop and the tests drive it with their own clock.
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "KeyPressSource.h"
+#include "SimState.h"
+
+namespace rivo::sim {
+
+using SimClock = std::chrono::steady_clock;
+using TimePoint = SimClock::time_point;
+using std::chrono::milliseconds;
+
+// A command's payload that has no length of its own (a profile name) ends
+// when the host stops sending for this long; the program always pauses longer
+// than this between commands (its flush alone waits 10 ms).
+constexpr milliseconds kPayloadGap{8};
+// An incomplete command is dropped after this much silence, as the device's
+// receive buffer would time out.
+constexpr milliseconds kStaleGap{100};
+// Spacing of unprompted reports (key codes, input pins): one key press each.
+constexpr milliseconds kReportSpacing{250};
+
+// How a non-receiver answers the identification.
+enum class ForeignMode { Off, Probe, NoOk, NotIdentified };
+
+// What an interpreter made of the bytes at the start of the input.
+struct Step {
+    enum Kind { NeedMore, Done, Skip, Reject } kind;
+    std::size_t used = 0;
+    static Step needMore() { return {NeedMore, 0}; }
+    static Step done(std::size_t n) { return {Done, n}; }
+    static Step skip() { return {Skip, 1}; }
+    static Step reject() { return {Reject, 0}; }
+};
+
+class Receiver;
+
+// Normal firmware: ASCII commands with fixed or self-delimiting payloads.
+Step interpretCommand(std::span<const std::uint8_t> in, bool idle, Receiver& rx);
+// Update mode: binary packets.
+Step interpretPacket(std::span<const std::uint8_t> in, bool idle, Receiver& rx);
+
+class Receiver {
+public:
+    // hostTime yields seconds since the epoch; the device clock runs on it.
+    Receiver(SimState& state, ReplayQueue& queue, std::function<std::int64_t()> hostTime = [] {
+        return static_cast<std::int64_t>(std::time(nullptr));
+    });
+
+    // Host side.
+    void receive(std::span<const std::uint8_t> bytes, TimePoint now);
+    void tick(TimePoint now);
+    // The next moment tick() has work to do, if any.
+    std::optional<TimePoint> nextDeadline(TimePoint now) const;
+    std::string takeOutput();
+    bool takeDirty();
+
+    // Power loss (unplug): everything not kept in the state is forgotten.
+    void powerCycle();
+    void setExtraSource(KeyPressSource* source) { extra_ = source; }
+
+    // Faults injected from the control socket.
+    void setSilent(bool on) { silent_ = on; }
+    void setForeign(ForeignMode m) { foreign_ = m; }
+    void dropNextOk() { dropOk_ = true; }
+    void corruptNextByte() { corrupt_ = true; }
+    bool silent() const { return silent_; }
+    ForeignMode foreign() const { return foreign_; }
+
+    // Key presses from outside.
+    void queueCapture(Capture c);
+    void queueKeyCode(const KeyCode& k) { queue_.pushKeyCode(k); }
+    void queueInputPins(std::uint8_t bits) { pins_.push_back(bits); }
+
+    // Used by the interpreters.
+    SimState& state() { return state_; }
+    const SimState& state() const { return state_; }
+    std::int64_t hostTime() const { return hostTime_(); }
+    void send(std::string_view bytes);
+    void sendByte(std::uint8_t b) { send(std::string_view(reinterpret_cast<const char*>(&b), 1)); }
+    void sendOk();
+    void answerProbe();
+    void answerSecondProbe();
+    void answerIdentify();
+    void changed() { dirty_ = true; }
+    void enterUpdateMode();
+    void leaveUpdateMode();
+    bool inUpdateMode() const { return state_.updateMode; }
+    void arm();
+    std::uint8_t captureCount() const { return static_cast<std::uint8_t>(capture_ ? capture_->size() : 0); }
+    void sendCapture();
+    void setKeyCapture(bool on);
+    void setInputReporting(bool on);
+
+    // For the control socket's "state" reply.
+    bool armed() const { return armed_; }
+    bool keyCapture() const { return keyCapture_; }
+    bool inputReporting() const { return inputReporting_; }
+    std::size_t queuedCaptures() const { return queue_.pendingCaptures(); }
+    std::size_t queuedKeyCodes() const { return queue_.pendingKeyCodes(); }
+
+private:
+    void process(bool idle, bool stale);
+    void takeCaptureIfArmed();
+    void sendReports(TimePoint now);
+    std::optional<Capture> nextCapture();
+    std::optional<KeyCode> nextKeyCode();
+
+    SimState& state_;
+    ReplayQueue& queue_;
+    KeyPressSource* extra_ = nullptr;
+    std::function<std::int64_t()> hostTime_;
+
+    std::string input_;
+    std::string output_;
+    TimePoint lastInput_{};
+    TimePoint now_{};
+    bool draining_ = false;
+    bool dirty_ = false;
+
+    bool silent_ = false;
+    ForeignMode foreign_ = ForeignMode::Off;
+    bool dropOk_ = false;
+    bool corrupt_ = false;
+
+    bool armed_ = false;
+    std::optional<Capture> capture_;
+    bool keyCapture_ = false;
+    bool inputReporting_ = false;
+    std::deque<std::uint8_t> pins_;
+    TimePoint nextReport_{};
+};
+
+}  // namespace rivo::sim
