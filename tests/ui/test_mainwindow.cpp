@@ -118,7 +118,7 @@ private slots:
         // The status poll fills the clock within about a second.
         QRegularExpression clockText(R"(^\d\d\.\d\d\.20\d\d / \d\d:\d\d:\d\d$)");
         QTRY_VERIFY_WITH_TIMEOUT(clockText.match(label(*w, "Lb_Zeit")).hasMatch(), 5000);
-        QVERIFY2(prompter.entries().empty(), prompter.entries().front().text.c_str());
+        QCOMPARE(prompter.texts(), std::vector<std::string>{});
         auto* ports = w->findChild<QComboBox*>("Cmb_Ports");
         QCOMPARE(ports->itemText(0), QString("Auto-Detect"));
         QVERIFY(ports->isEditable());
@@ -197,7 +197,7 @@ private slots:
         // Re-detection runs the start-up sequence, which switches logging off.
         QVERIFY(!w->teachLog().LogEnabled);
         QVERIFY(!w->findChild<QAction*>("Logfileaktivieren1")->isChecked());
-        QVERIFY(prompter.entries().empty());
+        QCOMPARE(prompter.texts(), std::vector<std::string>{});
     }
 
     void connectByAutoDetectAndByTypedPath() {
@@ -207,7 +207,7 @@ private slots:
         QVERIFY(w);
         QCOMPARE(panelOf(*w), QString("Panel_NoDevice"));
         QVERIFY(!w->statusTimer()->isActive());
-        QVERIFY(prompter.entries().empty());  // the start-up search reports nothing
+        QCOMPARE(prompter.texts(), std::vector<std::string>{});  // the start-up search reports nothing
 
         auto* connectButton = w->findChild<QPushButton*>("Bt_Connect");
         QCOMPARE(connectButton->text(), QString("Connect"));
