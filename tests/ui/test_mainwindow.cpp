@@ -454,10 +454,16 @@ private slots:
         remote->setFocus();
         QTest::keyClick(remote, Qt::Key_F1);
         QVERIFY(w->helpWindow().shownText().contains("Fernbedienung anlernen"));
+        // F1 in the open Tools menu on a log item opens the log topic.
+        auto* tools = w->findChild<QMenu*>("Tools1");
+        tools->popup(w->mapToGlobal(QPoint(0, 0)));
+        QVERIFY(QTest::qWaitForWindowExposed(tools));
+        tools->setActiveAction(w->findChild<QAction*>("Logfileaktivieren1"));
+        QTest::keyClick(tools, Qt::Key_F1);
+        QVERIFY(w->helpWindow().shownText().contains("Logfile der Fernbedienungs-Erkennung"));
+        QVERIFY(!tools->isVisible());
         w->showHelp(60900000);
         QVERIFY(w->helpWindow().shownText().contains("keine Hilfeseite"));
-        w->showHelp(65000000);
-        QVERIFY(w->helpWindow().shownText().contains("Logfile"));
     }
 };
 

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTimer>
 
 #include "app/AppPaths.h"
@@ -97,6 +98,11 @@ TForm1::TForm1(util::Prompter* prompter, QWidget* parent)
     }};
     for (auto [button, id] : buttons)
         connect(button, &QPushButton::clicked, this, [this, id = id] { functionButtonClick(id); });
+
+    // F1 on an open menu opens the topic of the item under the cursor.
+    ui_->Logfileaktivieren1->setProperty("helpTopic", app::texts::kTopicLog);
+    ui_->Logfileexportieren1->setProperty("helpTopic", app::texts::kTopicLog);
+    for (QMenu* menu : {ui_->Datei1, ui_->Tools1, ui_->Hilfe1}) menu->installEventFilter(this);
 
     ui_->Cmb_Ports->addItem(QString::fromUtf8(app::texts::kAutoDetect));
     ui_->Cmb_Ports->setCurrentIndex(0);
@@ -310,6 +316,18 @@ int TForm1::helpTopicAt(QWidget* widget) const {
         if (t.isValid()) return t.toInt();
     }
     return app::texts::kTopicMainWindow;
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    auto* menu = qobject_cast<QMenu*>(watched);
+    if (menu && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+        QAction* item = menu->activeAction();
+        QVariant topic = item ? item->property("helpTopic") : QVariant();
+        menu->close();
+        showHelp(topic.isValid() ? topic.toInt() : app::texts::kTopicMainWindow);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
