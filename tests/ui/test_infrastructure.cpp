@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "SimProcess.h"
 #include "app/ui/SingleInstance.h"
@@ -179,6 +181,23 @@ private slots:
         first = rivo::ui::SingleInstance{};
         rivo::ui::SingleInstance third;
         QCOMPARE(third.acquire(folder), rivo::ui::SingleInstance::Result::Acquired);
+    }
+
+    void lockOfAVanishedRunIsTakenOver() {
+        rivo::test::TempDir dir;
+        std::string folder = dir.path() + "/Brovi";
+        // A run that ended without unlocking (killed, crashed).
+        pid_t child = fork();
+        if (child == 0) {
+            rivo::ui::SingleInstance crashed;
+            _exit(crashed.acquire(folder) == rivo::ui::SingleInstance::Result::Acquired ? 0 : 1);
+        }
+        int status = -1;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QVERIFY(QFileInfo::exists(QString::fromStdString(folder + "/Rivomatic_USB.lock")));
+        rivo::ui::SingleInstance next;
+        QCOMPARE(next.acquire(folder), rivo::ui::SingleInstance::Result::Acquired);
     }
 };
 
