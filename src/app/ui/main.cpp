@@ -5,6 +5,7 @@
 #include "app/AppPaths.h"
 #include "app/MainWindowTexts.h"
 #include "app/ui/SingleInstance.h"
+#include "app/ui/TerminationSignals.h"
 #include "app/ui/TForm1.h"
 #include "util/ui/MessageBoxPrompter.h"
 
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     }
 
     rivo::ui::TForm1 window;
+    rivo::ui::TerminationSignals signals_([&window] { window.close(); });
     if (QScreen* screen = QApplication::primaryScreen())
         window.move(screen->availableGeometry().center() - window.rect().center());
     window.show();
