@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "RawPort.h"
 #include "SimProcess.h"
@@ -27,4 +30,47 @@ TEST(SimWireSpeed, RepliesStayCorrectAndInOrder) {
     RawPort port(sim.link());
     port.write("VVVHVC");
     EXPECT_EQ(port.read(4, 500), bytes({18, 33, 1, 2}));
+}
+
+namespace {
+
+// CPU time (clock ticks) used so far by the process started with this link.
+long cpuTicksOf(const std::string& link) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream cmd(entry.path() / "cmdline");
+        std::string args((std::istreambuf_iterator<char>(cmd)), std::istreambuf_iterator<char>());
+        if (args.find("rivomatic-sim") == std::string::npos || args.find(link) == std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        std::istringstream rest(text.substr(text.rfind(')') + 2));
+        std::string field;
+        long utime = 0, stime = 0;
+        for (int i = 3; i <= 15 && rest >> field; ++i) {
+            if (i == 14) utime = std::stol(field);
+            if (i == 15) stime = std::stol(field);
+        }
+        return utime + stime;
+    }
+    return -1;
+}
+
+}  // namespace
+
+TEST(SimWireSpeed, WaitingForKeyPressesDoesNotSpin) {
+    for (bool wire : {false, true}) {
+        SimProcess sim(wire ? std::vector<std::string>{"--wire-speed"} : std::vector<std::string>{});
+        RawPort port(sim.link());
+        ASSERT_EQ(sim.control("keycode 010203040506"), "ok");
+        port.write("GQJV");
+        ASSERT_EQ(port.read(6, 500).size(), 6u);
+        port.write("SPA");
+        port.write("AA");
+        pauseMs(50);
+        long before = cpuTicksOf(sim.link());
+        ASSERT_GE(before, 0);
+        pauseMs(1000);
+        long used = cpuTicksOf(sim.link()) - before;
+        // A waiting device sleeps in poll(2); a spinning one burns ~100 ticks.
+        EXPECT_LT(used, 20) << (wire ? "wire speed" : "plain");
+    }
 }

@@ -233,6 +233,21 @@ TEST(SimReceiver, UpdateModeProbeReadsAndLeavesViaRestartByte) {
     EXPECT_EQ(d.command(str({0xFE})), str({2}));
 }
 
+TEST(SimReceiver, RestartReportsTheVersionTheWrittenImageCarries) {
+    Device d(32);
+    d.rx.enterUpdateMode();
+    d.command(str({0xFF}));
+    // No image written: the version stays.
+    EXPECT_EQ(d.command("VV"), str({18, 32}));
+    d.rx.enterUpdateMode();
+    d.command(str({0x03, 0x40, 0xC0, 0x7F, 0x00}));
+    std::string page(32, '\x00');
+    page[31] = 0x21;
+    EXPECT_EQ(d.command(str({0x02, 0x20, 0xE0, 0x7F, 0x00}) + page), "f");
+    d.command(str({0xFF}));
+    EXPECT_EQ(d.command("VV"), str({18, 0x21}));
+}
+
 // --- state file -------------------------------------------------------------------
 
 TEST(SimStateFile, RoundTripKeepsEverything) {

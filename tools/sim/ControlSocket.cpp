@@ -32,22 +32,22 @@ void writeReply(int fd, const std::string& reply) {
 
 }  // namespace
 
-std::expected<std::unique_ptr<ControlSocket>, std::string> ControlSocket::open(const std::string& path,
+Expected<std::unique_ptr<ControlSocket>> ControlSocket::open(const std::string& path,
                                                                                 Handler handler) {
     std::unique_ptr<ControlSocket> s(new ControlSocket(path, std::move(handler)));
     sockaddr_un addr{};
-    if (path.size() >= sizeof addr.sun_path) return std::unexpected("control socket path is too long: " + path);
+    if (path.size() >= sizeof addr.sun_path) return Unexpected("control socket path is too long: " + path);
     struct stat st{};
     if (::lstat(path.c_str(), &st) == 0) {
-        if (!S_ISSOCK(st.st_mode)) return std::unexpected(path + " exists and is not a socket; not replacing it");
+        if (!S_ISSOCK(st.st_mode)) return Unexpected(path + " exists and is not a socket; not replacing it");
         ::unlink(path.c_str());
     }
     s->listen_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (s->listen_ < 0) return std::unexpected(std::string("socket: ") + std::strerror(errno));
+    if (s->listen_ < 0) return Unexpected(std::string("socket: ") + std::strerror(errno));
     addr.sun_family = AF_UNIX;
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
     if (::bind(s->listen_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(s->listen_, 16) != 0)
-        return std::unexpected("cannot listen on " + path + ": " + std::strerror(errno));
+        return Unexpected("cannot listen on " + path + ": " + std::strerror(errno));
     return s;
 }
 

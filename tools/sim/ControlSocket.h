@@ -1,7 +1,7 @@
 #pragma once
 // The control line for tests and demos: a Unix stream socket; each connection
 // carries one text line and gets one reply line back, then is closed.
-#include <expected>
+#include "Expected.h"
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,7 +16,7 @@ class ControlSocket {
 public:
     using Handler = std::function<std::string(const std::string& line)>;
 
-    static std::expected<std::unique_ptr<ControlSocket>, std::string> open(const std::string& path, Handler handler);
+    static Expected<std::unique_ptr<ControlSocket>> open(const std::string& path, Handler handler);
     ~ControlSocket();
     ControlSocket(const ControlSocket&) = delete;
     ControlSocket& operator=(const ControlSocket&) = delete;

@@ -21,14 +21,14 @@ std::optional<KeyCode> ReplayQueue::nextKeyCode() {
     return k;
 }
 
-std::expected<Capture, std::string> parseCapture(const std::string& text) {
+Expected<Capture> parseCapture(const std::string& text) {
     Capture out;
     std::string number;
-    auto flush = [&]() -> std::expected<void, std::string> {
+    auto flush = [&]() -> Expected<void> {
         if (number.empty()) return {};
-        if (number.size() > 3) return std::unexpected("tick value " + number + " is above 255");
+        if (number.size() > 3) return Unexpected("tick value " + number + " is above 255");
         int v = std::stoi(number);
-        if (v > 255) return std::unexpected("tick value " + number + " is above 255");
+        if (v > 255) return Unexpected("tick value " + number + " is above 255");
         out.push_back(static_cast<std::uint8_t>(v));
         number.clear();
         return {};
@@ -37,19 +37,19 @@ std::expected<Capture, std::string> parseCapture(const std::string& text) {
         if (c >= '0' && c <= '9') {
             number += c;
         } else if (c == ',' || c == ' ' || c == '\t' || c == '\r') {
-            if (auto r = flush(); !r) return std::unexpected(r.error());
+            if (auto r = flush(); !r) return Unexpected(r.error());
         } else {
-            return std::unexpected(std::string("unexpected character '") + c + "' in capture");
+            return Unexpected(std::string("unexpected character '") + c + "' in capture");
         }
     }
-    if (auto r = flush(); !r) return std::unexpected(r.error());
-    if (out.empty()) return std::unexpected("capture holds no tick values");
+    if (auto r = flush(); !r) return Unexpected(r.error());
+    if (out.empty()) return Unexpected("capture holds no tick values");
     return out;
 }
 
-std::expected<KeyCode, std::string> parseKeyCode(const std::string& text) {
+Expected<KeyCode> parseKeyCode(const std::string& text) {
     std::string t = util::trim(text);
-    if (t.size() != 12) return std::unexpected("a key code is 12 hexadecimal digits");
+    if (t.size() != 12) return Unexpected("a key code is 12 hexadecimal digits");
     KeyCode code{};
     for (std::size_t i = 0; i < 6; ++i) {
         unsigned v = 0;
@@ -59,7 +59,7 @@ std::expected<KeyCode, std::string> parseKeyCode(const std::string& text) {
                     : (c >= 'A' && c <= 'F') ? c - 'A' + 10
                     : (c >= 'a' && c <= 'f') ? c - 'a' + 10
                                              : -1;
-            if (d < 0) return std::unexpected("a key code is 12 hexadecimal digits");
+            if (d < 0) return Unexpected("a key code is 12 hexadecimal digits");
             v = v * 16 + static_cast<unsigned>(d);
         }
         code[i] = static_cast<std::uint8_t>(v);
@@ -75,25 +75,25 @@ std::string contentOf(const std::string& line) {
     return util::trim(hash == std::string::npos ? line : line.substr(0, hash));
 }
 
-std::expected<Capture, std::string> captureFromJson(const std::string& line) {
+Expected<Capture> captureFromJson(const std::string& line) {
     auto j = nlohmann::json::parse(line, nullptr, false);
     if (j.is_discarded() || !j.is_object() || !j.contains("ticks") || !j.at("ticks").is_array())
-        return std::unexpected("a JSON line needs a \"ticks\" array");
+        return Unexpected("a JSON line needs a \"ticks\" array");
     Capture out;
     for (const auto& v : j.at("ticks")) {
         if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > 255)
-            return std::unexpected("tick values must be 0 to 255");
+            return Unexpected("tick values must be 0 to 255");
         out.push_back(static_cast<std::uint8_t>(v.get<int>()));
     }
-    if (out.empty()) return std::unexpected("capture holds no tick values");
+    if (out.empty()) return Unexpected("capture holds no tick values");
     return out;
 }
 
 }  // namespace
 
-std::expected<std::vector<Capture>, std::string> loadCaptureFile(const std::string& path) {
+Expected<std::vector<Capture>> loadCaptureFile(const std::string& path) {
     std::ifstream in(path);
-    if (!in) return std::unexpected("cannot read " + path);
+    if (!in) return Unexpected("cannot read " + path);
     std::vector<Capture> out;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
@@ -102,22 +102,22 @@ std::expected<std::vector<Capture>, std::string> loadCaptureFile(const std::stri
         bool recorded = !t.empty() && t[0] == '{';
         if (!recorded && contentOf(line).empty()) continue;
         auto capture = recorded ? captureFromJson(t) : parseCapture(contentOf(line));
-        if (!capture) return std::unexpected(path + ":" + std::to_string(number) + ": " + capture.error());
+        if (!capture) return Unexpected(path + ":" + std::to_string(number) + ": " + capture.error());
         out.push_back(std::move(*capture));
     }
     return out;
 }
 
-std::expected<std::vector<KeyCode>, std::string> loadKeyCodeFile(const std::string& path) {
+Expected<std::vector<KeyCode>> loadKeyCodeFile(const std::string& path) {
     std::ifstream in(path);
-    if (!in) return std::unexpected("cannot read " + path);
+    if (!in) return Unexpected("cannot read " + path);
     std::vector<KeyCode> out;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         std::string t = contentOf(line);
         if (t.empty()) continue;
         auto code = parseKeyCode(t);
-        if (!code) return std::unexpected(path + ":" + std::to_string(number) + ": " + code.error());
+        if (!code) return Unexpected(path + ":" + std::to_string(number) + ": " + code.error());
         out.push_back(*code);
     }
     return out;

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <expected>
+#include "Expected.h"
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,15 +44,15 @@ private:
 };
 
 // "12,34 56" -> ticks; commas and blanks separate, every value 0..255.
-std::expected<Capture, std::string> parseCapture(const std::string& text);
+Expected<Capture> parseCapture(const std::string& text);
 // 12 hexadecimal digits, byte 0 first.
-std::expected<KeyCode, std::string> parseKeyCode(const std::string& text);
+Expected<KeyCode> parseKeyCode(const std::string& text);
 
 // One capture per line ('#' starts a comment; blank lines are skipped). A line
 // that is a JSON object takes its "ticks" array, so recorded key presses can
 // be replayed as they are.
-std::expected<std::vector<Capture>, std::string> loadCaptureFile(const std::string& path);
+Expected<std::vector<Capture>> loadCaptureFile(const std::string& path);
 // One code per line, 12 hexadecimal digits; '#' comments.
-std::expected<std::vector<KeyCode>, std::string> loadKeyCodeFile(const std::string& path);
+Expected<std::vector<KeyCode>> loadKeyCodeFile(const std::string& path);
 
 }  // namespace rivo::sim

@@ -18,44 +18,44 @@ namespace {
 std::string errnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 // Replaces a link left behind by an earlier run, but never a real file.
-std::expected<void, std::string> placeLink(const std::string& target, const std::string& path) {
+Expected<void> placeLink(const std::string& target, const std::string& path) {
     struct stat st{};
     if (::lstat(path.c_str(), &st) == 0) {
-        if (!S_ISLNK(st.st_mode)) return std::unexpected(path + " exists and is not a link; not replacing it");
-        if (::unlink(path.c_str()) != 0) return std::unexpected(errnoText("cannot remove old link " + path));
+        if (!S_ISLNK(st.st_mode)) return Unexpected(path + " exists and is not a link; not replacing it");
+        if (::unlink(path.c_str()) != 0) return Unexpected(errnoText("cannot remove old link " + path));
     }
-    if (::symlink(target.c_str(), path.c_str()) != 0) return std::unexpected(errnoText("cannot create link " + path));
+    if (::symlink(target.c_str(), path.c_str()) != 0) return Unexpected(errnoText("cannot create link " + path));
     return {};
 }
 
 }  // namespace
 
-std::expected<std::unique_ptr<PtyLink>, std::string> PtyLink::open(const std::string& linkPath) {
+Expected<std::unique_ptr<PtyLink>> PtyLink::open(const std::string& linkPath) {
     std::unique_ptr<PtyLink> link(new PtyLink());
     link->master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (link->master_ < 0) return std::unexpected(errnoText("cannot open a pseudo-terminal"));
+    if (link->master_ < 0) return Unexpected(errnoText("cannot open a pseudo-terminal"));
     if (::grantpt(link->master_) != 0 || ::unlockpt(link->master_) != 0)
-        return std::unexpected(errnoText("cannot unlock the pseudo-terminal"));
+        return Unexpected(errnoText("cannot unlock the pseudo-terminal"));
     char name[128];
-    if (::ptsname_r(link->master_, name, sizeof name) != 0) return std::unexpected(errnoText("ptsname"));
+    if (::ptsname_r(link->master_, name, sizeof name) != 0) return Unexpected(errnoText("ptsname"));
     link->slaveName_ = name;
     link->slave_ = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (link->slave_ < 0) return std::unexpected(errnoText("cannot open " + link->slaveName_));
+    if (link->slave_ < 0) return Unexpected(errnoText("cannot open " + link->slaveName_));
 
     termios tio{};
-    if (::tcgetattr(link->slave_, &tio) != 0) return std::unexpected(errnoText("tcgetattr"));
+    if (::tcgetattr(link->slave_, &tio) != 0) return Unexpected(errnoText("tcgetattr"));
     ::cfmakeraw(&tio);
     ::cfsetispeed(&tio, B9600);
     ::cfsetospeed(&tio, B9600);
     tio.c_cflag |= CLOCAL | CREAD;
-    if (::tcsetattr(link->slave_, TCSANOW, &tio) != 0) return std::unexpected(errnoText("tcsetattr"));
+    if (::tcsetattr(link->slave_, TCSANOW, &tio) != 0) return Unexpected(errnoText("tcsetattr"));
 
     link->watch_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (link->watch_ < 0) return std::unexpected(errnoText("inotify"));
+    if (link->watch_ < 0) return Unexpected(errnoText("inotify"));
     if (::inotify_add_watch(link->watch_, name, IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0)
-        return std::unexpected(errnoText("cannot watch " + link->slaveName_));
+        return Unexpected(errnoText("cannot watch " + link->slaveName_));
 
-    if (auto placed = placeLink(link->slaveName_, linkPath); !placed) return std::unexpected(placed.error());
+    if (auto placed = placeLink(link->slaveName_, linkPath); !placed) return Unexpected(placed.error());
     link->linkPath_ = linkPath;
     return link;
 }

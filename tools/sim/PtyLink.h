@@ -3,7 +3,7 @@
 // is reachable under a fixed path (a symbolic link), as a USB serial port
 // would be. The stand-in keeps a handle on the slave itself, so that the
 // program closing the port is not a hang-up; closing the master is.
-#include <expected>
+#include "Expected.h"
 #include <memory>
 #include <string>
 
@@ -11,7 +11,7 @@ namespace rivo::sim {
 
 class PtyLink {
 public:
-    static std::expected<std::unique_ptr<PtyLink>, std::string> open(const std::string& linkPath);
+    static Expected<std::unique_ptr<PtyLink>> open(const std::string& linkPath);
     ~PtyLink();
     PtyLink(const PtyLink&) = delete;
     PtyLink& operator=(const PtyLink&) = delete;

@@ -1,5 +1,7 @@
 #include "Receiver.h"
 
+#include <algorithm>
+
 namespace rivo::sim {
 
 namespace {
@@ -64,7 +66,12 @@ std::optional<TimePoint> Receiver::nextDeadline(TimePoint now) const {
         TimePoint payloadEnd = lastInput_ + kPayloadGap;
         consider(payloadEnd > now ? payloadEnd : lastInput_ + kStaleGap);
     }
-    if (keyCapture_ || (inputReporting_ && !pins_.empty())) consider(nextReport_);
+    bool codeWaiting = keyCapture_ && queue_.pendingKeyCodes() > 0;
+    bool pinsWaiting = inputReporting_ && !pins_.empty();
+    if (codeWaiting || pinsWaiting)
+        consider(nextReport_);
+    else if (keyCapture_ && extra_)
+        consider(std::max(nextReport_, now + kReportSpacing));
     // A plugged-in source may have a key press ready later; look again then.
     if (armed_ && !capture_ && extra_) consider(now + kReportSpacing);
     return next;
@@ -83,8 +90,12 @@ bool Receiver::takeDirty() {
 }
 
 void Receiver::powerCycle() {
-    input_.clear();
     output_.clear();
+    restart();
+}
+
+void Receiver::restart() {
+    input_.clear();
     draining_ = false;
     armed_ = false;
     capture_.reset();
@@ -144,15 +155,17 @@ void Receiver::answerIdentify() {
 
 void Receiver::enterUpdateMode() {
     if (state_.updateMode) return;
-    powerCycle();
+    restart();
     state_.updateMode = true;
     dirty_ = true;
 }
 
 void Receiver::leaveUpdateMode() {
     if (!state_.updateMode) return;
-    powerCycle();
+    restart();
     state_.updateMode = false;
+    std::uint8_t version = state_.programByte(kFirmwareVersionAddress);
+    if (version != 0xFF && version != 0) state_.identity.firmware = version;
     dirty_ = true;
 }
 

@@ -112,6 +112,9 @@ public:
 
 private:
     void process(bool idle, bool stale);
+    // A reboot between firmware and update mode: what was received but not
+    // yet acted on is lost, replies already sent are on their way.
+    void restart();
     void takeCaptureIfArmed();
     void sendReports(TimePoint now);
     std::optional<Capture> nextCapture();

@@ -27,23 +27,23 @@ SimLoop::~SimLoop() {
     if (signals_ >= 0) ::close(signals_);
 }
 
-std::expected<void, std::string> SimLoop::start() {
+Expected<void> SimLoop::start() {
     sigset_t mask;
     sigemptyset(&mask);
     sigaddset(&mask, SIGTERM);
     sigaddset(&mask, SIGINT);
-    if (::sigprocmask(SIG_BLOCK, &mask, nullptr) != 0) return std::unexpected("cannot block signals");
+    if (::sigprocmask(SIG_BLOCK, &mask, nullptr) != 0) return Unexpected("cannot block signals");
     signals_ = ::signalfd(-1, &mask, SFD_NONBLOCK | SFD_CLOEXEC);
-    if (signals_ < 0) return std::unexpected(std::string("signalfd: ") + std::strerror(errno));
+    if (signals_ < 0) return Unexpected(std::string("signalfd: ") + std::strerror(errno));
     ::signal(SIGPIPE, SIG_IGN);
 
     auto link = PtyLink::open(options_.linkPath);
-    if (!link) return std::unexpected(link.error());
+    if (!link) return Unexpected(link.error());
     link_ = std::move(*link);
     if (!options_.controlPath.empty()) {
         auto control = ControlSocket::open(options_.controlPath,
                                            [this](const std::string& line) { return runControl(line, rx_, *this); });
-        if (!control) return std::unexpected(control.error());
+        if (!control) return Unexpected(control.error());
         control_ = std::move(*control);
     }
     rx_.changed();  // the state file exists from the first moment on

@@ -4,7 +4,7 @@
 // Optionally every byte takes as long as on a 9600-baud line, both ways.
 #include <chrono>
 #include <deque>
-#include <expected>
+#include "Expected.h"
 #include <memory>
 #include <string>
 #include <utility>
@@ -31,7 +31,7 @@ public:
     SimLoop(LoopOptions options, Receiver& rx);
     ~SimLoop() override;
 
-    std::expected<void, std::string> start();
+    Expected<void> start();
     // Runs until SIGTERM or SIGINT; returns the exit status.
     int run();
 

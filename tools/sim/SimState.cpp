@@ -18,49 +18,49 @@ namespace {
 
 constexpr int kFormatVersion = 1;
 
-std::expected<std::uint8_t, std::string> byteField(const json& j, const char* key) {
-    if (!j.contains(key)) return std::unexpected(std::string("missing field \"") + key + "\"");
+Expected<std::uint8_t> byteField(const json& j, const char* key) {
+    if (!j.contains(key)) return Unexpected(std::string("missing field \"") + key + "\"");
     const json& v = j.at(key);
     if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > 255)
-        return std::unexpected(std::string("field \"") + key + "\" is not a byte value");
+        return Unexpected(std::string("field \"") + key + "\" is not a byte value");
     return static_cast<std::uint8_t>(v.get<int>());
 }
 
 template <std::size_t N>
-std::expected<std::array<std::uint8_t, N>, std::string> fixedHex(const json& j, const char* key) {
+Expected<std::array<std::uint8_t, N>> fixedHex(const json& j, const char* key) {
     if (!j.contains(key) || !j.at(key).is_string())
-        return std::unexpected(std::string("missing text field \"") + key + "\"");
+        return Unexpected(std::string("missing text field \"") + key + "\"");
     auto bytes = parseHex(j.at(key).get<std::string>());
-    if (!bytes) return std::unexpected(std::string("field \"") + key + "\": " + bytes.error());
+    if (!bytes) return Unexpected(std::string("field \"") + key + "\": " + bytes.error());
     if (bytes->size() != N)
-        return std::unexpected(std::string("field \"") + key + "\" must hold " + std::to_string(N) + " bytes");
+        return Unexpected(std::string("field \"") + key + "\" must hold " + std::to_string(N) + " bytes");
     std::array<std::uint8_t, N> out{};
     std::memcpy(out.data(), bytes->data(), N);
     return out;
 }
 
-std::expected<std::int64_t, std::string> intField(const json& j, const char* key) {
+Expected<std::int64_t> intField(const json& j, const char* key) {
     if (!j.contains(key) || !j.at(key).is_number_integer())
-        return std::unexpected(std::string("missing integer field \"") + key + "\"");
+        return Unexpected(std::string("missing integer field \"") + key + "\"");
     return j.at(key).get<std::int64_t>();
 }
 
-std::expected<bool, std::string> boolField(const json& j, const char* key) {
+Expected<bool> boolField(const json& j, const char* key) {
     if (!j.contains(key) || !j.at(key).is_boolean())
-        return std::unexpected(std::string("missing true/false field \"") + key + "\"");
+        return Unexpected(std::string("missing true/false field \"") + key + "\"");
     return j.at(key).get<bool>();
 }
 
 // Unwraps an expected value or returns its error from the enclosing function.
 #define SIM_TRY(var, expr)                                     \
     auto var##_r = (expr);                                     \
-    if (!var##_r) return std::unexpected(var##_r.error());     \
+    if (!var##_r) return Unexpected(var##_r.error());     \
     auto var = *var##_r
 
-std::expected<SimState, std::string> parseState(const json& j) {
-    if (!j.is_object()) return std::unexpected("not a JSON object");
+Expected<SimState> parseState(const json& j) {
+    if (!j.is_object()) return Unexpected("not a JSON object");
     SIM_TRY(format, intField(j, "format"));
-    if (format != kFormatVersion) return std::unexpected("unknown format version " + std::to_string(format));
+    if (format != kFormatVersion) return Unexpected("unknown format version " + std::to_string(format));
     SimState s;
     SIM_TRY(hw, byteField(j, "hardware"));
     SIM_TRY(fw, byteField(j, "firmware"));
@@ -68,9 +68,9 @@ std::expected<SimState, std::string> parseState(const json& j) {
     s.identity.hardware = hw;
     s.identity.firmware = fw;
     s.identity.edition = ed;
-    if (!j.contains("name") || !j.at("name").is_string()) return std::unexpected("missing text field \"name\"");
+    if (!j.contains("name") || !j.at("name").is_string()) return Unexpected("missing text field \"name\"");
     auto name = util::toCp1252(j.at("name").get<std::string>());
-    if (!name || name->size() > 254) return std::unexpected("field \"name\" is not a device name");
+    if (!name || name->size() > 254) return Unexpected("field \"name\" is not a device name");
     s.identity.name = *name;
 
     SIM_TRY(eeprom, fixedHex<kEepromSize>(j, "eeprom"));
@@ -83,18 +83,18 @@ std::expected<SimState, std::string> parseState(const json& j) {
     s.pinDirections = dirs;
     s.pinInvert = inv;
     s.actionCount = count;
-    if (!j.contains("actions") || !j.at("actions").is_object()) return std::unexpected("missing object \"actions\"");
+    if (!j.contains("actions") || !j.at("actions").is_object()) return Unexpected("missing object \"actions\"");
     for (const auto& [slotText, entry] : j.at("actions").items()) {
         char* end = nullptr;
         long slot = std::strtol(slotText.c_str(), &end, 10);
         if (slotText.empty() || *end != '\0' || slot < 0 || slot > 255 || !entry.is_string())
-            return std::unexpected("bad action entry \"" + slotText + "\"");
+            return Unexpected("bad action entry \"" + slotText + "\"");
         auto bytes = parseHex(entry.get<std::string>());
-        if (!bytes || bytes->empty() || bytes->size() > 16) return std::unexpected("bad action entry \"" + slotText + "\"");
+        if (!bytes || bytes->empty() || bytes->size() > 16) return Unexpected("bad action entry \"" + slotText + "\"");
         s.actions[static_cast<std::uint8_t>(slot)] = *bytes;
     }
 
-    if (!j.contains("clock") || !j.at("clock").is_object()) return std::unexpected("missing object \"clock\"");
+    if (!j.contains("clock") || !j.at("clock").is_object()) return Unexpected("missing object \"clock\"");
     const json& c = j.at("clock");
     SIM_TRY(offset, intField(c, "offset_seconds"));
     SIM_TRY(setAt, intField(c, "set_at"));
@@ -105,14 +105,14 @@ std::expected<SimState, std::string> parseState(const json& j) {
 
     SIM_TRY(update, boolField(j, "update_mode"));
     s.updateMode = update;
-    if (!j.contains("program") || !j.at("program").is_object()) return std::unexpected("missing object \"program\"");
+    if (!j.contains("program") || !j.at("program").is_object()) return Unexpected("missing object \"program\"");
     for (const auto& [addrText, page] : j.at("program").items()) {
         char* end = nullptr;
         unsigned long addr = std::strtoul(addrText.c_str(), &end, 16);
         if (addrText.empty() || *end != '\0' || addr >= kAddressLimit || addr % kPageSize != 0 || !page.is_string())
-            return std::unexpected("bad program page \"" + addrText + "\"");
+            return Unexpected("bad program page \"" + addrText + "\"");
         auto bytes = parseHex(page.get<std::string>());
-        if (!bytes || bytes->size() != kPageSize) return std::unexpected("bad program page \"" + addrText + "\"");
+        if (!bytes || bytes->size() != kPageSize) return Unexpected("bad program page \"" + addrText + "\"");
         std::memcpy(s.program[static_cast<std::uint32_t>(addr)].data(), bytes->data(), kPageSize);
     }
     return s;
@@ -221,34 +221,34 @@ std::string toJson(const SimState& s) {
     return j.dump();
 }
 
-std::expected<SimState, std::string> fromJson(const std::string& text) {
+Expected<SimState> fromJson(const std::string& text) {
     json j = json::parse(text, nullptr, false);
-    if (j.is_discarded()) return std::unexpected("not valid JSON");
+    if (j.is_discarded()) return Unexpected("not valid JSON");
     return parseState(j);
 }
 
-std::expected<SimState, std::string> loadState(const std::string& path) {
+Expected<SimState> loadState(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::unexpected("cannot read state file " + path);
+    if (!in) return Unexpected("cannot read state file " + path);
     std::stringstream buf;
     buf << in.rdbuf();
     auto state = fromJson(buf.str());
-    if (!state) return std::unexpected("state file " + path + " is damaged: " + state.error());
+    if (!state) return Unexpected("state file " + path + " is damaged: " + state.error());
     return state;
 }
 
-std::expected<void, std::string> saveState(const SimState& state, const std::string& path) {
+Expected<void> saveState(const SimState& state, const std::string& path) {
     std::string tmp = path + ".tmp";
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return std::unexpected("cannot write " + tmp);
+        if (!out) return Unexpected("cannot write " + tmp);
         out << toJson(state) << '\n';
         out.flush();
-        if (!out) return std::unexpected("cannot write " + tmp);
+        if (!out) return Unexpected("cannot write " + tmp);
     }
     if (std::rename(tmp.c_str(), path.c_str()) != 0) {
         ::unlink(tmp.c_str());
-        return std::unexpected("cannot replace " + path + ": " + std::strerror(errno));
+        return Unexpected("cannot replace " + path + ": " + std::strerror(errno));
     }
     return {};
 }
@@ -264,8 +264,8 @@ std::string hexText(const std::uint8_t* data, std::size_t n) {
     return out;
 }
 
-std::expected<Bytes, std::string> parseHex(const std::string& text) {
-    if (text.size() % 2 != 0) return std::unexpected("odd number of hex digits");
+Expected<Bytes> parseHex(const std::string& text) {
+    if (text.size() % 2 != 0) return Unexpected("odd number of hex digits");
     auto nibble = [](char c) -> int {
         if (c >= '0' && c <= '9') return c - '0';
         if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -276,7 +276,7 @@ std::expected<Bytes, std::string> parseHex(const std::string& text) {
     out.reserve(text.size() / 2);
     for (std::size_t i = 0; i < text.size(); i += 2) {
         int hi = nibble(text[i]), lo = nibble(text[i + 1]);
-        if (hi < 0 || lo < 0) return std::unexpected("not a hex digit");
+        if (hi < 0 || lo < 0) return Unexpected("not a hex digit");
         out.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
     }
     return out;

@@ -4,7 +4,7 @@
 // program memory. Kept in one JSON file that is replaced atomically.
 #include <array>
 #include <cstdint>
-#include <expected>
+#include "Expected.h"
 #include <map>
 #include <string>
 #include <vector>
@@ -28,6 +28,10 @@ constexpr std::size_t kBlockSize = 32;
 // never written read as 0xFF (erased flash).
 constexpr std::uint32_t kPageSize = 32;
 constexpr std::uint32_t kAddressLimit = 0x1000000;  // 24-bit addresses
+// The last byte of the application area names the firmware version of the
+// image written there; the device reports it after restarting from update
+// mode. Never-written (0xFF) or zero leaves the version as it was.
+constexpr std::uint32_t kFirmwareVersionAddress = 0x007FFF;
 // Where the bootloader keeps the hardware version: 0x02, version, six 0xFF.
 constexpr std::uint32_t kHardwareIdAddress = 0x200000;
 
@@ -69,14 +73,14 @@ struct SimState {
 };
 
 std::string toJson(const SimState& state);
-std::expected<SimState, std::string> fromJson(const std::string& text);
+Expected<SimState> fromJson(const std::string& text);
 
 // Reads a state file; an error names the file and what is wrong with it.
-std::expected<SimState, std::string> loadState(const std::string& path);
+Expected<SimState> loadState(const std::string& path);
 // Writes to a temporary file beside the target and renames it over the target.
-std::expected<void, std::string> saveState(const SimState& state, const std::string& path);
+Expected<void> saveState(const SimState& state, const std::string& path);
 
 std::string hexText(const std::uint8_t* data, std::size_t n);
-std::expected<Bytes, std::string> parseHex(const std::string& text);
+Expected<Bytes> parseHex(const std::string& text);
 
 }  // namespace rivo::sim
