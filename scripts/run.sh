@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds the program and runs it. With no receiver attached (no USB serial
-# port), it starts the stand-in receiver and points the program at it.
+# port), it starts the stand-in receiver and points the program at it. Without
+# a display it shows the device through the terminal front end instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh >/dev/null
 shopt -s nullglob
 ports=(/dev/ttyACM* /dev/ttyUSB*)
 args=()
+demo=""
 if [ ${#ports[@]} -eq 0 ]; then
   demo=${XDG_RUNTIME_DIR:-/tmp}/rivomatic-demo
   mkdir -p "$demo"
@@ -17,5 +19,21 @@ if [ ${#ports[@]} -eq 0 ]; then
   read -r ready <&"${SIM[0]}"
   args=(--port "${ready#ready }")
 fi
-build/rivomatic-cli "${args[@]}" info
-build/rivomatic-cli "${args[@]}" status
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  if [ -n "$demo" ]; then
+    # A settings folder of its own for the demo, naming the stand-in's port,
+    # so that the user's own settings stay as they are.
+    export XDG_CONFIG_HOME="$demo/config"
+    mkdir -p "$XDG_CONFIG_HOME/Brovi"
+    ini="$XDG_CONFIG_HOME/Brovi/Rivomatic_USB.ini"
+    [ -f "$ini" ] || printf '[Allgemein]\ncheckUpdates=True\n' >"$ini"
+    grep -v '^Ports=' "$ini" >"$ini.tmp" || true
+    printf 'Ports=%s\n' "${ready#ready }" >>"$ini.tmp"
+    mv "$ini.tmp" "$ini"
+  fi
+  build/rivomatic
+else
+  echo "Keine grafische Oberfläche (DISPLAY/WAYLAND_DISPLAY): zeige das Gerät im Terminal."
+  build/rivomatic-cli "${args[@]}" info
+  build/rivomatic-cli "${args[@]}" status
+fi

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Renders the main window in each of its panel states, and the
+# hardware-version dialog, into build/screenshots/*.png, with the stand-in
+# receiver as the device (offscreen: no display needed).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh >/dev/null
+out="$PWD/build/screenshots"
+rm -rf "$out"
+mkdir -p "$out"
+RIVO_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen build/tests/ui_test_screens -silent
+ls -1 "$out"

@@ -1,0 +1,59 @@
+#include "app/ui/HelpWindow.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace rivo::ui {
+
+QString helpFolder() {
+    const QString app = QCoreApplication::applicationDirPath();
+    const QStringList candidates{app + "/help", app + "/data/help", app + "/../share/rivomatic/help",
+                                 QStringLiteral(RIVO_SOURCE_DATA_DIR "/help")};
+    for (const QString& dir : candidates)
+        if (QFileInfo(dir).isDir()) return QDir(dir).canonicalPath();
+    return {};
+}
+
+HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent), browser_(new QTextBrowser(this)) {
+    setObjectName("HelpWindow");
+    setWindowTitle(QString::fromUtf8("Hilfe - Brovi Rivomatic"));
+    browser_->setObjectName("HelpBrowser");
+    browser_->setOpenExternalLinks(true);
+    auto* close = new QPushButton(QString::fromUtf8("Schließen"), this);
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(browser_);
+    layout->addWidget(close, 0, Qt::AlignRight);
+    resize(640, 520);
+}
+
+QString HelpWindow::topicFile(int topic) {
+    QString folder = helpFolder();
+    if (folder.isEmpty()) return {};
+    QString file = folder + "/" + QString::number(topic) + ".html";
+    return QFileInfo(file).isFile() ? file : QString();
+}
+
+void HelpWindow::showTopic(int topic) {
+    QString file = topicFile(topic);
+    if (file.isEmpty()) {
+        browser_->setSearchPaths({helpFolder()});
+        browser_->setHtml(QString::fromUtf8("<h2>Hilfe</h2><p>Zu diesem Thema (%1) gibt es noch keine Hilfeseite.</p>")
+                              .arg(topic));
+    } else {
+        browser_->setSearchPaths({QFileInfo(file).absolutePath()});
+        browser_->setSource(QUrl::fromLocalFile(file));
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+QString HelpWindow::shownText() const { return browser_->toPlainText(); }
+
+}  // namespace rivo::ui

@@ -1,0 +1,31 @@
+// The desktop configuration program.
+#include <QApplication>
+#include <QScreen>
+
+#include "app/AppPaths.h"
+#include "app/MainWindowTexts.h"
+#include "app/ui/SingleInstance.h"
+#include "app/ui/TerminationSignals.h"
+#include "app/ui/TForm1.h"
+#include "util/ui/MessageBoxPrompter.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("rivomatic");
+    QApplication::setApplicationDisplayName(QString::fromUtf8(rivo::app::texts::kCaption));
+
+    rivo::ui::SingleInstance instance;
+    // Without a usable folder there is nothing to lock; the program still runs.
+    if (instance.acquire(rivo::app::appDataFolder()) == rivo::ui::SingleInstance::Result::AlreadyRunning) {
+        rivo::ui::MessageBoxPrompter prompter;
+        prompter.message(rivo::app::texts::kAlreadyRunning, rivo::util::Icon::Error);
+        return 1;
+    }
+
+    rivo::ui::TForm1 window;
+    rivo::ui::TerminationSignals signals_([&window] { window.close(); });
+    if (QScreen* screen = QApplication::primaryScreen())
+        window.move(screen->availableGeometry().center() - window.rect().center());
+    window.show();
+    return QApplication::exec();
+}

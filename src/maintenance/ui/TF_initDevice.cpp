@@ -1,0 +1,50 @@
+#include "maintenance/ui/TF_initDevice.h"
+
+#include "device/Device.h"
+#include "maintenance/HardwareVersion.h"
+#include "ui_TF_initDevice.h"
+#include "util/Prompter.h"
+
+namespace rivo::ui {
+
+TF_initDevice::TF_initDevice(device::Device& device, util::Prompter& prompter, QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::TF_initDevice>()), device_(device), prompter_(prompter) {
+    ui_->setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    connect(ui_->Button1, &QPushButton::clicked, this, &TF_initDevice::Button1Click);
+}
+
+TF_initDevice::~TF_initDevice() = default;
+
+int TF_initDevice::chooseVersion() {
+    result_ = maintenance::kNoHardwareVersion;
+    exec();
+    return result_;
+}
+
+void TF_initDevice::showEvent(QShowEvent* event) {
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TF_initDevice::FormShow() {
+    ui_->cmb_Versions->clear();
+    choices_ = maintenance::hardwareVersionChoices(device_.SupportedDeviceVersions, device_.Edition);
+    for (int v : choices_) ui_->cmb_Versions->addItem(QString::fromStdString(maintenance::hardwareVersionLabel(v)));
+    ui_->cmb_Versions->setCurrentIndex(static_cast<int>(choices_.size()) - 1);
+    // With nothing to choose there is nothing to write; only closing is left.
+    ui_->Button1->setEnabled(!choices_.empty());
+}
+
+void TF_initDevice::Button1Click() {
+    int index = ui_->cmb_Versions->currentIndex();
+    if (index < 0 || index >= static_cast<int>(choices_.size())) return;
+    if (prompter_.ask(maintenance::kInitWarning, util::Buttons::OkCancel, util::Icon::Warning) != util::Button::Ok)
+        return;
+    int v = choices_[static_cast<std::size_t>(index)];
+    maintenance::writeHardwareVersion(device_, v);
+    result_ = v;
+    accept();
+}
+
+}  // namespace rivo::ui
