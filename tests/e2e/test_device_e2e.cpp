@@ -4,8 +4,9 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
-#include "DeviceE2E.h"
+#include "CliRunner.h"
 #include "ScriptedPrompter.h"
+#include "SimDevice.h"
 #include "SimProcess.h"
 #include "app/Settings.h"
 #include "device/Device.h"
@@ -278,4 +279,13 @@ TEST(DeviceE2E, CliUpdateModeIsReportedWithItsOwnCode) {
     auto j = nlohmann::json::parse(r.out);
     EXPECT_EQ(j["mode"], "update");
     EXPECT_EQ(j["edition"], "Basic extern");
+}
+
+TEST(DeviceE2E, SimDeviceHelperConnectsToTheNormalFirmware) {
+    SimDevice d({"--firmware", "17", "--name", "Helfer"});
+    ASSERT_TRUE(d.ready());
+    EXPECT_EQ(d.device.FirmwareVersion, 17);
+    EXPECT_EQ(d.device.panel().Lb_Devicename, "Helfer");
+    d.device.request("VH");
+    EXPECT_EQ(d.device.readByte(), 1);
 }
