@@ -32,13 +32,26 @@ ScopedSettings::~ScopedSettings() {
         ::unsetenv("XDG_CONFIG_HOME");
 }
 
-CliResult runCli(const std::vector<std::string>& args) {
+CliResult runCli(const std::vector<std::string>& args) { return runCli(args, std::string()); }
+
+CliResult runCli(const std::vector<std::string>& args, const std::string& input) {
+    // The answers wait in an unlinked temporary file that becomes stdin.
+    int in = ::open("/dev/null", O_RDONLY);
+    if (!input.empty()) {
+        char name[] = "/tmp/rivo-stdin-XXXXXX";
+        ::close(in);
+        in = ::mkstemp(name);
+        if (in < 0) throw std::runtime_error("mkstemp");
+        ::unlink(name);
+        if (::write(in, input.data(), input.size()) != static_cast<ssize_t>(input.size()) ||
+            ::lseek(in, 0, SEEK_SET) != 0)
+            throw std::runtime_error("stdin file");
+    }
     int out[2], err[2];
     if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
     pid_t pid = fork();
     if (pid == 0) {
-        int devnull = ::open("/dev/null", O_RDONLY);
-        dup2(devnull, STDIN_FILENO);
+        dup2(in, STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);
         dup2(err[1], STDERR_FILENO);
         close(out[0]);
@@ -51,6 +64,7 @@ CliResult runCli(const std::vector<std::string>& args) {
         execv(c[0], c.data());
         _exit(127);
     }
+    ::close(in);
     close(out[1]);
     close(err[1]);
     CliResult r;

@@ -30,6 +30,8 @@ struct CliResult {
 
 // Runs rivomatic-cli with the arguments (environment inherited), stdin empty.
 CliResult runCli(const std::vector<std::string>& args);
+// The same with `input` as its stdin (answers to questions).
+CliResult runCli(const std::vector<std::string>& args, const std::string& input);
 
 // The stand-in's configuration memory as bytes (from its "eeprom" control).
 std::vector<unsigned char> simEeprom(const SimProcess& sim);
