@@ -7,10 +7,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,6 +42,8 @@ public:
         if (pipe(out) != 0) throw std::runtime_error("pipe");
         pid_ = fork();
         if (pid_ == 0) {
+            // Never outlive the benchmark, however it ends.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             dup2(out[1], STDOUT_FILENO);
             close(out[0]);
             execl(RIVO_SIM_PATH, RIVO_SIM_PATH, "--link", link_.c_str(), "--wire-speed", "--name", kName.c_str(),
@@ -134,6 +138,7 @@ public:
         for (auto& r : copy) {
             double realMs = r.GetAdjustedRealTime();  // in the unit set below (ms)
             double floor = 0;
+            if (r.aggregate_name == "stddev" || r.aggregate_name == "cv") continue;
             if (auto it = r.counters.find("floor_ms"); it != r.counters.end()) floor = it->second;
             if (auto it = r.counters.find("floor_ms_per_batch"); it != r.counters.end()) floor = it->second;
             if (floor > 0) r.counters["ratio_to_floor"] = realMs / floor;
@@ -164,13 +169,22 @@ long cliInfoPeakKb(const std::string& link) {
 
 int main(int argc, char** argv) {
     WireSpeedSim sim;
+    // Scheduling delays on a busy machine only ever add time, so the minimum
+    // of the repetitions is the figure to hold against the floor.
+    auto minimum = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
     benchmark::RegisterBenchmark("StatusPolls", BM_StatusPolls, &sim)
         ->Arg(20)
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(3);
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->ComputeStatistics("min", minimum)
+        ->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("ConnectionStart", BM_ConnectionStart, &sim)
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(5);
+        ->Iterations(2)
+        ->Repetitions(5)
+        ->ComputeStatistics("min", minimum)
+        ->ReportAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

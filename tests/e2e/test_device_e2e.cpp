@@ -4,8 +4,9 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
-#include "DeviceE2E.h"
+#include "CliRunner.h"
 #include "ScriptedPrompter.h"
+#include "SimDevice.h"
 #include "SimProcess.h"
 #include "app/Settings.h"
 #include "device/Device.h"
@@ -252,4 +253,39 @@ TEST(DeviceE2E, CliPortsListsTheSettingsPort) {
     EXPECT_EQ(j[0]["usable"], true);
     EXPECT_EQ(j[1]["path"], "/dev/null");
     EXPECT_EQ(j[1]["usable"], false);
+}
+
+TEST(DeviceE2E, CliAsksForUnknownHardwareVersionAndWritesIt) {
+    SimProcess sim({"--hardware", "0", "--edition", "0"});
+    ScopedSettings settings({sim.link()});
+    // --yes takes the suggested (last) version for a Basic device: v1.2.
+    CliResult r = runCli({"--yes", "--json", "info"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(r.out)["hardware_version"], "1.2");
+    EXPECT_NE(r.err.find("Führen Sie diesen Vorgang nur mit einem Rivomatic USB aus!"), std::string::npos);
+    // The device keeps it: the next start-up does not ask again.
+    CliResult again = runCli({"--json", "info"});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(nlohmann::json::parse(again.out)["hardware_version"], "1.2");
+    EXPECT_EQ(again.err.find("Hardware-Version"), std::string::npos);
+}
+
+TEST(DeviceE2E, CliUpdateModeIsReportedWithItsOwnCode) {
+    SimProcess sim({"--edition", "3"});
+    ScopedSettings settings({sim.link()});
+    ASSERT_EQ(sim.control("bootloader"), "ok");
+    CliResult r = runCli({"--json", "info"});
+    EXPECT_EQ(r.exitCode, 8);
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["mode"], "update");
+    EXPECT_EQ(j["edition"], "Basic extern");
+}
+
+TEST(DeviceE2E, SimDeviceHelperConnectsToTheNormalFirmware) {
+    SimDevice d({"--firmware", "17", "--name", "Helfer"});
+    ASSERT_TRUE(d.ready());
+    EXPECT_EQ(d.device.FirmwareVersion, 17);
+    EXPECT_EQ(d.device.panel().Lb_Devicename, "Helfer");
+    d.device.request("VH");
+    EXPECT_EQ(d.device.readByte(), 1);
 }

@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 
 #include "KeyPressSource.h"
 #include "Receiver.h"
 #include "SimLoop.h"
 #include "SimState.h"
+#include "Synth.h"
+#include "SynthKeyPressSource.h"
 #include "util/Codec1252.h"
 
 using namespace rivo::sim;
@@ -56,6 +59,19 @@ int main(int argc, char** argv) {
     app.add_option("--captures", capturesFile, "key presses to replay: one per line, tick values")
         ->check(CLI::ExistingFile);
     app.add_option("--codes", codesFile, "key codes to replay: one per line, 12 hex digits")->check(CLI::ExistingFile);
+    SynthSourceOptions synth;
+    std::string script = "6d,6s,25d";
+    std::string protocolList;
+    for (const auto& n : synthProtocols()) protocolList += (protocolList.empty() ? "" : ", ") + n;
+    app.add_option("--protocol", synth.protocol,
+                   "synthesize key presses of this remote protocol after the replayed ones (" + protocolList + ")");
+    app.add_option("--address", synth.address, "device address of the synthesized remote (default 0)");
+    app.add_option("--jitter", synth.jitter, "receiver jitter of synthesized presses, +-ticks (default 0)")
+        ->check(CLI::Range(0, 5));
+    app.add_option("--seed", synth.seed, "seed of the jitter (default 1)");
+    app.add_option("--script", script,
+                   "presses of the synthesized remote: count + d (different keys) or s (one key), "
+                   "comma-separated (default 6d,6s,25d)");
     CLI11_PARSE(app, argc, argv);
 
     auto deviceName = rivo::util::toCp1252(name);
@@ -89,7 +105,18 @@ int main(int argc, char** argv) {
         for (const auto& k : *codes) queue.pushKeyCode(k);
     }
 
+    std::optional<SynthKeyPressSource> synthSource;
+    if (!synth.protocol.empty()) {
+        auto parts = parseScript(script);
+        if (!parts) return fail("--script: " + parts.error());
+        synth.script = *parts;
+        auto source = SynthKeyPressSource::create(synth);
+        if (!source) return fail("--protocol: " + source.error() + " (known: " + protocolList + ")");
+        synthSource = std::move(*source);
+    }
+
     Receiver rx(state, queue);
+    if (synthSource) rx.setExtraSource(&*synthSource);
     SimLoop simLoop(loop, rx);
     if (auto started = simLoop.start(); !started) return fail(started.error());
     std::printf("ready %s\n", loop.linkPath.c_str());

@@ -1,4 +1,4 @@
-#include "DeviceE2E.h"
+#include "CliRunner.h"
 
 #include <fcntl.h>
 #include <poll.h>

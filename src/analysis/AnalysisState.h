@@ -1,0 +1,85 @@
+#pragma once
+// The state one remote session's analysis works on: the capture and its
+// length tables, the decoded frames, the known codings, the tolerance and the
+// teach-in flags the steps hand to each other. One object per session, passed
+// by reference; nothing here is global.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "analysis/Protocol.h"
+
+namespace rivo::analysis {
+
+// One cluster of equal lengths: its representative length (rounded mean of
+// the members, 0 for the empty placeholder) and every member in arrival order.
+struct TDecode {
+    std::uint8_t Laenge = 0;
+    TByteArray Buffer;
+    bool operator==(const TDecode&) const = default;
+};
+using ADecode = std::vector<TDecode>;
+
+// Number of lengths the capture buffer stores; the device may announce more.
+constexpr int kStoredLengths = 128;
+
+// The capture and the four length tables built from it. Decoders that rewrite
+// a capture (iTV expansion, RAW reduction) work on a copy of this part so the
+// session's capture stays as received and can be decoded again.
+struct CaptureTables {
+    T128ByteArray IR_Buffer{};
+    // Lengths announced by the device (up to 254); only the first 128 are
+    // stored, positions at or beyond 128 read as 0.
+    int IR_BufferLength = 0;
+    ADecode HeaderPulseLengths{TDecode{}};
+    ADecode HeaderSpaceLengths{TDecode{}};
+    ADecode PulseLengths{TDecode{}};
+    ADecode SpaceLengths{TDecode{}};
+};
+
+// Receives the teach-in log lines the analysis produces (without time stamp;
+// the writer of the log file adds it).
+class AnalysisLog {
+public:
+    virtual ~AnalysisLog() = default;
+    virtual void line(const std::string& text) = 0;
+};
+
+struct AnalysisState : CaptureTables {
+    // Decoded frames of the current teach-in phase; ProtocolIndex is the
+    // newest entry.
+    AProtocol Protocols;
+    int ProtocolIndex = 0;
+
+    // Definitions read from protocols.def, in file order.
+    std::vector<TCoding> Codings;
+    TProtocol CurrentProtocol;
+
+    // Length tolerance in ticks for every comparison of the analysis.
+    std::uint8_t Tolerance = 2;
+
+    // Teach-in flags shared between the driver and the analysis.
+    bool RawMode = false;
+    std::uint8_t NRC17State = 0;
+    bool SonavisMode = false;
+    bool PulseDistanceSeen = false;
+    int SerialFrameLength = 0;
+
+    // RAW-mode bit images: 0..4 the first five frames of a run, 5 the
+    // working image of the current frame.
+    std::array<T32ByteArray, 6> RawFrames{};
+
+    // Firmware version of the connected device; decides the repeat defaults
+    // of a cleared protocol record.
+    std::uint8_t FirmwareVersion = 0;
+
+    // Where log lines go; nullptr drops them.
+    AnalysisLog* Log = nullptr;
+
+    void log(const std::string& text) const {
+        if (Log) Log->line(text);
+    }
+};
+
+}  // namespace rivo::analysis

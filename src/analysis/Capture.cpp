@@ -1,0 +1,182 @@
+#include "analysis/Capture.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace rivo::analysis {
+
+std::uint8_t lengthAt(const CaptureTables& cap, int pos) {
+    return pos >= 0 && pos < kStoredLengths ? cap.IR_Buffer[static_cast<std::size_t>(pos)] : 0;
+}
+
+int storedLength(const CaptureTables& cap) {
+    return std::clamp(cap.IR_BufferLength, 0, kStoredLengths);
+}
+
+bool compareBitLength(int a, int b, int tolerance) {
+    return b - tolerance <= a && a <= b + tolerance;
+}
+
+bool compareBitLength(const AnalysisState& s, int a, int b) {
+    return compareBitLength(a, b, s.Tolerance);
+}
+
+void clearDecoder(CaptureTables& cap) {
+    for (ADecode* t : {&cap.HeaderPulseLengths, &cap.HeaderSpaceLengths, &cap.PulseLengths,
+                       &cap.SpaceLengths})
+        *t = ADecode{TDecode{}};
+}
+
+int DecodeFindPosition(const AnalysisState& s, const ADecode& table, std::uint8_t length) {
+    for (std::size_t i = 0; i < table.size(); ++i)
+        if (table[i].Laenge == 0 || compareBitLength(s, length, table[i].Laenge))
+            return static_cast<int>(i) + 1;
+    return 0;
+}
+
+std::uint8_t makeAverage(const TByteArray& values) {
+    if (values.empty()) return 0;
+    long sum = 0;
+    for (std::uint8_t v : values) sum += v;
+    const long n = static_cast<long>(values.size());
+    // Trunc(sum / n + 0.5) without floating point.
+    return static_cast<std::uint8_t>((2 * sum + n) / (2 * n));
+}
+
+void DecodeInsertToBuffer(ADecode& table, std::uint8_t length, int index) {
+    if (index < 0 || index >= static_cast<int>(table.size())) return;
+    TDecode& entry = table[static_cast<std::size_t>(index)];
+    entry.Buffer.push_back(length);
+    entry.Laenge = makeAverage(entry.Buffer);
+}
+
+void DecodeBits(const AnalysisState& s, ADecode& table, std::uint8_t length) {
+    const int p = DecodeFindPosition(s, table, length);
+    if (p > 0)
+        DecodeInsertToBuffer(table, length, p - 1);
+    else
+        table.push_back(TDecode{length, {length}});
+}
+
+void InsertLengthToTable(const AnalysisState& s, ADecode& table, std::uint8_t length) {
+    if (length == 0 || DecodeFindPosition(s, table, length) != 0) return;
+    table.push_back(TDecode{length, {}});
+}
+
+void sortArray(TByteArray& values) {
+    for (std::size_t i = 0; i < values.size(); ++i)
+        for (std::size_t j = i + 1; j < values.size(); ++j)
+            if (values[j] < values[i]) std::swap(values[i], values[j]);
+}
+
+std::uint8_t getSortedBitLength(const ADecode& table, int n) {
+    if (n < 0 || n >= static_cast<int>(table.size())) return 0;
+    TByteArray lengths;
+    lengths.reserve(table.size());
+    for (const TDecode& e : table) lengths.push_back(e.Laenge);
+    sortArray(lengths);
+    return lengths[static_cast<std::size_t>(n)];
+}
+
+std::uint8_t getBitByLength(const AnalysisState& s, const ADecode& table, std::uint8_t length) {
+    TByteArray lengths;
+    for (const TDecode& e : table) lengths.push_back(e.Laenge);
+    sortArray(lengths);
+    for (std::size_t i = 0; i < lengths.size() && i < 255; ++i)
+        if (compareBitLength(s, length, lengths[i])) return static_cast<std::uint8_t>(i);
+    return 255;
+}
+
+std::uint8_t calcEPS(const ADecode& table) {
+    int eps = 0;
+    for (const TDecode& e : table) {
+        if (e.Buffer.empty()) continue;
+        const auto [lo, hi] = std::minmax_element(e.Buffer.begin(), e.Buffer.end());
+        eps = std::max(eps, *hi - *lo);
+    }
+    return static_cast<std::uint8_t>(eps);
+}
+
+void decodeIR_Buffer(AnalysisState& s) {
+    clearDecoder(s);
+    const std::uint8_t headerPulse = lengthAt(s, 0);
+    const std::uint8_t headerSpace = lengthAt(s, 1);
+    DecodeBits(s, s.HeaderPulseLengths, headerPulse);
+    DecodeBits(s, s.HeaderSpaceLengths, headerSpace);
+    const int n = storedLength(s);
+    for (int i = 2; i < n; ++i)
+        DecodeBits(s, i % 2 == 0 ? s.PulseLengths : s.SpaceLengths, lengthAt(s, i));
+    // A first pair whose lengths both occur as data lengths is data, not a header.
+    if (getBitByLength(s, s.PulseLengths, headerPulse) != 255 &&
+        getBitByLength(s, s.SpaceLengths, headerSpace) != 255) {
+        DecodeBits(s, s.PulseLengths, headerPulse);
+        DecodeBits(s, s.SpaceLengths, headerSpace);
+        s.HeaderPulseLengths.clear();
+        s.HeaderSpaceLengths.clear();
+    }
+}
+
+void popIR_Buffer(CaptureTables& cap, int index) {
+    if (index < 0 || index > kStoredLengths - 2) return;
+    std::move(cap.IR_Buffer.begin() + index + 1, cap.IR_Buffer.end(), cap.IR_Buffer.begin() + index);
+}
+
+int countFrameLength(const CaptureTables& cap) {
+    int sum = 0;
+    for (int i = 0, n = storedLength(cap); i < n; ++i) sum += lengthAt(cap, i);
+    return sum;
+}
+
+namespace {
+template <std::size_t N>
+void shiftLeft(std::array<std::uint8_t, N>& bytes, int bit) {
+    int carry = bit != 0 ? 1 : 0;
+    for (std::uint8_t& b : bytes) {
+        const int out = b >> 7;
+        b = static_cast<std::uint8_t>((b << 1) | carry);
+        carry = out;
+    }
+}
+}  // namespace
+
+void shiftBuffer(T6ByteArray& code, int bit) { shiftLeft(code, bit); }
+
+void shiftRawBuffer(T32ByteArray& image, int bit) { shiftLeft(image, bit); }
+
+bool compareRawArray(const T32ByteArray& a, const T32ByteArray& b) { return a == b; }
+
+bool compareByteInRawBuffer(const AnalysisState& s, int position) {
+    if (position < 0 || position >= 32) return false;
+    const auto p = static_cast<std::size_t>(position);
+    for (std::size_t i = 0; i < 4; ++i)
+        if (s.RawFrames[i][p] != s.RawFrames[i + 1][p]) return false;
+    return true;
+}
+
+std::uint8_t countRawByteCount(const AnalysisState& s) {
+    int highest = 0;
+    for (std::size_t f = 0; f < 5; ++f)
+        for (int b = 0; b < 32; ++b)
+            if (s.RawFrames[f][static_cast<std::size_t>(b)] != 0) highest = std::max(highest, b);
+    return static_cast<std::uint8_t>(highest + 1);
+}
+
+int getBiphaseBitcount(const AnalysisState& s, const CaptureTables& cap, int type) {
+    const int p0 = getSortedBitLength(cap.PulseLengths, 0), p1 = getSortedBitLength(cap.PulseLengths, 1);
+    const int s0 = getSortedBitLength(cap.SpaceLengths, 0), s1 = getSortedBitLength(cap.SpaceLengths, 1);
+    int start = 2, halves = 0;
+    if (type == kBiphaseRC5) {
+        start = 0;
+        halves = 1;
+    } else if (type == kBiphaseSonavis) {
+        start = 0;
+    }
+    for (int i = start, n = storedLength(cap); i < n; ++i) {
+        const int len = lengthAt(cap, i);
+        const int shortLen = i % 2 == 0 ? p0 : s0, longLen = i % 2 == 0 ? p1 : s1;
+        halves += compareBitLength(s, len, shortLen) ? 1 : compareBitLength(s, len, longLen) ? 2 : 3;
+    }
+    return (halves + 1) / 2;
+}
+
+}  // namespace rivo::analysis

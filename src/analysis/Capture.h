@@ -1,0 +1,73 @@
+#pragma once
+// Primitives on the raw capture and its length tables: the tolerance rule,
+// clustering of lengths, sorted access to the clusters, the shift registers
+// codes are built in, and the comparisons of RAW-mode bit images.
+//
+// Every function is safe for any capture: positions at or beyond the 128
+// stored lengths read as 0, walks over the announced length stop at the
+// stored ones, and no table or buffer is indexed outside its bounds.
+#include <cstdint>
+
+#include "analysis/AnalysisState.h"
+
+namespace rivo::analysis {
+
+// Length at a capture position; 0 outside the stored positions 0..127.
+std::uint8_t lengthAt(const CaptureTables& cap, int pos);
+// How many positions a walk over the announced lengths visits:
+// IR_BufferLength clipped to 0..128.
+int storedLength(const CaptureTables& cap);
+
+// a matches b: b - tolerance <= a <= b + tolerance, in integers.
+bool compareBitLength(int a, int b, int tolerance);
+bool compareBitLength(const AnalysisState& s, int a, int b);
+
+// Each of the four tables := one placeholder entry.
+void clearDecoder(CaptureTables& cap);
+// 1-based position of the first placeholder or matching entry; 0 when none.
+int DecodeFindPosition(const AnalysisState& s, const ADecode& table, std::uint8_t length);
+// Adds the length to entry index and recomputes its mean; ignores a bad index.
+void DecodeInsertToBuffer(ADecode& table, std::uint8_t length, int index);
+// Puts one length into the first matching cluster (creation order) or a new one.
+void DecodeBits(const AnalysisState& s, ADecode& table, std::uint8_t length);
+// Adds a member-less entry unless the length is 0 or already matches an entry.
+void InsertLengthToTable(const AnalysisState& s, ADecode& table, std::uint8_t length);
+// Trunc(sum / count + 0.5); 0 for an empty array.
+std::uint8_t makeAverage(const TByteArray& values);
+// n-th smallest Laenge (0-based); 0 when n is outside the table.
+std::uint8_t getSortedBitLength(const ADecode& table, int n);
+// Sorted index of the first cluster (ascending) the length matches; 255 when none.
+std::uint8_t getBitByLength(const AnalysisState& s, const ADecode& table, std::uint8_t length);
+// Largest spread (max member - min member) of any entry.
+std::uint8_t calcEPS(const ADecode& table);
+// Ascending in place.
+void sortArray(TByteArray& values);
+
+// Builds the four tables of the session's capture, including the header test.
+void decodeIR_Buffer(AnalysisState& s);
+// Removes one position, moving the later stored ones down (127 keeps its value);
+// nothing for an index outside 0..126.
+void popIR_Buffer(CaptureTables& cap, int index);
+// Sum of the stored lengths of the frame (ticks).
+int countFrameLength(const CaptureTables& cap);
+
+// 48-bit code << 1, bit (non-zero = 1) into bit 0 of byte 0.
+void shiftBuffer(T6ByteArray& code, int bit);
+// The same over the 256-bit RAW image.
+void shiftRawBuffer(T32ByteArray& image, int bit);
+bool compareRawArray(const T32ByteArray& a, const T32ByteArray& b);
+// Byte position (0..31) equal in RawFrames 0..4; false outside 0..31.
+bool compareByteInRawBuffer(const AnalysisState& s, int position);
+// Highest byte index non-zero in any of RawFrames 0..4, plus 1 (1 when all zero).
+std::uint8_t countRawByteCount(const AnalysisState& s);
+
+// Frame types of getBiphaseBitcount.
+constexpr int kBiphasePlain = 0;
+constexpr int kBiphaseRC5 = 5;
+constexpr int kBiphaseSonavis = 11;
+// Number of bits of a bi-phase frame, counted in half bits from the smallest
+// pulse and space clusters.
+int getBiphaseBitcount(const AnalysisState& s, const CaptureTables& cap, int type);
+inline int getBiphaseBitcount(const AnalysisState& s, int type) { return getBiphaseBitcount(s, s, type); }
+
+}  // namespace rivo::analysis

@@ -1,0 +1,178 @@
+#include "analysis/CodingMatch.h"
+
+#include <algorithm>
+
+#include "analysis/Capture.h"
+
+namespace rivo::analysis {
+namespace {
+
+// Applies the template's checks in order; false at the first failing one.
+class Scorer {
+public:
+    Scorer(const AnalysisState& s) : s_(s) {}
+    // A counted field that must be equal.
+    bool equal(int tmpl, int value) { return check(tmpl, tmpl == value); }
+    // A counted length that must match within the tolerance.
+    bool length(int tmpl, int value) { return check(tmpl, compareBitLength(s_, value, tmpl)); }
+    int score() const { return score_; }
+
+private:
+    bool check(int tmpl, bool ok) {
+        if (tmpl == 0) return true;
+        if (!ok) return false;
+        ++score_;
+        return true;
+    }
+    const AnalysisState& s_;
+    int score_ = 0;
+};
+
+bool isMerged(std::uint8_t coding) { return coding == kCodingRC6MCE; }
+
+// RC6 and MCE remotes send both codings; such frames belong together.
+bool rc6AndMce(std::uint8_t older, std::uint8_t newer) {
+    return (newer == kCodingRC6 && (older == kCodingMCE || isMerged(older))) ||
+           (newer == kCodingMCE && (older == kCodingRC6 || isMerged(older)));
+}
+
+bool sameHeader(const AnalysisState& s, const TProtocol& a, const TProtocol& b) {
+    if (compareBitLength(s, a.Header.Pulse, b.Header.Pulse) &&
+        compareBitLength(s, a.Header.Space, b.Header.Space))
+        return true;
+    // A frame whose "header" lengths are ordinary data lengths of the capture.
+    return getBitByLength(s, s.PulseLengths, b.Header.Pulse) != 255 &&
+           getBitByLength(s, s.SpaceLengths, b.Header.Space) != 255;
+}
+
+bool sameModulation(const AnalysisState& s, const TProtocol& a, const TProtocol& b) {
+    if (a.Modulation == b.Modulation) {
+        if (a.Modulation == PDM) return compareBitLength(s, a.Zero.Pulse, b.Zero.Pulse);
+        if (a.Modulation == PWM) return compareBitLength(s, a.Zero.Space, b.Zero.Space);
+        return false;
+    }
+    if (a.Modulation == PDM && b.Modulation == PWDM) return findPulseLengthInCoding(s, a.Zero.Pulse, b) != 255;
+    if (a.Modulation == PWDM && b.Modulation == PDM) return findPulseLengthInCoding(s, b.Zero.Pulse, a) != 255;
+    if (a.Modulation == PWM && b.Modulation == PWDM) return findSpaceLengthInCoding(s, a.Zero.Space, b) != 255;
+    if (a.Modulation == PWDM && b.Modulation == PWM) return findSpaceLengthInCoding(s, b.Zero.Space, a) != 255;
+    return false;
+}
+
+void addLength(const AnalysisState& s, TByteArray& list, std::uint8_t length) {
+    if (!isBitlengthInArray(s, length, list)) list.push_back(length);
+}
+
+}  // namespace
+
+int compareCodingWithTemplate(const AnalysisState& s, const TProtocol& d, const TProtocol& t) {
+    Scorer sc(s);
+    if (!sc.equal(t.Modulation, d.Modulation)) return 0;
+    if (t.NRC17 != 0 && d.NRC17 == 0) return 0;
+    if (!sc.equal(t.Bits, d.Bits)) return 0;
+    if (!sc.length(t.Header.Pulse, d.Header.Pulse) || !sc.length(t.Header.Space, d.Header.Space)) return 0;
+    if (!sc.equal(t.Separator, d.Separator) || !sc.equal(t.ToggleBit, d.ToggleBit) ||
+        !sc.equal(t.preDataBits, d.preDataBits) || !sc.equal(t.CodeCount, d.CodeCount))
+        return 0;
+    for (int k = 0; k < 8; ++k) {
+        if (!sc.length(t.symbol(k).Pulse, d.symbol(k).Pulse) || !sc.length(t.symbol(k).Space, d.symbol(k).Space))
+            return 0;
+    }
+    if (t.Mode != 255 && t.Mode != d.Mode) return 0;
+    return sc.score();
+}
+
+std::uint8_t calcCoding(const AnalysisState& s, const TProtocol& p) {
+    s.log("Suche passendes Coding in den Templates...");
+    int best = 0, own = 0;
+    std::uint8_t result = 0;
+    for (const auto& coding : s.Codings) {
+        int score = compareCodingWithTemplate(s, p, coding.Protocol);
+        if (coding.Nummer == p.Coding) own = score;
+        if (score > best) {
+            best = score;
+            result = coding.Nummer;
+        }
+    }
+    if (own > 0 && own > best - 2) result = p.Coding;
+    if (result > 0) {
+        // Coding numbers double as positions in the definitions.
+        const std::string& name =
+            result < s.Codings.size() ? s.Codings[result].Protocolname : std::string();
+        s.log("Passendes Coding in den Templates gefunden: " + name);
+    }
+    return result;
+}
+
+bool compareCoding(const AnalysisState& s, const TProtocol& a, TProtocol& b) {
+    if (!compareBitLength(s, a.Bits, b.Bits)) return false;
+    if (a.Coding != b.Coding) {
+        if (rc6AndMce(a.Coding, b.Coding)) {
+            b.Coding = kCodingRC6MCE;
+            return true;
+        }
+        if (!sameHeader(s, a, b) || !sameModulation(s, a, b)) return false;
+    }
+    combineCodings(s, a, b);
+    b.Coding = calcCoding(s, b);
+    return true;
+}
+
+std::uint8_t findPulseLengthInCoding(const AnalysisState& s, int length, const TProtocol& p) {
+    for (int k = 0; k < 8; ++k)
+        if (compareBitLength(s, length, p.symbol(k).Pulse)) return static_cast<std::uint8_t>(k);
+    return 255;
+}
+
+std::uint8_t findSpaceLengthInCoding(const AnalysisState& s, int length, const TProtocol& p) {
+    for (int k = 0; k < 8; ++k)
+        if (compareBitLength(s, length, p.symbol(k).Space)) return static_cast<std::uint8_t>(k);
+    return 255;
+}
+
+bool isBitlengthInArray(const AnalysisState& s, int length, const TByteArray& values) {
+    if (length == 0) return true;
+    return std::any_of(values.begin(), values.end(),
+                       [&](std::uint8_t v) { return compareBitLength(s, length, v); });
+}
+
+void combineCodings(const AnalysisState& s, const TProtocol& a, TProtocol& b) {
+    if (a.Modulation == PWDM) b.Modulation = PWDM;
+    TByteArray pulses, spaces;
+    for (const TProtocol* p : {&a, static_cast<const TProtocol*>(&b)}) {
+        for (int k = 0; k < 8; ++k) {
+            addLength(s, pulses, p->symbol(k).Pulse);
+            addLength(s, spaces, p->symbol(k).Space);
+        }
+    }
+    sortArray(pulses);
+    sortArray(spaces);
+    // Pulse and space of a symbol are set together, so CodeCount ends as
+    // the longer of the two lists (at most eight symbols).
+    for (std::size_t k = 0; k < 8; ++k) {
+        TBit& sym = b.symbol(static_cast<int>(k));
+        sym.Pulse = k < pulses.size() ? pulses[k] : 0;
+        sym.Space = k < spaces.size() ? spaces[k] : 0;
+        if (k < pulses.size() || k < spaces.size()) b.CodeCount = static_cast<std::uint8_t>(k + 1);
+    }
+}
+
+void clearProtocolArray(AnalysisState& s) {
+    if (s.Protocols.empty()) return;
+    int newest = std::clamp(s.ProtocolIndex, 0, static_cast<int>(s.Protocols.size()) - 1);
+    const TProtocol src = s.Protocols[newest];
+    TProtocol& dst = s.Protocols[0];
+    dst.Modulation = src.Modulation;
+    dst.Bits = src.Bits;
+    dst.Header = src.Header;
+    dst.Coding = src.Coding;
+    dst.Separator = src.Separator;
+    dst.ToggleBit = src.ToggleBit;
+    dst.preDataBits = src.preDataBits;
+    dst.CodeCount = src.CodeCount;
+    dst.EPS = src.EPS;
+    dst.Code = src.Code;
+    s.ProtocolIndex = 0;
+    s.Protocols.resize(1);
+}
+
+}  // namespace rivo::analysis

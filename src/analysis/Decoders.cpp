@@ -1,0 +1,374 @@
+#include "analysis/Decoders.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "analysis/Capture.h"
+
+namespace rivo::analysis {
+
+namespace {
+
+bool hasHeader(const CaptureTables& cap) { return !cap.HeaderPulseLengths.empty(); }
+
+std::uint8_t toByte(int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); }
+
+// Shifts the bits of symbol e, most significant first; the width follows the
+// number of symbol classes. An unmatched length (255) adds nothing.
+void shiftSymbol(T6ByteArray& code, std::uint8_t e, std::uint8_t codeCount) {
+    if (e == 255) return;
+    if (codeCount > 4) shiftBuffer(code, e & 4);
+    if (codeCount > 2) shiftBuffer(code, e & 2);
+    shiftBuffer(code, e & 1);
+}
+
+// Header and first symbol of the length-coded families. Returns the first
+// symbol index; a frame without header has one symbol more.
+int takeHeader(const CaptureTables& cap, TProtocol& p, int& bits) {
+    if (hasHeader(cap)) {
+        p.Header.Pulse = lengthAt(cap, 0);
+        p.Header.Space = lengthAt(cap, 1);
+        return 1;
+    }
+    ++bits;
+    return 0;
+}
+
+std::uint8_t firstLaenge(const ADecode& table) { return table.empty() ? 0 : table.front().Laenge; }
+
+void pdm(const AnalysisState& s, const CaptureTables& cap, TProtocol& p) {
+    int bits = std::max(cap.IR_BufferLength / 2 - 1, 0);
+    const int k0 = takeHeader(cap, p, bits);
+    p.Zero.Pulse = firstLaenge(cap.PulseLengths);
+    p.Zero.Space = getSortedBitLength(cap.SpaceLengths, 0);
+    for (int k = 1; k < 8; ++k) {
+        p.symbol(k).Space = getSortedBitLength(cap.SpaceLengths, k);
+        if (p.symbol(k).Space != 0) p.CodeCount = toByte(k + 1);
+    }
+    p.preDataBits = 0;
+    p.Code = {};
+    for (int k = k0; k <= bits; ++k) {
+        const std::uint8_t space = lengthAt(cap, 2 * k + 1);
+        if (p.Separator != 0 && compareBitLength(s, space, p.Separator)) continue;
+        shiftSymbol(p.Code, getBitByLength(s, cap.SpaceLengths, space), p.CodeCount);
+    }
+    if (p.Separator != 0) --bits;
+    p.Bits = toByte(bits);
+}
+
+// Bi-phase half lengths: short and long pulse and space from the two
+// smallest clusters.
+void setHalfLengths(const CaptureTables& cap, TProtocol& p) {
+    p.Zero.Pulse = getSortedBitLength(cap.PulseLengths, 0);
+    p.Zero.Space = getSortedBitLength(cap.SpaceLengths, 0);
+    p.One.Pulse = getSortedBitLength(cap.PulseLengths, 1);
+    p.One.Space = getSortedBitLength(cap.SpaceLengths, 1);
+}
+
+void walk(const AnalysisState& s, const CaptureTables& cap, int start, int bitCount,
+          std::uint8_t shortPulse, std::uint8_t shortSpace, int firstBit, T6ByteArray& code) {
+    code = {};
+    int bit = firstBit != 0 ? 1 : 0;
+    code[0] = static_cast<std::uint8_t>(bit);
+    int pos = start;
+    for (int i = 1; i < bitCount; ++i) {
+        const int expected = pos % 2 == 0 ? shortPulse : shortSpace;
+        if (compareBitLength(s, lengthAt(cap, pos), expected))
+            ++pos;  // short half: its partner belongs to the same bit
+        else
+            bit = 1 - bit;
+        shiftBuffer(code, bit);
+        ++pos;
+    }
+}
+
+}  // namespace
+
+std::string codeLogText(const T6ByteArray& code) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "%02x.%02x.%02x.%02x.%02x.%02x", code[5], code[4], code[3], code[2],
+                  code[1], code[0]);
+    return buf;
+}
+
+void decodePDM(AnalysisState& s, TProtocol& p) {
+    pdm(s, s, p);
+    p.Modulation = PDM;
+}
+
+void decodePWM(AnalysisState& s, TProtocol& p) {
+    int bits = std::max(s.IR_BufferLength / 2, 0);
+    const int k0 = takeHeader(s, p, bits);
+    p.Zero.Space = firstLaenge(s.SpaceLengths);
+    p.Zero.Pulse = getSortedBitLength(s.PulseLengths, 0);
+    for (int k = 1; k < 8; ++k) {
+        p.symbol(k).Pulse = getSortedBitLength(s.PulseLengths, k);
+        if (p.symbol(k).Pulse != 0) p.CodeCount = toByte(k + 1);
+    }
+    p.preDataBits = 0;
+    std::fill(p.Code.begin() + 1, p.Code.end(), 0);
+    for (int k = k0; k <= bits; ++k)
+        shiftSymbol(p.Code, getBitByLength(s, s.PulseLengths, lengthAt(s, 2 * k)), p.CodeCount);
+    p.Bits = toByte(bits);
+    p.Modulation = PWM;
+}
+
+void decodePWDM(AnalysisState& s, TProtocol& p) {
+    int bits = std::max(s.IR_BufferLength / 2 - 1, 0);
+    const int k0 = takeHeader(s, p, bits);
+    p.Zero.Space = firstLaenge(s.SpaceLengths);
+    p.Zero.Pulse = getSortedBitLength(s.PulseLengths, 0);
+    p.One.Pulse = getSortedBitLength(s.PulseLengths, 1);
+    // One.Space comes from the merge of earlier frames, not from this capture.
+    if (p.One.Space != 0) p.CodeCount = 2;
+    for (int k = 2; k < 8; ++k) {
+        p.symbol(k).Space = getSortedBitLength(s.SpaceLengths, k);
+        if (p.symbol(k).Space != 0) p.CodeCount = toByte(k + 1);
+    }
+    int pulseClasses = p.One.Pulse != 0 ? 2 : 1;
+    for (int k = 2; k < 8; ++k) {
+        p.symbol(k).Pulse = getSortedBitLength(s.PulseLengths, k);
+        if (p.symbol(k).Pulse != 0) pulseClasses = k + 1;
+    }
+    p.CodeCount = toByte(std::max<int>(p.CodeCount, pulseClasses));
+    p.preDataBits = 0;
+    p.Code = {};
+    for (int k = k0; k <= bits; ++k) {
+        shiftSymbol(p.Code, getBitByLength(s, s.PulseLengths, lengthAt(s, 2 * k)), p.CodeCount);
+        shiftSymbol(p.Code, getBitByLength(s, s.SpaceLengths, lengthAt(s, 2 * k + 1)), p.CodeCount);
+    }
+    p.Bits = toByte(bits);
+    p.Modulation = PWDM;
+}
+
+void decodeITV(AnalysisState& s, TProtocol& p) {
+    CaptureTables cap = s;
+    // A long pulse is a short pulse, a space of 49 and a short pulse. Only the
+    // positions of the frame as received are visited, and the capture never
+    // grows beyond what the buffer stores.
+    const int before = storedLength(cap);
+    for (int i = 0; i < before; i += 2) {
+        if (!compareBitLength(s, lengthAt(cap, i), 17)) continue;
+        if (cap.IR_BufferLength + 2 > kStoredLengths) break;
+        auto& b = cap.IR_Buffer;
+        std::move_backward(b.begin() + i + 1, b.end() - 2, b.end());
+        b[static_cast<std::size_t>(i)] = 10;
+        b[static_cast<std::size_t>(i) + 1] = 49;
+        b[static_cast<std::size_t>(i) + 2] = 10;
+        cap.IR_BufferLength += 2;
+    }
+    if (cap.PulseLengths.size() > 1) cap.PulseLengths.resize(1);
+    cap.SpaceLengths.clear();
+    for (std::uint8_t len : {4, 12, 19, 27, 35, 42, 49}) cap.SpaceLengths.push_back(TDecode{len, {}});
+    pdm(s, cap, p);
+    p.Modulation = ITV;
+}
+
+void decodeRAW(AnalysisState& s, TProtocol& p) {
+    CaptureTables cap = s;
+    T32ByteArray& image = s.RawFrames[5];
+    image = {};
+    cap.IR_BufferLength = storedLength(cap);
+    if (hasHeader(cap)) {
+        p.Header.Pulse = lengthAt(cap, 0);
+        p.Header.Space = lengthAt(cap, 1);
+        popIR_Buffer(cap, 0);
+        popIR_Buffer(cap, 0);
+        cap.IR_BufferLength = std::max(cap.IR_BufferLength - 2, 0);
+    }
+    const bool spacesVary = cap.SpaceLengths.size() > 1;
+    const bool pulsesVary = cap.PulseLengths.size() > 1;
+    // Lengths that are the same in every symbol carry no information.
+    for (int i = cap.IR_BufferLength - 1; i >= 0; --i) {
+        const bool isSpace = i % 2 == 1;
+        if ((isSpace && !spacesVary) || (!isSpace && !pulsesVary)) {
+            popIR_Buffer(cap, i);
+            --cap.IR_BufferLength;
+        }
+    }
+    cap.PulseLengths.clear();
+    for (int i = 0; i < cap.IR_BufferLength; ++i) DecodeBits(s, cap.PulseLengths, lengthAt(cap, i));
+    p.Bits = toByte(cap.IR_BufferLength);
+    p.Modulation = RAW;
+    p.Zero.Space = spacesVary ? 1 : 0;
+    p.Zero.Pulse = pulsesVary ? 1 : 0;
+    p.preDataBits = 0;
+    // 85 symbols of 3 bits fill 255 of the image's 256 bits.
+    const int symbols = std::min<int>(p.Bits, 85);
+    for (int i = 0; i < symbols; ++i) {
+        const std::uint8_t e = getBitByLength(s, cap.PulseLengths, lengthAt(cap, i));
+        shiftRawBuffer(image, e & 4);
+        shiftRawBuffer(image, e & 2);
+        shiftRawBuffer(image, e & 1);
+    }
+}
+
+void decodeBiPhase1(const AnalysisState& s, int start, int bitCount, std::uint8_t shortPulse,
+                    std::uint8_t shortSpace, int firstBit, T6ByteArray& code) {
+    walk(s, s, start, bitCount, shortPulse, shortSpace, firstBit, code);
+}
+
+void decodeBiPhase(AnalysisState& s, TProtocol& p) {
+    int bits = getBiphaseBitcount(s, kBiphasePlain);
+    p.Modulation = BIPHASE;
+    setHalfLengths(s, p);
+    if (!hasHeader(s)) {
+        ++bits;
+        p.Bits = toByte(bits);
+        walk(s, s, 1, bits, p.Zero.Pulse, p.Zero.Space, 1, p.Code);
+        return;
+    }
+    p.Bits = toByte(bits);
+    p.Header.Pulse = lengthAt(s, 0);
+    p.Header.Space = lengthAt(s, 1);
+    p.preDataBits = 1;
+    p.CodeCount = 2;
+    // The first long half tells where the data bits start.
+    for (int pos = 2; pos < kStoredLengths; ++pos) {
+        if (pos % 2 == 0 && compareBitLength(s, lengthAt(s, pos), p.One.Pulse)) {
+            const int headerSpace = lengthAt(s, 1);
+            if (headerSpace > p.Zero.Space + 4)
+                p.Header.Space = toByte(headerSpace - p.Zero.Space);
+            else if (compareBitLength(s, headerSpace, p.Zero.Space))
+                p.Header.Space = 0;
+            walk(s, s, 2, bits, p.Zero.Pulse, p.Zero.Space, 0, p.Code);
+            return;
+        }
+        if (pos % 2 == 1 && compareBitLength(s, lengthAt(s, pos), p.One.Space)) {
+            walk(s, s, 3, bits, p.Zero.Pulse, p.Zero.Space, 1, p.Code);
+            return;
+        }
+    }
+    p.Code = {};
+}
+
+void decodeRC5(AnalysisState& s, TProtocol& p) {
+    p.Bits = toByte(getBiphaseBitcount(s, kBiphaseRC5));
+    p.Modulation = RC5;
+    setHalfLengths(s, p);
+    T6ByteArray raw{};
+    walk(s, s, 0, 14, p.Zero.Pulse, p.Zero.Space, 1, raw);
+    // Received: start, field, toggle, 5 address bits, 6 command bits (MSB first).
+    const unsigned frame = raw[0] | (raw[1] << 8);
+    const unsigned command = frame & 0x3F;
+    const unsigned address = (frame >> 6) & 0x1F;
+    const unsigned field = (frame >> 12) & 1;
+    // Extended RC5: the inverted field bit is the seventh command bit.
+    const unsigned value = command | ((field ^ 1u) << 6) | (address << 7);
+    p.Code = {static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>(value >> 8), 0, 0, 0, 0};
+    p.ToggleBit = 12;
+    p.Mask[0] = 0x7F;
+    p.Mask[1] = 0x00;
+    s.log("Code wurde dekodiert: " + codeLogText(p.Code));
+}
+
+void decodeRC6(AnalysisState& s, TProtocol& p) {
+    p.Bits = toByte(getBiphaseBitcount(s, kBiphasePlain));
+    p.Header.Pulse = lengthAt(s, 0);
+    p.Header.Space = lengthAt(s, 1);
+    p.Modulation = RC6;
+    setHalfLengths(s, p);
+    p.preDataBits = 5;
+    // Start bit and three mode bits.
+    walk(s, s, 3, 4, p.Zero.Pulse, p.Zero.Space, 1, p.Code);
+    p.Mode = p.Code[0] & 7;
+    p.Code[0] = 0;
+    // Skip start (2 units), mode (6) and the double-width trailer (4).
+    int pos = 2, units = 0;
+    do {
+        ++units;
+        const int len = lengthAt(s, pos);
+        if (compareBitLength(s, len, 20))
+            units += 1;
+        else if (compareBitLength(s, len, 30))
+            units += 2;
+        ++pos;
+    } while (units < 13);
+    const int dataBits = s.IR_BufferLength > 40 ? 32 : 16;
+    walk(s, s, pos, dataBits, p.Zero.Pulse, p.Zero.Space, pos % 2, p.Code);
+    p.CodeCount = 2;
+}
+
+void decodeSonavis(AnalysisState& s, TProtocol& p) {
+    int bits = getBiphaseBitcount(s, kBiphaseSonavis);
+    p.Bits = toByte(bits);
+    p.Modulation = BIPHASE;
+    setHalfLengths(s, p);
+    p.CodeCount = 2;
+    for (int pos = 0; pos < kStoredLengths; ++pos) {
+        const bool pulse = pos % 2 == 0;
+        if (compareBitLength(s, lengthAt(s, pos), pulse ? p.One.Pulse : p.One.Space)) {
+            walk(s, s, pulse ? 2 : 1, bits, p.Zero.Pulse, p.Zero.Space, pulse ? 0 : 1, p.Code);
+            break;
+        }
+    }
+    // 19-bit frames are kept as 27-bit codes.
+    if (bits == 19) {
+        for (int i = 0; i < 8; ++i) shiftBuffer(p.Code, 0);
+        p.Bits = 27;
+    }
+}
+
+void decodeSerial(AnalysisState& s, TProtocol& p) {
+    std::fill(p.Code.begin() + 1, p.Code.end(), 0);
+    int count = 0;
+    const int shortSpace = getSortedBitLength(s.SpaceLengths, 0);
+    const int shortPulse = getSortedBitLength(s.PulseLengths, 0);
+    const int unit = shortSpace + shortPulse;
+    // A space of n bit times is n - 1 zero bits after the one bit before it.
+    // Without a bit time (empty tables) no zero bits can be counted.
+    const auto zeros = [&](int v) {
+        if (unit <= 0) return;
+        while (v > unit) {
+            shiftBuffer(p.Code, 0);
+            ++count;
+            v -= unit;
+        }
+    };
+    int i = 0;
+    if (!s.HeaderSpaceLengths.empty()) {
+        p.Header.Pulse = lengthAt(s, 0);
+        p.Header.Space = lengthAt(s, 1);
+        zeros(lengthAt(s, 1) - s.HeaderSpaceLengths.front().Laenge);
+        i = 2;
+    }
+    const int n = storedLength(s);
+    for (; i < n; i += 2) {
+        shiftBuffer(p.Code, 1);
+        ++count;
+        if (i + 1 == n) break;
+        zeros(lengthAt(s, i + 1));
+    }
+    p.Bits = toByte(count);
+    p.Zero.Space = toByte(shortSpace);
+    p.Zero.Pulse = toByte(shortPulse);
+    p.Modulation = SERIAL;
+}
+
+void decodeIMON(AnalysisState& s, TProtocol& p) {
+    constexpr int kBitTime = 20, kMaxBits = 32;
+    std::fill(p.Code.begin() + 1, p.Code.end(), 0);
+    int count = 0;
+    const int n = storedLength(s);
+    for (int i = 0; i < n && count < kMaxBits; i += 2) {
+        for (int v = lengthAt(s, i); v > 0 && count < kMaxBits; v -= kBitTime) {
+            shiftBuffer(p.Code, 1);
+            ++count;
+        }
+        if (i + 1 == n) break;
+        for (int v = lengthAt(s, i + 1); v >= kBitTime && count < kMaxBits; v -= kBitTime) {
+            shiftBuffer(p.Code, 0);
+            ++count;
+        }
+    }
+    p.Bits = toByte(count);
+    p.CodeCount = 2;
+    const int p0 = getSortedBitLength(s.PulseLengths, 0);
+    const int s0 = getSortedBitLength(s.SpaceLengths, 0);
+    // A space shorter than the pulse would give a negative length; 0 says "not used".
+    p.Zero.Space = toByte((p0 + s0) / 2 - p0);
+    p.Zero.Pulse = toByte(p0);
+    p.Modulation = IMON;
+}
+
+}  // namespace rivo::analysis

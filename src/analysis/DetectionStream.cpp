@@ -1,0 +1,253 @@
+#include "analysis/DetectionStream.h"
+
+#include <algorithm>
+
+#include "analysis/Capture.h"
+#include "analysis/CodingMatch.h"
+#include "analysis/Definitions.h"
+#include "analysis/ModulationDetection.h"
+#include "analysis/ProtocolList.h"
+
+namespace rivo::analysis {
+namespace {
+
+constexpr int kMatchesForSuccess = 6;
+constexpr int kProgressPerFrame = 5;
+constexpr int kMaxErrors = 5;
+constexpr int kMaxProgress = 99;
+constexpr std::size_t kMaxAnnounced = 254;
+
+std::string joinLengths(const ADecode& table) {
+    std::string out;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (i > 0) out += ',';
+        out += std::to_string(table[i].Laenge);
+    }
+    return out;
+}
+
+std::string pairLine(const char* label, int a, int b) {
+    return std::string(label) + std::to_string(a) + " / " + std::to_string(b);
+}
+
+TProtocol* newest(AnalysisState& s) {
+    if (s.ProtocolIndex < 0 || s.ProtocolIndex >= static_cast<int>(s.Protocols.size())) return nullptr;
+    return &s.Protocols[s.ProtocolIndex];
+}
+
+// Position of a coding in Codings: numbers double as positions; a file
+// numbered otherwise falls back to the search by number.
+const TCoding* codingAt(const AnalysisState& s, int coding) {
+    if (s.Codings.empty()) return nullptr;
+    if (coding >= 0 && coding < static_cast<int>(s.Codings.size())) return &s.Codings[coding];
+    return &s.Codings[getCodingIndex(s, coding)];
+}
+
+bool allCodesEqual(const AnalysisState& s) {
+    for (int i = 1; i <= s.ProtocolIndex && i < static_cast<int>(s.Protocols.size()); ++i)
+        if (s.Protocols[i].Code != s.Protocols[i - 1].Code) return false;
+    return true;
+}
+
+void logDifference(const AnalysisState& s, const TProtocol& a, const TProtocol& b) {
+    s.log("die letzten beide Protokolle sind nicht gleich -> Reset");
+    s.log(pairLine("Modulation: ", a.Modulation, b.Modulation));
+    s.log(pairLine("Bits: ", a.Bits, b.Bits));
+    s.log(pairLine("Coding: ", a.Coding, b.Coding));
+    s.log(pairLine("Header-Pulse: ", a.Header.Pulse, b.Header.Pulse));
+    s.log(pairLine("Header-Space: ", a.Header.Space, b.Header.Space));
+}
+
+// Same protocol as before: keep the coding consistent over the frames.
+void agreeingFrame(AnalysisState& s, DetectionCounters& c, DetectionStepResult& r) {
+    s.log("gleiches Protokoll wie zuvor empfangen (" + std::to_string(c.MatchCount) + "/5)");
+    if (s.ProtocolIndex > 0) {
+        const std::uint8_t coding = s.Protocols[s.ProtocolIndex].Coding;
+        if (coding != s.Protocols[s.ProtocolIndex - 1].Coding) {
+            if (coding == kCodingRC6MCE) {
+                for (int i = 0; i < s.ProtocolIndex; ++i) s.Protocols[i].Coding = kCodingRC6MCE;
+            } else {
+                s.log("durch Combine wurde neues Protokoll erkannt --> Reset des Buffers");
+                clearProtocolArray(s);
+                decodeCode(s);
+                c.MatchCount = 0;
+                r.event = DetectionEvent::NewCoding;
+            }
+        }
+    }
+    c.MatchCount += 1;
+}
+
+void checkSameCode(AnalysisState& s, DetectionCounters& c, DetectionStepResult& r) {
+    if (s.ProtocolIndex <= 2 || !allCodesEqual(s)) return;
+    switch (s.NRC17State) {
+        case 0:
+            s.log("Es wird immer der gleiche Code empfangen --> prüfe auf NRC17-Mode");
+            r.message = kSameCodeMessage;
+            r.nrc17 = NRC17Change::AskOtherKey;
+            s.NRC17State = 1;
+            break;
+        case 1:
+            s.log("Wieder der gleiche Code empfangen --> aktiviere NRC17-Mode");
+            s.NRC17State = 2;
+            r.nrc17 = NRC17Change::Enabled;
+            restartAnalysis(s, c);
+            break;
+        default:
+            s.NRC17State = 0;
+            r.nrc17 = NRC17Change::Disabled;
+            restartAnalysis(s, c);
+            break;
+    }
+}
+
+void storeResult(AnalysisState& s, DetectionStepResult& r) {
+    const TProtocol& entry = s.Protocols[s.ProtocolIndex];
+    s.CurrentProtocol = entry;
+    if (const TCoding* def = codingAt(s, entry.Coding)) {
+        s.CurrentProtocol.Mask = def->Protocol.Mask;
+        s.CurrentProtocol.Mode = def->Protocol.Mode;
+        s.CurrentProtocol.ToggleBit = def->Protocol.ToggleBit;
+        s.CurrentProtocol.Template = def->Protocol.Template;
+        s.CurrentProtocol.Pause = def->Protocol.Pause;
+    }
+    if (!s.Codings.empty()) {
+        const TCoding& named = s.Codings[getCodingIndex(s, entry.Coding)];
+        r.protocolName = named.Protocolname;
+        r.modulationName = modulationName(named.Protocol.Modulation);
+    }
+    s.log("\r");
+    s.log("Protokoll wurde erfolgreich erkannt: " + r.protocolName);
+    s.log("\r");
+    r.success = true;
+}
+
+}  // namespace
+
+void startProtocolDetection(AnalysisState& s, DetectionCounters& c, bool rawMode) {
+    c = DetectionCounters{};
+    initTProtocol(s, 0);
+    s.ProtocolIndex = 0;
+    s.NRC17State = 0;
+    s.SonavisMode = false;
+    s.Tolerance = 2;
+    s.RawMode = rawMode;
+    s.PulseDistanceSeen = false;
+    s.SerialFrameLength = 0;
+}
+
+void storeCapture(CaptureTables& cap, std::span<const std::uint8_t> ticks) {
+    const std::size_t n = std::min(ticks.size(), kMaxAnnounced);
+    cap.IR_BufferLength = static_cast<int>(n);
+    std::copy_n(ticks.begin(), std::min<std::size_t>(n, cap.IR_Buffer.size()), cap.IR_Buffer.begin());
+}
+
+void logCapture(const AnalysisState& s) {
+    s.log("\r");
+    s.log("Es wurden " + std::to_string(s.IR_BufferLength) + " Bitlängen empfangen:");
+    std::string lengths;
+    for (int i = 0; i < storedLength(s); ++i) {
+        if (i > 0) lengths += ',';
+        lengths += std::to_string(s.IR_Buffer[i]);
+    }
+    if (!lengths.empty()) s.log(lengths);
+}
+
+bool analyseCapture(AnalysisState& s) {
+    decodeIR_Buffer(s);
+    s.log("IR-Buffer wurde dekodiert: Pulse-Längen(" + joinLengths(s.PulseLengths) + ") / Space-Längen(" +
+          joinLengths(s.SpaceLengths) + ")");
+    if (!decodeProtocol(s)) {
+        s.log("\r");
+        s.log("!!!--- Das Protokoll konnte nicht dekodiert werden! ---!!!");
+        return false;
+    }
+    const TProtocol& entry = s.Protocols[s.ProtocolIndex];
+    s.log(std::string("Protocol erfolgreich dekodiert: Modulation=") + modulationName(entry.Modulation) +
+          " / Coding: " + std::to_string(entry.Coding));
+    return true;
+}
+
+void restartAnalysis(AnalysisState& s, DetectionCounters& c) {
+    c.ErrorCount += 1;
+    c.MatchCount = 1;
+    initTProtocol(s, 0);
+    s.ProtocolIndex = 0;
+    // The first analysis changed the tables (separator taken out, lengths of
+    // the previous frame added); build them again so that this frame is
+    // analysed as it was received.
+    decodeIR_Buffer(s);
+    c.FirstCoding = decodeProtocol(s) ? s.Protocols[s.ProtocolIndex].Coding : 0;
+}
+
+DetectionStepResult protocolDetectionStep(AnalysisState& s, DetectionCounters& c) {
+    DetectionStepResult r;
+    TProtocol* current = newest(s);
+    if (current == nullptr) return r;
+
+    if (c.FirstCoding == 0) {
+        s.log("erster Code, warte auf weitere...");
+        c.FirstCoding = current->Coding;
+        r.event = DetectionEvent::First;
+    } else if (s.ProtocolIndex == 0 || !compareCoding(s, s.Protocols[s.ProtocolIndex - 1], *current)) {
+        // Without a previous frame (the list was cut back) nothing can agree.
+        const TProtocol previous = s.ProtocolIndex > 0 ? s.Protocols[s.ProtocolIndex - 1] : TProtocol{};
+        logDifference(s, previous, *current);
+        restartAnalysis(s, c);
+        r.event = DetectionEvent::Different;
+    } else {
+        r.event = DetectionEvent::Same;
+        agreeingFrame(s, c, r);
+        checkSameCode(s, c, r);
+    }
+    c.Progress += kProgressPerFrame;
+
+    if (c.MatchCount >= kMatchesForSuccess && newest(s) != nullptr) {
+        const std::uint8_t coding = newest(s)->Coding;
+        if (c.PromptCount == 0 && (coding == kCodingRC6 || coding == kCodingMCE)) {
+            r.message = coding == kCodingRC6 ? kRC6Prompt : kMCEPrompt;
+            r.prompted = true;
+            c.PromptCount += 1;
+            return r;
+        }
+        storeResult(s, r);
+        return r;
+    }
+    if (c.ErrorCount > kMaxErrors || c.Progress > kMaxProgress) r.giveUp = true;
+    return r;
+}
+
+std::string codingName(const AnalysisState& s, int coding) {
+    if (coding == 0 || s.Codings.empty()) return {};
+    const auto k = static_cast<std::size_t>(getCodingIndex(s, coding));
+    if (k < s.Codings.size() && s.Codings[k].Nummer == coding) return s.Codings[k].Protocolname;
+    return {};
+}
+
+DetectionStream::DetectionStream(AnalysisState& s, bool rawMode) : s_(s) {
+    startProtocolDetection(s_, counters_, rawMode);
+}
+
+FrameReport DetectionStream::feed(std::span<const std::uint8_t> ticks) {
+    FrameReport report;
+    report.frame = ++frames_;
+    report.afterSuccess = stored_.has_value();
+    storeCapture(s_, ticks);
+    logCapture(s_);
+    report.decoded = analyseCapture(s_);
+    if (report.decoded && !report.afterSuccess) {
+        report.step = protocolDetectionStep(s_, counters_);
+        if (report.step.success) {
+            stored_ = s_.CurrentProtocol;
+            storedName_ = report.step.protocolName;
+        }
+    }
+    if (const TProtocol* entry = newest(s_); report.decoded && entry != nullptr) {
+        report.entry = *entry;
+        report.codingName = codingName(s_, entry->Coding);
+    }
+    report.tolerance = s_.Tolerance;
+    return report;
+}
+
+}  // namespace rivo::analysis

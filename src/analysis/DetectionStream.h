@@ -1,0 +1,127 @@
+#pragma once
+// Protocol detection over a sequence of captures: each capture is analysed
+// into a new frame entry and compared with the previous frame, carrying the
+// frame list, the tolerance and the teach-in flags from capture to capture,
+// until six frames in a row agree and the protocol can be stored.
+//
+// The per-capture step (analyseCapture + protocolDetectionStep) is what the
+// teach-in engine runs in its protocol-detection phase; DetectionStream
+// drives the same step over captures from a file.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "analysis/AnalysisState.h"
+
+namespace rivo::analysis {
+
+// Teach-in counters of protocol detection.
+struct DetectionCounters {
+    int Progress = 0;      // progress bar value; may exceed 100
+    int MatchCount = 1;    // frames in a row that agreed with their predecessor
+    int ErrorCount = 0;    // restarts in this phase
+    int FirstCoding = 0;   // coding of the first decoded frame; 0 = none yet
+    std::uint8_t PromptCount = 0;  // RC6/MCE prompts shown
+};
+
+// Messages of protocol detection (shown with OK only).
+constexpr const char* kSameCodeMessage =
+    "Es wird immer das gleiche Signal empfangen!\r\n\r\n"
+    "Entweder Sie drücken immer die gleiche Taste oder es handelt sich um einen NRC17-Code.\r\n"
+    "Drücken Sie zur Überprüfung deshalb jetzt unbedingt eine andere Taste!";
+constexpr const char* kRC6Prompt =
+    "Ihre Fernbedienung scheint ein RC6-Protokoll zu verwenden.\n\n"
+    "Für eine korrekte Erkennung drücken Sie als nächstes\nbitte unbedingt die Taste \"1\".";
+constexpr const char* kMCEPrompt =
+    "Ihre Fernbedienung scheint ein MCE-Protokoll zu verwenden.\n\n"
+    "Für eine korrekte Erkennung drücken Sie als nächstes\nbitte unbedingt die Taste \"Power On/Off\" "
+    "oder \"Vol +/-\".";
+
+// Resets what starting protocol detection resets: frames, counters,
+// tolerance 2, the NRC17/Sonavis/pulse-distance/serial flags; RawMode as given.
+void startProtocolDetection(AnalysisState& s, DetectionCounters& c, bool rawMode = false);
+
+// Puts a capture into the session as the device delivers it: the announced
+// count (at most 254) and the first 128 lengths. Stored positions past the
+// new capture keep the values of earlier captures, as the device buffer does.
+void storeCapture(CaptureTables& cap, std::span<const std::uint8_t> ticks);
+
+// Logs the received capture as the teach-in log shows it.
+void logCapture(const AnalysisState& s);
+
+// Builds the length tables of the stored capture and recognises and decodes
+// it into a new entry of Protocols (with its log lines). False when the
+// frame cannot be decoded.
+bool analyseCapture(AnalysisState& s);
+
+// Drops every frame and analyses the current capture again as the first one.
+void restartAnalysis(AnalysisState& s, DetectionCounters& c);
+
+enum class DetectionEvent {
+    First,          // first frame of a run (or a frame without coding while none is known)
+    Same,           // agrees with the previous frame
+    Different,      // disagrees: the analysis restarted with this frame
+    NewCoding,      // agreed, but the merge found another coding: only this frame kept
+};
+
+enum class NRC17Change {
+    None,
+    AskOtherKey,    // every code so far was the same: the user must press another key
+    Enabled,        // still the same code: capture the second packet of a key press ("AB")
+    Disabled,       // NRC17 capture did not help either: back to normal capture
+};
+
+struct DetectionStepResult {
+    DetectionEvent event = DetectionEvent::First;
+    NRC17Change nrc17 = NRC17Change::None;
+    std::string message;        // to show the user (OK only); empty = none
+    bool prompted = false;      // RC6/MCE prompt given instead of success
+    bool success = false;       // CurrentProtocol holds the detected protocol
+    std::string protocolName;   // on success: name and modulation of the coding
+    std::string modulationName;
+    bool giveUp = false;        // too many restarts or frames without success
+};
+
+// The protocol-detection step after analyseCapture succeeded: compares the
+// newest frame with the previous one, merges or restarts, watches for
+// NRC17 remotes, and on success fills CurrentProtocol from the newest frame
+// and its definition.
+DetectionStepResult protocolDetectionStep(AnalysisState& s, DetectionCounters& c);
+
+// What one capture of a stream gave.
+struct FrameReport {
+    int frame = 0;              // 1-based
+    bool decoded = false;
+    TProtocol entry;            // the newest frame entry (valid when decoded)
+    std::string codingName;     // name of entry.Coding; empty for coding 0
+    std::uint8_t tolerance = 0; // tolerance after the frame
+    bool afterSuccess = false;  // detection had already ended before this frame
+    DetectionStepResult step;
+};
+
+class DetectionStream {
+public:
+    // `s` holds the codings; detection starts afresh.
+    explicit DetectionStream(AnalysisState& s, bool rawMode = false);
+
+    FrameReport feed(std::span<const std::uint8_t> ticks);
+
+    // The protocol detection stored (CurrentProtocol at its first success).
+    const std::optional<TProtocol>& stored() const { return stored_; }
+    const std::string& storedName() const { return storedName_; }
+    const DetectionCounters& counters() const { return counters_; }
+
+private:
+    AnalysisState& s_;
+    DetectionCounters counters_;
+    int frames_ = 0;
+    std::optional<TProtocol> stored_;
+    std::string storedName_;
+};
+
+// Display name of a coding number ("" for 0 or an unknown number).
+std::string codingName(const AnalysisState& s, int coding);
+
+}  // namespace rivo::analysis

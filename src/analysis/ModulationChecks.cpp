@@ -1,0 +1,132 @@
+#include "analysis/ModulationChecks.h"
+
+#include <cstdlib>
+#include <initializer_list>
+
+#include "analysis/Capture.h"
+
+namespace rivo::analysis {
+namespace {
+
+LengthSet setOf(std::initializer_list<int> members) {
+    LengthSet set;
+    for (int m : members) set.set(static_cast<std::size_t>(m));
+    return set;
+}
+
+int clusterCount(const ADecode& table) { return static_cast<int>(table.size()); }
+
+// Cluster k of a table in ascending order matches the nominal length.
+bool clusterNear(const AnalysisState& s, const ADecode& table, int k, int nominal) {
+    return compareBitLength(s, getSortedBitLength(table, k), nominal);
+}
+
+bool everyClusterIn(const AnalysisState& s, const ADecode& table, const LengthSet& set) {
+    for (const auto& entry : table)
+        if (!compareBitArray(s, entry.Laenge, set)) return false;
+    return true;
+}
+
+bool twoClusters(const AnalysisState& s, const ADecode& table, int shortLen, int longLen) {
+    return clusterCount(table) == 2 && clusterNear(s, table, 0, shortLen) &&
+           clusterNear(s, table, 1, longLen);
+}
+
+// RC6 has two or three length classes: one, two and (after the trailer
+// bit) three half-bit times.
+bool rc6Clusters(const AnalysisState& s, const ADecode& table, int one, int two, int three) {
+    int n = clusterCount(table);
+    if (n != 2 && n != 3) return false;
+    if (!clusterNear(s, table, 0, one) || !clusterNear(s, table, 1, two)) return false;
+    return n == 2 || clusterNear(s, table, 2, three);
+}
+
+bool headerNear(const AnalysisState& s, int pulse, int space) {
+    if (s.HeaderPulseLengths.empty() || s.HeaderSpaceLengths.empty()) return false;
+    return compareBitLength(s, s.HeaderPulseLengths[0].Laenge, pulse) &&
+           compareBitLength(s, s.HeaderSpaceLengths[0].Laenge, space);
+}
+
+}  // namespace
+
+bool compareBitArray(const AnalysisState& s, int length, const LengthSet& set) {
+    for (int m = 0; m < 256; ++m) {
+        if (!set.test(static_cast<std::size_t>(m))) continue;
+        if (compareBitLength(s, length, m)) return true;
+        if (m > 50) return false;
+    }
+    return false;
+}
+
+bool checkITV(const AnalysisState& s) {
+    static const LengthSet pulses = setOf({10, 17});
+    static const LengthSet spaces = setOf({4, 12, 19, 27, 35, 42});
+    if (s.HeaderPulseLengths.size() != 1 || s.HeaderSpaceLengths.size() != 1) return false;
+    if (!headerNear(s, 25, 19)) return false;
+    return everyClusterIn(s, s.PulseLengths, pulses) && everyClusterIn(s, s.SpaceLengths, spaces);
+}
+
+bool checkRC6(const AnalysisState& s) {
+    if (!headerNear(s, 63, 20)) return false;
+    return rc6Clusters(s, s.PulseLengths, 10, 21, 31) && rc6Clusters(s, s.SpaceLengths, 9, 20, 30);
+}
+
+bool checkRC5(const AnalysisState& s) {
+    return twoClusters(s, s.PulseLengths, 21, 41) && twoClusters(s, s.SpaceLengths, 20, 40) &&
+           getBiphaseBitcount(s, kBiphaseRC5) == 14;
+}
+
+bool checkSonavis(const AnalysisState& s) {
+    if (!twoClusters(s, s.PulseLengths, 5, 10) || !twoClusters(s, s.SpaceLengths, 5, 10)) return false;
+    int bits = getBiphaseBitcount(s, kBiphaseSonavis);
+    return bits == 10 || bits == 19 || bits == 27;
+}
+
+bool checkBiPhase(const AnalysisState& s) {
+    if (clusterCount(s.PulseLengths) != 2 || clusterCount(s.SpaceLengths) != 2) return false;
+    int p0 = getSortedBitLength(s.PulseLengths, 0), p1 = getSortedBitLength(s.PulseLengths, 1);
+    int s0 = getSortedBitLength(s.SpaceLengths, 0), s1 = getSortedBitLength(s.SpaceLengths, 1);
+    if (std::abs(p0 - s0) >= 5 || std::abs(p1 - s1) >= 5) return false;
+    // Rounded half sums: (a + b) / 2 + 0.5, truncated.
+    int shortHalf = (p0 + s0 + 1) / 2;
+    int longHalf = (p1 + s1 + 1) / 2;
+    return std::abs(2 * shortHalf - longHalf) < 3;
+}
+
+bool checkIMON(const AnalysisState& s) {
+    int firstPair = (lengthAt(s, 0) + lengthAt(s, 1)) & 0xFF;
+    int frame = countFrameLength(s);
+    return compareBitLength(s, firstPair, 57) && frame > 530 && frame < 560;
+}
+
+bool checkSerial(AnalysisState& s) {
+    int frame = countFrameLength(s);
+    if (s.SerialFrameLength > 0) {
+        if (frame < s.SerialFrameLength - 6 || frame > s.SerialFrameLength + 6) return false;
+        s.SerialFrameLength = (frame + s.SerialFrameLength) / 2;
+    } else {
+        s.SerialFrameLength = frame;
+    }
+    int shortestSpace = getSortedBitLength(s.SpaceLengths, 0);
+    int unit = shortestSpace + getSortedBitLength(s.PulseLengths, 0);
+    // Without a bit time no space can be a whole number of them.
+    if (unit <= 0) return false;
+    bool result = true;
+    for (int k = 1; k < clusterCount(s.SpaceLengths); ++k) {
+        int v = getSortedBitLength(s.SpaceLengths, k);
+        bool passed = false;
+        while (!passed && v > unit) {
+            v -= unit;
+            passed = compareBitLength(s, v, shortestSpace);
+        }
+        if (!passed) result = false;
+    }
+    return result;
+}
+
+bool checkRC6_Mode7(const AnalysisState& s, const TProtocol& p) {
+    return p.Modulation == BIPHASE && p.Bits == 37 && std::abs(p.Header.Pulse - 66) <= 4 &&
+           p.Header.Space == 0 && compareBitLength(s, p.One.Pulse, 15);
+}
+
+}  // namespace rivo::analysis

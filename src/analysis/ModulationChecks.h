@@ -1,0 +1,29 @@
+#pragma once
+// Shape tests on the length tables of a capture that tell the modulation
+// families apart. Every comparison uses the session's tolerance.
+#include <bitset>
+#include <cstdint>
+
+#include "analysis/AnalysisState.h"
+
+namespace rivo::analysis {
+
+using LengthSet = std::bitset<256>;
+
+// The length matches a member of the set; members are tried in ascending
+// order and the search gives up after the first member above 50 that does
+// not match.
+bool compareBitArray(const AnalysisState& s, int length, const LengthSet& set);
+
+bool checkITV(const AnalysisState& s);
+bool checkRC6(const AnalysisState& s);
+bool checkRC5(const AnalysisState& s);
+bool checkSonavis(const AnalysisState& s);
+bool checkBiPhase(const AnalysisState& s);
+bool checkIMON(const AnalysisState& s);
+// Keeps SerialFrameLength, the running mean of the frame lengths seen.
+bool checkSerial(AnalysisState& s);
+// A decoded bi-phase entry that is really an RC6 mode-7 frame.
+bool checkRC6_Mode7(const AnalysisState& s, const TProtocol& p);
+
+}  // namespace rivo::analysis

@@ -1,0 +1,151 @@
+#include "analysis/ModulationDetection.h"
+
+#include <algorithm>
+#include <string>
+
+#include "analysis/Capture.h"
+#include "analysis/CodingMatch.h"
+#include "analysis/Decoders.h"
+#include "analysis/ModulationChecks.h"
+#include "analysis/ProtocolList.h"
+
+namespace rivo::analysis {
+namespace {
+
+constexpr int kSeparatorMinLength = 50;
+
+// A frame whose bits are all equal shows only one pulse and one space
+// length; the previous frame's symbol lengths complete the picture.
+void enrichFromPreviousFrame(AnalysisState& s) {
+    if (s.PulseLengths.size() != 1 || s.SpaceLengths.size() != 1 || s.Protocols.empty()) return;
+    int prev = std::clamp(s.ProtocolIndex, 0, static_cast<int>(s.Protocols.size()) - 1);
+    const TProtocol previous = s.Protocols[prev];
+    for (int k = 0; k < 8; ++k) InsertLengthToTable(s, s.PulseLengths, previous.symbol(k).Pulse);
+    for (int k = 0; k < 8; ++k) InsertLengthToTable(s, s.SpaceLengths, previous.symbol(k).Space);
+}
+
+void adoptSignalTolerance(AnalysisState& s, TProtocol& p) {
+    int spread = std::max(calcEPS(s.PulseLengths), calcEPS(s.SpaceLengths));
+    p.EPS = static_cast<std::uint8_t>((spread + 1) / 2 + 1);
+    if (p.EPS > s.Tolerance) s.Tolerance = p.EPS;
+    s.log("Fehler-Toleranzwert wurde berechnet: " + std::to_string(s.Tolerance));
+}
+
+}  // namespace
+
+std::uint8_t removeSeparator(AnalysisState& s) {
+    std::uint8_t separator = 0;
+    auto& spaces = s.SpaceLengths;
+    for (auto it = spaces.begin(); it != spaces.end();) {
+        if (it->Buffer.size() == 1 && it->Laenge > kSeparatorMinLength) {
+            separator = it->Laenge;
+            it = spaces.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return separator;
+}
+
+std::uint8_t classifyModulation(AnalysisState& s) {
+    const std::size_t pulses = s.PulseLengths.size(), spaces = s.SpaceLengths.size();
+    if (s.RawMode) return RAW;
+    if (checkITV(s)) return ITV;
+    if (pulses == 1 && spaces > 1) {
+        // Once a frame was taken as pulse distance, later frames of this
+        // shape are too, even when they would pass as bit-serial.
+        if (!s.PulseDistanceSeen && checkSerial(s)) return SERIAL;
+        s.PulseDistanceSeen = true;
+        return PDM;
+    }
+    if (pulses > 1 && spaces == 1) return PWM;
+    if (checkRC6(s)) return RC6;
+    if (checkRC5(s)) return RC5;
+    if (checkSonavis(s)) {
+        s.SonavisMode = true;
+        return SONAVIS;
+    }
+    if (checkBiPhase(s)) return BIPHASE;
+    if (checkIMON(s)) return IMON;
+    return UNKNOWN;
+}
+
+void searchCodingWithTolerance(AnalysisState& s, TProtocol& p) {
+    const std::uint8_t saved = s.Tolerance;
+    while (p.Coding == 0) {
+        s.log("Es konnte kein passendes Coding gefunden werden.");
+        int d = std::min(p.One.Pulse - p.Zero.Pulse, p.One.Space - p.Zero.Space);
+        int limit = d / 2 - 2;
+        if (limit <= s.Tolerance) {
+            s.log("max. Wert für die Fehler-Toleranz erreicht. Suche nach passendem Coding wird abgebrochen.");
+            s.Tolerance = saved;
+            return;
+        }
+        s.Tolerance = static_cast<std::uint8_t>(s.Tolerance + 1);
+        s.log("Error-Toleranz wird auf " + std::to_string(s.Tolerance) +
+              " erhöht und erneut nach passendem Coding gesucht.");
+        p.Coding = calcCoding(s, p);
+    }
+}
+
+bool decodeProtocol(AnalysisState& s) {
+    s.log("Starte Erkennung der verwendeten Modulation...");
+    std::uint8_t separator = 0;
+    if (!s.RawMode) {
+        separator = removeSeparator(s);
+        if (separator != 0) s.log("Separator-Bit gefunden, Länge: " + std::to_string(separator));
+    }
+    enrichFromPreviousFrame(s);
+
+    std::uint8_t modulation = classifyModulation(s);
+    if (modulation == UNKNOWN) {
+        s.log("!!!--- Modulation konte nicht erkannt werden! ---!!!");
+        return false;
+    }
+    s.ProtocolIndex = ProtocolsAddItem(s);
+    TProtocol& p = s.Protocols[s.ProtocolIndex];
+    p.Modulation = modulation;
+    if (modulation == PDM || modulation == SERIAL) p.Separator = separator;
+    s.log(std::string("Modulation wurde erkannt: ") + modulationName(modulation));
+
+    adoptSignalTolerance(s, p);
+    decodeCode(s);
+    // decodeCode works on the entry in place; the list is not resized there.
+    TProtocol& entry = s.Protocols[s.ProtocolIndex];
+    if (s.NRC17State > 1) entry.NRC17 = 1;
+    if (s.SonavisMode) entry.NRC17 = 2;
+    if (checkRC6_Mode7(s, entry)) {
+        entry.Modulation = RC6;
+        entry.Mode = 7;
+    }
+    entry.Coding = calcCoding(s, entry);
+    searchCodingWithTolerance(s, entry);
+    entry.EPS = s.Tolerance;
+    if (s.RawMode && s.ProtocolIndex < 5) s.RawFrames[s.ProtocolIndex] = s.RawFrames[5];
+    return true;
+}
+
+bool decodeCode(AnalysisState& s) {
+    if (s.Protocols.empty()) return true;
+    s.ProtocolIndex = std::clamp(s.ProtocolIndex, 0, static_cast<int>(s.Protocols.size()) - 1);
+    TProtocol& p = s.Protocols[s.ProtocolIndex];
+    s.log(std::string("Starte Dekodierung des Codes unter Verwendung der Modulation ") +
+          modulationName(p.Modulation));
+    switch (p.Modulation) {
+        case PDM: decodePDM(s, p); break;
+        case PWM: decodePWM(s, p); break;
+        case BIPHASE: decodeBiPhase(s, p); break;
+        case PWDM: decodePWDM(s, p); break;
+        case RC5: decodeRC5(s, p); break;
+        case RC6: decodeRC6(s, p); break;
+        case SERIAL: decodeSerial(s, p); break;
+        case IMON: decodeIMON(s, p); break;
+        case ITV: decodeITV(s, p); break;
+        case RAW: decodeRAW(s, p); break;
+        case SONAVIS: decodeSonavis(s, p); break;
+        default: break;
+    }
+    return true;
+}
+
+}  // namespace rivo::analysis

@@ -1,0 +1,23 @@
+#pragma once
+// Finding the files the program ships with (protocols.def, lirc_keynames.txt):
+// beside the executable, then in the install data folder, then in the source
+// tree's data folder of a development build.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rivo::app {
+
+// The folder that holds the running executable; empty when unknown.
+std::string executableFolder();
+
+// The folders searched, in order, for a program folder `exeFolder`.
+std::vector<std::string> dataFolders(const std::string& exeFolder);
+
+// The first existing regular file `name` in dataFolders(exeFolder).
+std::optional<std::string> findDataFile(const std::string& name, const std::string& exeFolder);
+
+// findDataFile for the running executable.
+std::optional<std::string> findProgramDataFile(const std::string& name);
+
+}  // namespace rivo::app

@@ -1,0 +1,70 @@
+#include "remote/ProfileStorage.h"
+
+#include "analysis/Definitions.h"
+#include "remote/ProfileName.h"
+
+namespace rivo::remote {
+
+using analysis::TProtocol;
+using device::Guarded;
+
+namespace {
+void writeBytes(const DeviceAccess& d, const std::string& bytes) {
+    d.port.WriteComBlock(d.handle, reinterpret_cast<const std::uint8_t*>(bytes.data()), static_cast<int>(bytes.size()));
+}
+}  // namespace
+
+std::string storeProtocolCommand(const TProtocol& p, std::uint8_t firmwareVersion) {
+    auto block = encodeProtocolBlock(p, firmwareVersion);
+    std::string cmd = device::guardedCommand(Guarded::StoreProtocol, firmwareVersion);
+    cmd.append(block.begin(), block.end());
+    return cmd;
+}
+
+std::string storeNameCommand(const std::string& cp1252Name, std::uint8_t firmwareVersion) {
+    return device::guardedCommand(Guarded::StoreProfileName, firmwareVersion) + cp1252Name;
+}
+
+std::string getConfigNameFromDevice(const DeviceAccess& d) {
+    d.port.FlushComPort(d.handle);
+    d.port.WriteComString(d.handle, "FNR");
+    std::string raw;
+    for (std::size_t i = 0; i < kDeviceNameBytes; ++i) raw += static_cast<char>(d.port.ReadComByte(d.handle));
+    return decodeDeviceName(raw);
+}
+
+void getProtocolFromDevice(const DeviceAccess& d, TProtocol& current) {
+    d.port.FlushComPort(d.handle);
+    d.port.WriteComString(d.handle, "FPR");
+    ProtocolBlock block{};
+    for (auto& b : block) b = d.port.ReadComByte(d.handle);
+    decodeProtocolBlock(block, current);
+}
+
+void StoreProtocolToDevice(const DeviceAccess& d, const TProtocol& p) {
+    std::string cmd = storeProtocolCommand(p, d.firmwareVersion);
+    d.port.FlushComPort(d.handle);
+    writeBytes(d, cmd);
+}
+
+std::optional<std::string> StoreConfigNameToDevice(const DeviceAccess& d, const std::string& utf8Name) {
+    auto encoded = encodeProfileName(utf8Name);
+    if (!encoded) return encoded.error;
+    d.port.FlushComPort(d.handle);
+    // Written as raw bytes: the name is already in the device's code page.
+    writeBytes(d, storeNameCommand(*encoded.bytes, d.firmwareVersion));
+    return std::nullopt;
+}
+
+std::optional<std::string> renameProfile(const DeviceAccess& d, const std::string& editorText) {
+    if (auto error = checkRenameText(editorText)) return error;
+    return StoreConfigNameToDevice(d, editorText);
+}
+
+ProtocolCaption describeProtocol(const TProtocol& p, const analysis::AnalysisState& definitions) {
+    if (p.Coding == 0 || definitions.Codings.empty()) return {"unbekannt", "unbekannt"};
+    const auto& coding = definitions.Codings[static_cast<std::size_t>(analysis::getCodingIndex(definitions, p.Coding))];
+    return {coding.Protocolname, analysis::modulationName(coding.Protocol.Modulation)};
+}
+
+}  // namespace rivo::remote

@@ -1,0 +1,59 @@
+#include "remote/SaveSequence.h"
+
+#include "remote/ProfileName.h"
+
+namespace rivo::remote {
+
+SaveSequence::SaveSequence(DeviceAccess device, analysis::TProtocol& current, Kind kind)
+    : device_(device), current_(current), kind_(kind) {}
+
+std::optional<std::string> SaveSequence::start(const std::string& utf8Name) {
+    if (kind_ == Kind::Full) {
+        auto encoded = encodeProfileName(utf8Name);
+        if (!encoded) return encoded.error;
+    }
+    name_ = utf8Name;
+    readBackName_.clear();
+    progress_ = 0;
+    step_ = Step::StoreProtocol;
+    return std::nullopt;
+}
+
+SaveSequence::TickResult SaveSequence::tick() {
+    switch (step_) {
+    case Step::Idle:
+        return {progress_, std::nullopt};
+    case Step::StoreProtocol:
+        progress_ = kind_ == Kind::Full ? 33 : 50;
+        StoreProtocolToDevice(device_, current_);
+        step_ = kind_ == Kind::Full ? Step::StoreName : Step::Finish;
+        break;
+    case Step::StoreName:
+        progress_ = 66;
+        // Checked at start(); a refusal here cannot happen for the same text.
+        StoreConfigNameToDevice(device_, name_);
+        step_ = Step::Finish;
+        break;
+    case Step::Finish:
+        progress_ = 100;
+        if (kind_ == Kind::Full) {
+            readBackName_ = getConfigNameFromDevice(device_);
+            getProtocolFromDevice(device_, current_);
+        }
+        step_ = Step::Idle;
+        break;
+    }
+    if (step_ == Step::Idle) return {progress_, std::nullopt};
+    return {progress_, kStepInterval};
+}
+
+void runSaveSequence(SaveSequence& sequence, util::Waiter& waiter) {
+    if (!sequence.running()) return;
+    auto next = std::optional<std::chrono::milliseconds>{SaveSequence::kStepInterval};
+    while (next) {
+        waiter.waitMs(static_cast<unsigned>(next->count()));
+        next = sequence.tick().next;
+    }
+}
+
+}  // namespace rivo::remote

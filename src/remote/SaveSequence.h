@@ -1,0 +1,65 @@
+#pragma once
+// The timed save of a profile: protocol block, then name, then read-back,
+// 500 ms apart, so that the device has time to store each part and a window
+// can repaint its progress bar in between. A window drives it with a timer,
+// the terminal and tests with runSaveSequence().
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "analysis/Protocol.h"
+#include "remote/ProfileStorage.h"
+#include "util/Clock.h"
+
+namespace rivo::remote {
+
+class SaveSequence {
+public:
+    enum class Kind {
+        Full,          // remote window: protocol, name, read-back (bar 33, 66, 100)
+        ProtocolOnly,  // details editor: protocol, then done (bar 50, 100)
+    };
+    // The step the next tick performs; the values are the device-side state
+    // letters the teach-in log knows ('e', 'd', 'f').
+    enum class Step : std::uint8_t { Idle = 0, StoreName = 100, StoreProtocol = 101, Finish = 102 };
+
+    static constexpr std::chrono::milliseconds kStepInterval{500};
+
+    struct TickResult {
+        int progress = 0;  // 0..100 for the progress bar
+        // When the next tick is wanted; empty once the sequence has ended.
+        std::optional<std::chrono::milliseconds> next;
+    };
+
+    // `current` is the profile's protocol; a full sequence refreshes it from
+    // the device at the end.
+    SaveSequence(DeviceAccess device, analysis::TProtocol& current, Kind kind = Kind::Full);
+
+    // Starts the sequence; the first tick is wanted kStepInterval later. A
+    // full sequence checks the name first: when it cannot be stored the
+    // message comes back and nothing starts, so the device never gets a
+    // protocol without its name.
+    std::optional<std::string> start(const std::string& utf8Name = {});
+
+    TickResult tick();
+
+    bool running() const { return step_ != Step::Idle; }
+    Step step() const { return step_; }
+    int progress() const { return progress_; }
+    // The name the device reported in the read-back of a full sequence.
+    const std::string& readBackName() const { return readBackName_; }
+
+private:
+    DeviceAccess device_;
+    analysis::TProtocol& current_;
+    Kind kind_;
+    Step step_ = Step::Idle;
+    int progress_ = 0;
+    std::string name_;
+    std::string readBackName_;
+};
+
+// Runs a started sequence to its end, waiting between the steps.
+void runSaveSequence(SaveSequence& sequence, util::Waiter& waiter);
+
+}  // namespace rivo::remote

@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "SimProcess.h"
+
+namespace {
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+};
+
+// Runs the terminal program with the arguments (already quoted) and
+// collects its standard output; standard error goes to the given file.
+CliRun runCli(const std::string& args, const std::string& errFile = "/dev/null") {
+    std::string cmd = std::string("'") + RIVO_CLI_PATH + "' " + args + " 2>'" + errFile + "'";
+    CliRun r;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+std::vector<nlohmann::json> jsonLines(const std::string& text) {
+    std::vector<nlohmann::json> lines;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t eol = text.find('\n', pos);
+        if (eol == std::string::npos) eol = text.size();
+        if (eol > pos) lines.push_back(nlohmann::json::parse(text.substr(pos, eol - pos)));
+        pos = eol + 1;
+    }
+    return lines;
+}
+
+const std::string kDefs = std::string(RIVO_TESTDATA_DIR) + "/analysis_protocols.def";
+const std::string kCaptures = std::string(RIVO_TESTDATA_DIR) + "/analysis_captures.txt";
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+TEST(CliAnalyze, JsonLinesPerFrameAndTheStoredProtocol) {
+    CliRun r = runCli("analyze --json --definitions '" + kDefs + "' '" + kCaptures + "'");
+    ASSERT_EQ(r.status, 0) << r.out;
+    auto lines = jsonLines(r.out);
+    ASSERT_EQ(lines.size(), 9u) << r.out;  // 8 frames + summary
+
+    EXPECT_EQ(lines[0]["frame"], 1);
+    EXPECT_EQ(lines[0]["decoded"], true);
+    EXPECT_EQ(lines[0]["modulation"], 2);
+    EXPECT_EQ(lines[0]["modulation_name"], "Pulse Width Modulation");
+    EXPECT_EQ(lines[0]["coding"], 4);
+    EXPECT_EQ(lines[0]["coding_name"], "Sony SIRC 12");
+    EXPECT_EQ(lines[0]["bits"], 12);
+    EXPECT_EQ(lines[0]["code"], "100800000000");  // command 1, device 1: last bit received is bit 0
+
+    EXPECT_EQ(lines[2]["frame"], 3);
+    EXPECT_EQ(lines[2]["decoded"], false);
+    EXPECT_TRUE(lines[2]["code"].is_null());
+
+    std::vector<std::string> codes;
+    for (int i = 0; i < 8; ++i) {
+        if (i == 2) continue;
+        EXPECT_EQ(lines[i]["coding"], 4) << i;
+        codes.push_back(lines[i]["code"]);
+    }
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(std::unique(codes.begin(), codes.end()), codes.end()) << "every key gives its own code";
+
+    // The sixth decoded frame (line 7 of the list) completes detection.
+    EXPECT_EQ(lines[6]["success"], true);
+    EXPECT_EQ(lines[5]["success"], false);
+
+    const auto& sum = lines.back();
+    EXPECT_EQ(sum["summary"], true);
+    EXPECT_EQ(sum["stored"], true);
+    EXPECT_EQ(sum["name"], "Sony SIRC 12");
+    EXPECT_EQ(sum["Modulation"], 2);
+    EXPECT_EQ(sum["Coding"], 4);
+    EXPECT_EQ(sum["Bits"], 12);
+    EXPECT_EQ(sum["Header"]["Pulse"], 57);
+    EXPECT_EQ(sum["Zero"]["Pulse"], 14);
+    EXPECT_EQ(sum["One"]["Pulse"], 28);
+    EXPECT_EQ(sum["Code"], lines[6]["code"]);
+    EXPECT_EQ(sum["Mask"], "7F0000000000");
+    EXPECT_EQ(sum["Mode"], 255);
+}
+
+TEST(CliAnalyze, TextOutputNamesTheProtocol) {
+    CliRun r = runCli("analyze --definitions '" + kDefs + "' '" + kCaptures + "'");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("nicht dekodierbar"), std::string::npos);
+    EXPECT_NE(r.out.find("Erkanntes Protokoll: Sony SIRC 12"), std::string::npos);
+    EXPECT_NE(r.out.find("Code 100800000000"), std::string::npos);
+}
+
+TEST(CliAnalyze, MalformedLinesAreReportedAndSkipped) {
+    rivo::test::TempDir dir;
+    const std::string file = dir.file("caps.txt");
+    std::ofstream(file) << "57,14,28\n1,2,x\n300\n";
+    const std::string err = dir.file("err.txt");
+    CliRun r = runCli("analyze --json --definitions '" + kDefs + "' '" + file + "'", err);
+    EXPECT_EQ(r.status, 1);
+    auto lines = jsonLines(r.out);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["frame"], 1);
+    EXPECT_EQ(lines[1]["summary"], true);
+    EXPECT_EQ(lines[1]["stored"], false);
+    std::string errors = readAll(err);
+    EXPECT_NE(errors.find("caps.txt:2:"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("caps.txt:3:"), std::string::npos) << errors;
+}
+
+TEST(CliAnalyze, MissingFilesFailWithAMessage) {
+    rivo::test::TempDir dir;
+    const std::string err = dir.file("err.txt");
+    EXPECT_EQ(runCli("analyze --definitions '" + dir.file("none.def") + "' '" + kCaptures + "'", err).status, 2);
+    EXPECT_FALSE(readAll(err).empty());
+    EXPECT_EQ(runCli("analyze --definitions '" + kDefs + "' '" + dir.file("none.txt") + "'", err).status, 2);
+    EXPECT_NE(readAll(err).find("none.txt"), std::string::npos);
+}

@@ -1,0 +1,344 @@
+#include <gtest/gtest.h>
+
+#include "DetectFixtures.h"
+#include "analysis/CodingMatch.h"
+#include "analysis/ModulationChecks.h"
+#include "analysis/ModulationDetection.h"
+
+using namespace rivo::analysis;
+using rivo::test::loadCapture;
+using rivo::test::RecordingLog;
+using rivo::test::Ticks;
+
+namespace {
+
+struct Detect : ::testing::Test {
+    AnalysisState s;
+    RecordingLog log;
+    void SetUp() override {
+        s.Log = &log;
+        s.Codings = rivo::test::emptyCodings(20);
+    }
+    // Loads the capture and runs recognition; the newest entry or nullptr.
+    const TProtocol* detect(const Ticks& t) {
+        loadCapture(s, t);
+        if (!decodeProtocol(s)) return nullptr;
+        return &s.Protocols[s.ProtocolIndex];
+    }
+};
+
+// Header 100/50, pulses 10, spaces 10 and 35 (35 is not 10 plus one bit
+// time of 20, so the serial test fails).
+Ticks pulseDistance(bool withSeparator) {
+    Ticks t{100, 50};
+    for (int i = 0; i < 8; ++i) {
+        t.push_back(10);
+        t.push_back(i % 3 == 0 ? 35 : 10);
+    }
+    if (withSeparator) {
+        t.push_back(10);
+        t.push_back(80);
+    }
+    for (int i = 0; i < 8; ++i) {
+        t.push_back(10);
+        t.push_back(i % 2 == 0 ? 35 : 10);
+    }
+    t.push_back(10);
+    return t;
+}
+
+// Same shape, but the long space is the short one plus one bit time.
+Ticks serialShaped() {
+    Ticks t{100, 50};
+    for (int i = 0; i < 16; ++i) {
+        t.push_back(10);
+        t.push_back(i % 3 == 0 ? 30 : 10);
+    }
+    t.push_back(10);
+    return t;
+}
+
+// Bi-phase frame without header: halves short/long as given.
+Ticks biphase(std::uint8_t sp, std::uint8_t ss, std::uint8_t lp, std::uint8_t ls) {
+    return Ticks{sp, ss, sp, ss, lp, ls, sp, ss, lp, ss, sp, ls, sp, ss, lp, ls, sp};
+}
+
+// RC6-like: header 63/20, pulses 10/21/31, spaces 9/20/30.
+Ticks rc6Shaped(bool fourthCluster) {
+    Ticks t{63, 20, 10, 9, 21, 20, 31, 30, 10, 9, 10, 20, 21, 9, 10, 30, 31, 9, 10};
+    if (fourthCluster) {
+        t.push_back(9);
+        t.push_back(41);
+    }
+    return t;
+}
+
+// RC5-like: pulses 21/41, spaces 20/40; `bits` 14 or 13.
+Ticks rc5Shaped(int bits) {
+    Ticks t{21, 20, 41, 40};
+    // The counter starts at 1 and the four lengths above count 6 halves;
+    // (halves + 1) / 2 bits.
+    int shortHalves = 2 * bits - 8;
+    for (int i = 0; i < shortHalves; ++i) t.push_back(i % 2 == 0 ? 21 : 20);
+    return t;
+}
+
+}  // namespace
+
+TEST_F(Detect, SeparatorIsTakenOutOfTheDataSpaces) {
+    const TProtocol* p = detect(pulseDistance(true));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Modulation, PDM);
+    EXPECT_EQ(p->Separator, 80);
+    EXPECT_TRUE(log.has("Separator-Bit gefunden, Länge: 80"));
+    ASSERT_EQ(s.SpaceLengths.size(), 2u);
+    EXPECT_EQ(getSortedBitLength(s.SpaceLengths, 1), 35);
+    EXPECT_EQ(p->Zero.Space, 10);
+    EXPECT_EQ(p->One.Space, 35);
+    EXPECT_EQ(p->Two.Space, 0);
+    EXPECT_EQ(p->Bits, 16);
+}
+
+TEST_F(Detect, LongSpaceSeenTwiceIsNoSeparator) {
+    EXPECT_EQ(removeSeparator(s), 0);  // empty tables
+    loadCapture(s, Ticks{100, 50, 10, 80, 10, 10, 10, 80, 10, 10, 10});
+    EXPECT_EQ(removeSeparator(s), 0);
+    EXPECT_EQ(s.SpaceLengths.size(), 2u);
+}
+
+TEST_F(Detect, SerialOnlyUntilAPulseDistanceFrameWasSeen) {
+    const TProtocol* p = detect(serialShaped());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Modulation, SERIAL);
+    EXPECT_FALSE(s.PulseDistanceSeen);
+
+    p = detect(pulseDistance(false));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Modulation, PDM);
+    EXPECT_TRUE(s.PulseDistanceSeen);
+
+    p = detect(serialShaped());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Modulation, PDM);
+}
+
+TEST_F(Detect, SerialTestTracksTheFrameLength) {
+    loadCapture(s, serialShaped());
+    const int length = countFrameLength(s);
+    EXPECT_TRUE(checkSerial(s));
+    EXPECT_EQ(s.SerialFrameLength, length);
+    // A frame more than six ticks longer is no longer the same serial frame.
+    Ticks longer = serialShaped();
+    longer.back() = 10 + 7;
+    loadCapture(s, longer);
+    EXPECT_FALSE(checkSerial(s));
+    EXPECT_EQ(s.SerialFrameLength, length);
+    longer.back() = 10 + 6;
+    loadCapture(s, longer);
+    EXPECT_TRUE(checkSerial(s));
+    EXPECT_EQ(s.SerialFrameLength, (2 * length + 6) / 2);
+}
+
+TEST_F(Detect, SerialWithZeroLengthsDoesNotLoop) {
+    loadCapture(s, Ticks{0, 0, 0, 0, 0, 90, 0, 0, 0});
+    EXPECT_FALSE(checkSerial(s));
+}
+
+TEST_F(Detect, RawModeWinsOverEveryShape) {
+    s.RawMode = true;
+    const TProtocol* p = detect(rivo::test::sirc12(5, 1));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Modulation, RAW);
+    EXPECT_EQ(s.RawFrames[0], s.RawFrames[5]);
+}
+
+TEST_F(Detect, ItvComesBeforeThePulseDistanceRule) {
+    // One pulse length, several spaces: rule 3 would say PDM or serial.
+    const TProtocol* p = detect(Ticks{25, 19, 10, 4, 10, 12, 10, 27, 10, 4, 10, 42, 10});
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Modulation, ITV);
+}
+
+TEST_F(Detect, PulseWidthFrame) {
+    const TProtocol* p = detect(rivo::test::sirc12(5, 1));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Modulation, PWM);
+    EXPECT_TRUE(log.has("Modulation wurde erkannt: Pulse Width Modulation"));
+}
+
+TEST_F(Detect, Rc6WithThreeClustersButNotFour) {
+    loadCapture(s, rc6Shaped(false));
+    EXPECT_TRUE(checkRC6(s));
+    const TProtocol* p = detect(rc6Shaped(false));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Modulation, RC6);
+    loadCapture(s, rc6Shaped(true));
+    EXPECT_FALSE(checkRC6(s));
+}
+
+TEST_F(Detect, Rc5NeedsFourteenBitsElseGenericBiPhase) {
+    loadCapture(s, rc5Shaped(14));
+    EXPECT_EQ(getBiphaseBitcount(s, kBiphaseRC5), 14);
+    EXPECT_TRUE(checkRC5(s));
+    const TProtocol* p = detect(rc5Shaped(14));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Modulation, RC5);
+
+    loadCapture(s, rc5Shaped(13));
+    EXPECT_FALSE(checkRC5(s));
+    EXPECT_TRUE(checkBiPhase(s));
+    p = detect(rc5Shaped(13));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Modulation, BIPHASE);
+}
+
+TEST_F(Detect, SonavisSetsTheModeAndMarksEntries) {
+    // Short 5, long 10; 20 half bits from position 0 give 10 bits.
+    Ticks t{5, 5, 10, 10, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5};
+    loadCapture(s, t);
+    EXPECT_EQ(getBiphaseBitcount(s, kBiphaseSonavis), 10);
+    const TProtocol* p = detect(t);
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(s.SonavisMode);
+    EXPECT_EQ(p->Modulation, BIPHASE);
+    EXPECT_EQ(p->NRC17, 2);
+    EXPECT_TRUE(log.has("Modulation wurde erkannt: Sonavis/Revox (Bi-Phase)"));
+}
+
+TEST_F(Detect, BiPhaseHalvesMustBeOneToTwo) {
+    loadCapture(s, biphase(22, 21, 44, 43));
+    EXPECT_TRUE(checkBiPhase(s));
+    loadCapture(s, biphase(22, 21, 50, 49));  // long half 2.3 times the short one
+    EXPECT_FALSE(checkBiPhase(s));
+    loadCapture(s, biphase(22, 16, 44, 43));  // pulse and space halves too far apart
+    EXPECT_FALSE(checkBiPhase(s));
+}
+
+TEST_F(Detect, ImonUsesTheFirstPairModulo256) {
+    // 200 + 113 = 313 counts as 57; frame length 558.
+    Ticks t{200, 113, 20, 20, 40, 45, 20, 20, 40, 20, 20};
+    const TProtocol* p = detect(t);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Modulation, IMON);
+    t[0] = 210;  // 67: no longer IMON, and nothing else fits
+    std::size_t before = s.Protocols.size();
+    EXPECT_EQ(detect(t), nullptr);
+    EXPECT_EQ(s.Protocols.size(), before);
+    EXPECT_TRUE(log.has("!!!--- Modulation konte nicht erkannt werden! ---!!!"));
+}
+
+TEST_F(Detect, Rc6Mode7IsTakenFromTheDecodedEntry) {
+    TProtocol p;
+    p.Modulation = BIPHASE;
+    p.Bits = 37;
+    p.Header = {70, 0};
+    p.One.Pulse = 17;
+    EXPECT_TRUE(checkRC6_Mode7(s, p));
+    p.Header.Pulse = 71;
+    EXPECT_FALSE(checkRC6_Mode7(s, p));
+    p.Header = {62, 0};
+    EXPECT_TRUE(checkRC6_Mode7(s, p));
+    p.Header.Space = 1;
+    EXPECT_FALSE(checkRC6_Mode7(s, p));
+}
+
+TEST_F(Detect, CompareBitArrayGivesUpAfterTheFirstLongMissingMember) {
+    LengthSet set;
+    set.set(10);
+    set.set(60);
+    set.set(100);
+    EXPECT_TRUE(compareBitArray(s, 11, set));
+    EXPECT_TRUE(compareBitArray(s, 61, set));
+    EXPECT_FALSE(compareBitArray(s, 100, set));  // 60 > 50 did not match: search ends
+    EXPECT_FALSE(compareBitArray(s, 30, LengthSet{}));
+}
+
+TEST_F(Detect, EnrichmentOffersThePreviousFrameLengths) {
+    // Previous frame knew spaces 10 and 35; the new one shows only 10s.
+    ASSERT_NE(detect(pulseDistance(false)), nullptr);
+    Ticks allZero{100, 50};
+    for (int i = 0; i < 16; ++i) {
+        allZero.push_back(10);
+        allZero.push_back(10);
+    }
+    allZero.push_back(10);
+    const TProtocol* p = detect(allZero);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Modulation, PDM);
+    EXPECT_EQ(p->One.Space, 35);
+}
+
+// --- tolerance ------------------------------------------------------------
+
+namespace {
+std::vector<TCoding> biphaseTemplate() {
+    auto c = rivo::test::emptyCodings(20);
+    TProtocol t = rivo::test::tmpl(BIPHASE);
+    t.Zero = {19, 18};
+    t.One = {41, 40};
+    c[7] = rivo::test::coding(7, "Test-BiPhase", t);
+    return c;
+}
+}  // namespace
+
+TEST_F(Detect, ToleranceRisesUntilACodingMatches) {
+    s.Codings = biphaseTemplate();
+    const TProtocol* p = detect(biphase(22, 21, 44, 43));  // every length 3 off
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Coding, 7);
+    EXPECT_EQ(s.Tolerance, 3);
+    EXPECT_EQ(p->EPS, 3);
+    EXPECT_TRUE(log.has("Es konnte kein passendes Coding gefunden werden."));
+    EXPECT_TRUE(log.has("Error-Toleranz wird auf 3 erhöht und erneut nach passendem Coding gesucht."));
+}
+
+TEST_F(Detect, ToleranceSearchStopsAtHalfTheSymbolDistance) {
+    s.Codings = biphaseTemplate();
+    // Short halves 9 and long ones 15 ticks off; the limit is
+    // (56 - 28) / 2 - 2 = 12: the search goes up to 12, then gives up and
+    // restores the tolerance.
+    const TProtocol* p = detect(biphase(28, 27, 56, 55));
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->Modulation, BIPHASE);
+    EXPECT_EQ(p->Coding, 0);
+    EXPECT_EQ(s.Tolerance, 2);
+    EXPECT_EQ(p->EPS, 2);
+    EXPECT_TRUE(log.has("Error-Toleranz wird auf 12 erhöht und erneut nach passendem Coding gesucht."));
+    EXPECT_FALSE(log.hasPrefix("Error-Toleranz wird auf 13"));
+    EXPECT_TRUE(log.has(
+        "max. Wert für die Fehler-Toleranz erreicht. Suche nach passendem Coding wird abgebrochen."));
+}
+
+TEST_F(Detect, PulseDistanceEntryStopsTheSearchAtOnce) {
+    const TProtocol* p = detect(pulseDistance(false));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Coding, 0);
+    EXPECT_EQ(p->One.Pulse, 0);
+    EXPECT_FALSE(log.hasPrefix("Error-Toleranz wird auf"));
+    EXPECT_TRUE(log.hasPrefix("max. Wert für die Fehler-Toleranz erreicht."));
+}
+
+TEST_F(Detect, SpreadOfTheClustersRaisesTheTolerance) {
+    // Spaces 14, 16 and 13 form one cluster with spread 3: EPS (3+1)/2+1 = 3.
+    Ticks t = rivo::test::sirc12(5, 1);
+    t[5] = 16;
+    t[7] = 13;
+    const TProtocol* p = detect(t);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(s.Tolerance, 3);
+    EXPECT_TRUE(log.has("Fehler-Toleranzwert wurde berechnet: 3"));
+}
+
+TEST_F(Detect, NrcStateMarksTheEntries) {
+    s.NRC17State = 2;
+    const TProtocol* p = detect(rivo::test::sirc12(5, 1));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->NRC17, 1);
+}
+
+TEST_F(Detect, DecodeCodeLogsTheModulation) {
+    ASSERT_NE(detect(rivo::test::sirc12(5, 1)), nullptr);
+    EXPECT_TRUE(log.has("Starte Dekodierung des Codes unter Verwendung der Modulation Pulse Width Modulation"));
+    AnalysisState empty;
+    EXPECT_TRUE(decodeCode(empty));  // nothing to decode, nothing touched
+}

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli/TerminalPrompter.h"
+#include "device/Device.h"
+#include "device/HardwareVersion.h"
+
+using namespace rivo;
+using util::Button;
+using util::Buttons;
+using util::Icon;
+
+TEST(TerminalPrompter, MessageBoxLineBreaksBecomeNewlines) {
+    EXPECT_EQ(cli::terminalText("a!\n\rb\n\r\n\rc"), "a!\nb\n\nc");
+}
+
+TEST(TerminalPrompter, AnswersFromInputOrDefault) {
+    struct Case {
+        std::string input;
+        bool yes;
+        Buttons set;
+        Button expected;
+    } cases[] = {
+        {"2\n", false, Buttons::OkCancel, Button::Cancel},
+        {"1\n", false, Buttons::OkCancel, Button::Ok},
+        {"Nein\n", false, Buttons::YesNo, Button::No},
+        {"", false, Buttons::OkCancel, Button::Ok},       // end of input: default
+        {"2\n", true, Buttons::OkCancel, Button::Ok},     // --yes never reads
+        {"7\n", false, Buttons::YesNoCancel, Button::Yes},  // unknown answer: default
+    };
+    for (const auto& c : cases) {
+        std::istringstream in(c.input);
+        std::ostringstream out;
+        cli::TerminalPrompter p(c.yes, in, out);
+        EXPECT_EQ(p.ask("Frage?", c.set, Icon::Question), c.expected) << c.input;
+        EXPECT_NE(out.str().find("Frage?"), std::string::npos);
+    }
+}
+
+TEST(TerminalPrompter, ListChoice) {
+    std::vector<std::string> items{"v1.0", "v1.2"};
+    auto pick = [&](const std::string& input, bool yes) {
+        std::istringstream in(input);
+        std::ostringstream out;
+        return cli::TerminalPrompter(yes, in, out).choose("Hardware-Version:", items, 1);
+    };
+    EXPECT_EQ(pick("1\n", false), 0);
+    EXPECT_EQ(pick("v1.2\n", false), 1);
+    EXPECT_EQ(pick("0\n", false), -1);
+    EXPECT_EQ(pick("9\n", false), -1);
+    EXPECT_EQ(pick("", false), 1);
+    EXPECT_EQ(pick("1\n", true), 1);
+}
+
+TEST(HardwareVersion, ChoicesFollowTheEdition) {
+    device::Device d;
+    d.Edition = 0;
+    EXPECT_EQ(device::hardwareVersionChoices(d), (std::vector<std::uint8_t>{16, 18}));
+    d.Edition = 1;
+    EXPECT_TRUE(device::hardwareVersionChoices(d).empty());
+    EXPECT_EQ(device::hardwareVersionLabel(18), "v1.2");
+}

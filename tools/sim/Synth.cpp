@@ -1,0 +1,91 @@
+#include "Synth.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "SignalBuilder.h"
+#include "SynthTable.h"
+
+namespace rivo::sim {
+
+const std::vector<ProtocolInfo>& synthProtocolTable() {
+    static const std::vector<ProtocolInfo> infos = [] {
+        std::vector<ProtocolInfo> v;
+        for (const auto& e : synthTable()) v.push_back(e.info);
+        return v;
+    }();
+    return infos;
+}
+
+std::vector<std::string> synthProtocols() {
+    std::vector<std::string> names;
+    for (const auto& e : synthTable()) names.emplace_back(e.info.name);
+    return names;
+}
+
+const ProtocolInfo* findSynthProtocol(std::string_view name) {
+    for (const auto& e : synthTable())
+        if (e.info.name == name) return &e.info;
+    return nullptr;
+}
+
+std::expected<Micros, std::string> synthSignal(const KeyPress& press) {
+    for (const auto& e : synthTable()) {
+        if (e.info.name != press.protocol) continue;
+        SignalBuilder b;
+        e.encode(press, b);
+        return b.finish();
+    }
+    return std::unexpected("unknown protocol: " + press.protocol);
+}
+
+int microsToTicks(double micros) { return static_cast<int>(std::lround(micros / kTickMicros)); }
+
+namespace {
+int jitterOffset(const CaptureOptions& options, std::mt19937& rng) {
+    if (options.shape == JitterShape::Uniform)
+        return std::uniform_int_distribution<int>(-options.jitter, options.jitter)(rng);
+    std::uniform_int_distribution<int> step(-1, 1);
+    int offset = 0;
+    for (int i = 0; i < options.jitter; ++i) offset += step(rng);
+    return offset;
+}
+
+}  // namespace
+
+CapturedFrame receiverCapture(const Micros& signal, const CaptureOptions& options, std::mt19937& rng) {
+    std::vector<int> ticks;
+    ticks.reserve(signal.size());
+    for (double us : signal) ticks.push_back(std::max(1, microsToTicks(us)));
+
+    // A space too long for a tick byte ends a packet; skipped packets are the
+    // ones the receiver was told to ignore.
+    std::size_t begin = 0;
+    for (int skipped = 0; skipped < options.skipPackets && begin < ticks.size(); ++begin)
+        if (begin % 2 == 1 && ticks[begin] > kTickMax) ++skipped;
+    if (begin % 2 == 1) ++begin;  // a capture starts with a pulse
+
+    CapturedFrame c;
+    for (std::size_t i = begin; i < ticks.size(); ++i) {
+        bool isSpace = (i - begin) % 2 == 1;
+        int t = ticks[i];
+        if (isSpace && t > kTickMax) break;
+        if (options.jitter > 0 && t <= kTickMax) t = std::clamp(t + jitterOffset(options, rng), 1, kTickMax);
+        t = std::min(t, kTickMax);
+        if (c.ticks.size() < kCaptureStored) c.ticks.push_back(static_cast<std::uint8_t>(t));
+        if (++c.announced == kCaptureAnnouncedMax) break;  // the receiver stops counting here
+    }
+    return c;
+}
+
+std::expected<CapturedFrame, std::string> FrameSynthesizer::capture(const KeyPress& press) {
+    return capture(press, options_);
+}
+
+std::expected<CapturedFrame, std::string> FrameSynthesizer::capture(const KeyPress& press, const CaptureOptions& options) {
+    auto signal = synthSignal(press);
+    if (!signal) return std::unexpected(signal.error());
+    return receiverCapture(*signal, options, rng_);
+}
+
+}  // namespace rivo::sim
