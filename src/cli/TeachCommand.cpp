@@ -269,7 +269,7 @@ int runTeach(const GlobalOptions& options, const TeachOptions& o) {
     remote::runSaveSequence(save, waiter);
     engine.saved();
 
-    const auto caption = remote::describeProtocol(s.CurrentProtocol, s.Codings);
+    const auto caption = remote::describeProtocol(s.CurrentProtocol, s);
     if (options.json) {
         nlohmann::ordered_json j;
         j["name"] = save.readBackName();

@@ -217,6 +217,21 @@ TEST(SimReceiver, GarbageInBothModesNeverBreaksTheDevice) {
     EXPECT_EQ(toJson(*again), toJson(d.state));
 }
 
+TEST(SimReceiver, SilentDeviceKeepsKeyPressesWithoutAskingForTicks) {
+    Device d;
+    d.command("GQJV");
+    d.rx.setSilent(true);
+    d.rx.queueKeyCode(KeyCode{1, 2, 3, 4, 5, 6});
+    EXPECT_EQ(d.wait(300ms), "");
+    auto next = d.rx.nextDeadline(d.now);
+    EXPECT_TRUE(!next || *next > d.now);
+    d.rx.setSilent(false);
+    EXPECT_EQ(d.wait(1ms), str({1, 2, 3, 4, 5, 6}));
+    // Nothing more is pending, so nothing is due.
+    next = d.rx.nextDeadline(d.now);
+    EXPECT_TRUE(!next || *next > d.now);
+}
+
 // --- update mode ----------------------------------------------------------------
 
 TEST(SimReceiver, UpdateModeProbeReadsAndLeavesViaRestartByte) {

@@ -66,11 +66,12 @@ std::optional<TimePoint> Receiver::nextDeadline(TimePoint now) const {
         TimePoint payloadEnd = lastInput_ + kPayloadGap;
         consider(payloadEnd > now ? payloadEnd : lastInput_ + kStaleGap);
     }
-    bool codeWaiting = keyCapture_ && queue_.pendingKeyCodes() > 0;
-    bool pinsWaiting = inputReporting_ && !pins_.empty();
+    bool reporting = !silent_ && !state_.updateMode;
+    bool codeWaiting = reporting && keyCapture_ && queue_.pendingKeyCodes() > 0;
+    bool pinsWaiting = reporting && inputReporting_ && !pins_.empty();
     if (codeWaiting || pinsWaiting)
         consider(nextReport_);
-    else if (keyCapture_ && extra_)
+    else if (reporting && keyCapture_ && extra_)
         consider(std::max(nextReport_, now + kReportSpacing));
     // A plugged-in source may have a key press ready later; look again then.
     if (armed_ && !capture_ && extra_) consider(now + kReportSpacing);
@@ -199,7 +200,8 @@ void Receiver::takeCaptureIfArmed() {
 }
 
 void Receiver::sendReports(TimePoint now) {
-    if (now < nextReport_ || state_.updateMode) return;
+    // A hung device keeps its key presses for when it answers again.
+    if (now < nextReport_ || state_.updateMode || silent_) return;
     if (keyCapture_) {
         if (auto code = nextKeyCode()) {
             send(std::string_view(reinterpret_cast<const char*>(code->data()), code->size()));

@@ -71,7 +71,10 @@ public:
     void setExtraSource(KeyPressSource* source) { extra_ = source; }
 
     // Faults injected from the control socket.
-    void setSilent(bool on) { silent_ = on; }
+    void setSilent(bool on) {
+        silent_ = on;
+        input_.clear();
+    }
     void setForeign(ForeignMode m) { foreign_ = m; }
     void dropNextOk() { dropOk_ = true; }
     void corruptNextByte() { corrupt_ = true; }

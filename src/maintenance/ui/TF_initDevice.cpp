@@ -1,11 +1,16 @@
 #include "maintenance/ui/TF_initDevice.h"
 
 #include "device/Device.h"
-#include "maintenance/HardwareVersion.h"
+#include "device/HardwareVersion.h"
 #include "ui_TF_initDevice.h"
 #include "util/Prompter.h"
 
 namespace rivo::ui {
+
+namespace {
+// The result for "no version chosen": the device stays unidentified.
+constexpr int kNoVersion = 255;
+}  // namespace
 
 TF_initDevice::TF_initDevice(device::Device& device, util::Prompter& prompter, QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::TF_initDevice>()), device_(device), prompter_(prompter) {
@@ -17,7 +22,7 @@ TF_initDevice::TF_initDevice(device::Device& device, util::Prompter& prompter, Q
 TF_initDevice::~TF_initDevice() = default;
 
 int TF_initDevice::chooseVersion() {
-    result_ = maintenance::kNoHardwareVersion;
+    result_ = kNoVersion;
     exec();
     return result_;
 }
@@ -29,8 +34,11 @@ void TF_initDevice::showEvent(QShowEvent* event) {
 
 void TF_initDevice::FormShow() {
     ui_->cmb_Versions->clear();
-    choices_ = maintenance::hardwareVersionChoices(device_.SupportedDeviceVersions, device_.Edition);
-    for (int v : choices_) ui_->cmb_Versions->addItem(QString::fromStdString(maintenance::hardwareVersionLabel(v)));
+    choices_.clear();
+    for (std::uint8_t v : device::hardwareVersionChoices(device_)) {
+        choices_.push_back(v);
+        ui_->cmb_Versions->addItem(QString::fromStdString(device::hardwareVersionLabel(v)));
+    }
     ui_->cmb_Versions->setCurrentIndex(static_cast<int>(choices_.size()) - 1);
     // With nothing to choose there is nothing to write; only closing is left.
     ui_->Button1->setEnabled(!choices_.empty());
@@ -39,10 +47,11 @@ void TF_initDevice::FormShow() {
 void TF_initDevice::Button1Click() {
     int index = ui_->cmb_Versions->currentIndex();
     if (index < 0 || index >= static_cast<int>(choices_.size())) return;
-    if (prompter_.ask(maintenance::kInitWarning, util::Buttons::OkCancel, util::Icon::Warning) != util::Button::Ok)
+    if (prompter_.ask(device::kHardwareVersionWarning, util::Buttons::OkCancel, util::Icon::Warning) !=
+        util::Button::Ok)
         return;
     int v = choices_[static_cast<std::size_t>(index)];
-    maintenance::writeHardwareVersion(device_, v);
+    device::writeHardwareVersion(device_, static_cast<std::uint8_t>(v));
     result_ = v;
     accept();
 }
