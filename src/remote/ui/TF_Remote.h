@@ -1,0 +1,104 @@
+#pragma once
+// The remote window "Fernbedienung konfigurieren": the device's profile
+// (name, protocol, modulation), the teach-in wizard laid over it, profile
+// files and the dialogs for details and key repeat. The teach-in engine does
+// the capturing and judging; this window shows its pages and passes on the
+// user's clicks, and a timer calls the engine at the intervals it asks for.
+#include <QDialog>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "analysis/AnalysisState.h"
+#include "device/Device.h"
+#include "remote/CaptureLink.h"
+#include "remote/SaveSequence.h"
+#include "remote/TeachIn.h"
+#include "remote/TeachLog.h"
+#include "util/Prompter.h"
+
+namespace Ui {
+class TF_Remote;
+}
+
+namespace rivo::ui {
+
+class TickTimer;
+
+class TF_Remote : public QDialog, private remote::TeachFrontEnd {
+    Q_OBJECT
+public:
+    // Chooses a profile file: for saving when `save` is true; empty = cancelled.
+    using FileChooser = std::function<QString(bool save)>;
+
+    TF_Remote(analysis::AnalysisState& state, device::Device& device, util::Prompter& prompter,
+              util::Waiter& waiter, remote::TeachLog& log, QWidget* parent = nullptr);
+    ~TF_Remote() override;
+
+    void setFileChooser(FileChooser choose) { chooseFile_ = std::move(choose); }
+    void setHelpOpener(std::function<void(int)> open) { openHelp_ = std::move(open); }
+    // The two teach-in dialogs; by default TTF_ConfirmRawMode and
+    // TF_ConfirmStandardMask.
+    void setRawModeChooser(std::function<util::Button()> c) { rawModeChooser_ = std::move(c); }
+    void setStandardMaskChooser(std::function<util::Button()> c) { standardMaskChooser_ = std::move(c); }
+
+    const remote::TeachIn& engine() const { return engine_; }
+    bool profileUnsaved() const { return profileUnsaved_; }
+    bool teachTimerActive() const;
+    bool saveRunning() const;
+
+    // The handlers the buttons run.
+    void FormShow();
+    void Bt_erstellenClick();
+    void Bt_Weiter1Click();
+    void Bt_changeNameClick();
+    bool Bt_speichernClick();
+    void Bt_ladenClick();
+    void Bt_DetailsClick();
+    void Bt_RepeatSettingsClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // TeachFrontEnd
+    void pageChanged(const remote::WizardView& view) override;
+    util::Button confirmRawMode(util::Prompter& prompter) override;
+    util::Button confirmStandardMask(util::Prompter& prompter) override;
+
+    void connectButtons();
+    void showView(const remote::WizardView& view);
+    void showPhase(int n, const remote::WizardView& view);
+    void showProtocolCaption();
+    void afterAction();
+    void startSave(const std::string& name);
+    std::optional<int> saveStep();
+    void stopAll();
+    void message(const std::string& text, util::Icon icon = util::Icon::Information);
+    QString chooseFile(bool save);
+    remote::DeviceAccess access();
+
+    std::unique_ptr<Ui::TF_Remote> ui_;
+    analysis::AnalysisState& s_;
+    device::Device& device_;
+    util::Prompter& prompter_;
+    util::Waiter& waiter_;
+    remote::PortCaptureLink link_;
+    remote::TeachIn engine_;
+    std::unique_ptr<remote::SaveSequence> save_;
+    TickTimer* teachTimer_ = nullptr;
+    TickTimer* saveTimer_ = nullptr;
+    bool profileUnsaved_ = true;
+    bool closing_ = false;
+    FileChooser chooseFile_;
+    std::function<void(int)> openHelp_;
+    std::function<util::Button()> rawModeChooser_;
+    std::function<util::Button()> standardMaskChooser_;
+};
+
+}  // namespace rivo::ui
