@@ -1,0 +1,33 @@
+#pragma once
+// What "Fernbedienung" in the main window opens: the protocol definitions
+// are read first (asking for the file when it is not beside the program),
+// then the remote window runs modally. The definitions and the profile's
+// protocol live here between two openings.
+#include <QString>
+#include <functional>
+
+#include "analysis/AnalysisState.h"
+
+namespace rivo::ui {
+
+class TForm1;
+
+class RemoteWindowLauncher {
+public:
+    explicit RemoteWindowLauncher(TForm1& main) : main_(main) {}
+    // Where the definitions file is when it is not beside the program; by
+    // default an open dialog. Empty = cancelled.
+    void setDefinitionsChooser(std::function<QString()> choose) { chooseDefinitions_ = std::move(choose); }
+    // Reads the definitions if that has not happened yet; false when the
+    // window must not open.
+    bool readDefinitions();
+    void open();
+
+private:
+    TForm1& main_;
+    analysis::AnalysisState state_;
+    bool definitionsRead_ = false;
+    std::function<QString()> chooseDefinitions_;
+};
+
+}  // namespace rivo::ui
