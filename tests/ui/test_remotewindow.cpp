@@ -1,0 +1,309 @@
+// The remote window and its teach-in wizard against the stand-in receiver:
+// key presses are synthesized and queued through its control socket, every
+// page is reached by clicks, and what the stand-in holds afterwards is read
+// back from its memory.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+#include "RemoteUiSupport.h"
+#include "SimDevice.h"
+#include "remote/ConfirmDialogs.h"
+#include "remote/ProfileStorage.h"
+#include "remote/TeachLog.h"
+#include "remote/ui/TF_ConfirmStandardMask.h"
+#include "remote/ui/TF_Remote.h"
+#include "remote/ui/TTF_ConfirmRawMode.h"
+#include "util/Codec1252.h"
+#include "util/ui/EventLoopWaiter.h"
+
+using namespace rivo;
+using rivo::test::SimDevice;
+using rivo::ui::TF_Remote;
+
+namespace {
+
+constexpr int kPhaseTimeoutMs = 40000;
+
+struct Fixture {
+    explicit Fixture(std::vector<std::string> simArgs = {}) : d(std::move(simArgs)), log("") {
+        definitionsLoaded = test::loadDefinitions(state);
+        window = std::make_unique<TF_Remote>(state, d.device, d.prompter, waiter, log);
+    }
+    SimDevice d;
+    analysis::AnalysisState state;
+    ui::EventLoopWaiter waiter;
+    remote::TeachLog log;
+    bool definitionsLoaded = false;
+    std::unique_ptr<TF_Remote> window;
+
+    QString page() const { return window->findChild<QStackedWidget*>("Stack_Pages")->currentWidget()->objectName(); }
+    QPushButton* button(const char* name) const { return window->findChild<QPushButton*>(name); }
+    QString text(const char* name) const { return window->findChild<QLabel*>(name)->text(); }
+    bool visible(const char* name) const { return window->findChild<QWidget*>(name)->isVisible(); }
+    void click(const char* name) const {
+        auto* b = window->findChild<QAbstractButton*>(name);
+        QVERIFY2(b && b->isVisible() && b->isEnabled(), name);
+        b->click();
+    }
+    // "Profil erstellen" with a fresh device (nothing to save first), a name, "Weiter".
+    void toDetectionPage(const char* name) {
+        d.prompter.script({util::Button::No});  // do not save the current profile first
+        click("Bt_erstellen");
+        QCOMPARE(page(), QString("Panel1"));
+        QTest::keyClicks(window->findChild<QLineEdit*>("Ed_Name"), name);
+        click("Bt_Weiter1");
+        QCOMPARE(page(), QString("Panel2"));
+    }
+};
+
+}  // namespace
+
+class RemoteWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void showsTheDevicesProfileAndHidesRepeatOnOldFirmware();
+    void standardTemplateTeachInEndsWithTheProfileInTheDevice();
+    void fullTeachInThroughAllThreePhases();
+    void goingBack();
+    void rawPageUpDownsStayInRange();
+    void closingDuringAPhaseStopsIt();
+    void renamingInPlace();
+    void nameEditorRefusesTheSeventeenthCharacter();
+};
+
+void RemoteWindowTest::showsTheDevicesProfileAndHidesRepeatOnOldFirmware() {
+    for (int fw : {32, 33}) {
+        Fixture f({"--firmware", std::to_string(fw)});
+        QVERIFY(f.d.ready());
+        // A profile put into the device beforehand is what the window shows.
+        const auto access = remote::deviceAccess(f.d.device);
+        analysis::TProtocol nec = f.state.Codings.at(analysis::getCodingIndex(f.state, 2)).Protocol;
+        nec.Coding = 2;
+        remote::StoreProtocolToDevice(access, nec);
+        QVERIFY(!remote::StoreConfigNameToDevice(access, "Flur & Diele"));
+        f.window->show();
+        QCOMPARE(f.page(), QString("Pnl_Main"));
+        QCOMPARE(f.text("Lb_Name"), QString("Flur & Diele"));
+        QCOMPARE(f.text("Lb_Protokoll"), QString("NEC"));
+        QCOMPARE(f.text("Lb_Modulation"), QString(analysis::ModulationNames[nec.Modulation]));
+        QCOMPARE(f.visible("Bt_RepeatSettings"), fw >= 33);
+        QVERIFY(!f.button("Bt_download")->isEnabled());
+        QVERIFY(!f.button("Bt_upload")->isEnabled());
+    }
+}
+
+void RemoteWindowTest::standardTemplateTeachInEndsWithTheProfileInTheDevice() {
+    Fixture f;
+    QVERIFY(f.d.ready() && f.definitionsLoaded);
+    f.window->show();
+    QVERIFY(test::queuePresses(f.d.sim, "NEC", 0x40, "12d") > 0);
+    f.toDetectionPage("Wohnzimmer");
+    QVERIFY(f.visible("Bt_Start2") && !f.visible("Bt_Cancel2") && !f.visible("Bt_Weiter2"));
+    f.click("Bt_Start2");
+    QVERIFY(f.visible("Bt_Cancel2") && !f.button("Bt_Zuruck2")->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(f.visible("Bt_Weiter2"), kPhaseTimeoutMs);
+    QVERIFY(f.visible("Panel2_2") && !f.visible("Panel2_1"));
+    QCOMPARE(f.text("Lb_Protokoll2"), QString("NEC"));
+    QVERIFY(!f.window->teachTimerActive());
+
+    bool asked = false;
+    test::clickInNextDialog<ui::TF_ConfirmStandardMask>("Bt_Standard", &asked);
+    f.click("Bt_Weiter2");
+    QVERIFY(asked);
+    // Phases 2 and 3 skipped: page 4's result with "Fertigstellen".
+    QCOMPARE(f.page(), QString("Panel4"));
+    QVERIFY(f.visible("Panel4_2") && f.visible("Bt_Weiter4"));
+    f.click("Bt_Weiter4");
+    QCOMPARE(f.page(), QString("Panel5"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.page(), QString("Pnl_Main"), 5000);
+
+    const auto stored = test::storedProfile(f.d.sim);
+    QCOMPARE(stored.name, std::string("Wohnzimmer"));
+    QCOMPARE(int(stored.protocol.Coding), 2);
+    QCOMPARE(f.text("Lb_Name"), QString("Wohnzimmer"));
+    QCOMPARE(f.text("Lb_Protokoll"), QString("NEC"));
+    QVERIFY(f.window->profileUnsaved());
+}
+
+void RemoteWindowTest::fullTeachInThroughAllThreePhases() {
+    Fixture f;
+    QVERIFY(f.d.ready() && f.definitionsLoaded);
+    f.window->show();
+    QVERIFY(test::queuePresses(f.d.sim, "MCE", 0x0F04, "7d,6s,40d") > 0);
+    f.toDetectionPage("MCE");
+    f.click("Bt_Start2");
+    QTRY_VERIFY_WITH_TIMEOUT(f.visible("Bt_Weiter2"), kPhaseTimeoutMs);
+    test::clickInNextDialog<ui::TF_ConfirmStandardMask>("Bt_Neu");
+    f.click("Bt_Weiter2");
+    QCOMPARE(f.page(), QString("Panel3"));
+    QVERIFY(f.visible("Bt_Start3") && f.button("Bt_Zuruck3")->isEnabled());
+    f.click("Bt_Start3");
+    QTRY_VERIFY_WITH_TIMEOUT(f.visible("Bt_Weiter3"), kPhaseTimeoutMs);
+    QCOMPARE(f.text("Lb_ToggleBit"), QString("Bit 15 wurde als Togglebit erkannt."));
+    f.click("Bt_Weiter3");
+    QCOMPARE(f.page(), QString("Panel4"));
+    f.click("Bt_Start4");
+    QTRY_VERIFY_WITH_TIMEOUT(f.visible("Bt_Weiter4"), kPhaseTimeoutMs);
+    f.click("Bt_Weiter4");
+    QTRY_COMPARE_WITH_TIMEOUT(f.page(), QString("Pnl_Main"), 5000);
+
+    const auto stored = test::storedProfile(f.d.sim);
+    QCOMPARE(stored.name, std::string("MCE"));
+    QCOMPARE(int(stored.protocol.Coding), 18);
+    QCOMPARE(int(stored.protocol.ToggleBit), 15);
+    QCOMPARE(int(stored.protocol.Mask[0]), 0xFF);
+    QCOMPARE(f.text("Lb_Name"), QString("MCE"));
+    QCOMPARE(f.text("Lb_Protokoll"), QString("MCE"));
+}
+
+void RemoteWindowTest::goingBack() {
+    Fixture f;
+    QVERIFY(f.d.ready() && f.definitionsLoaded);
+    f.window->show();
+    // Page 2 before any detection: back to the main view, not to page 1.
+    f.toDetectionPage("Test");
+    f.click("Bt_Zuruck2");
+    QCOMPARE(f.page(), QString("Pnl_Main"));
+
+    // Page 2 result: back to page 2's start.
+    QVERIFY(test::queuePresses(f.d.sim, "MCE", 0x0F04, "7d") > 0);
+    f.toDetectionPage("Test");
+    f.click("Bt_Start2");
+    QTRY_VERIFY_WITH_TIMEOUT(f.visible("Bt_Weiter2"), kPhaseTimeoutMs);
+    const auto detected = f.window->engine().currentProtocol();
+    f.click("Bt_Zuruck2");
+    QCOMPARE(f.page(), QString("Panel2"));
+    QVERIFY(f.visible("Bt_Start2") && f.visible("Panel2_1") && !f.visible("Panel2_2"));
+
+    // Page 3 start: back to page 2. The protocol found stays, so "Weiter"
+    // is reached again by detecting anew.
+    QVERIFY(test::queuePresses(f.d.sim, "MCE", 0x0F04, "7d", 9) > 0);
+    f.click("Bt_Start2");
+    QTRY_VERIFY_WITH_TIMEOUT(f.visible("Bt_Weiter2"), kPhaseTimeoutMs);
+    QCOMPARE(int(f.window->engine().currentProtocol().Coding), int(detected.Coding));
+    test::clickInNextDialog<ui::TF_ConfirmStandardMask>("Bt_Neu");
+    f.click("Bt_Weiter2");
+    QCOMPARE(f.page(), QString("Panel3"));
+    f.click("Bt_Zuruck3");
+    QCOMPARE(f.page(), QString("Panel2"));
+    QCOMPARE(int(f.window->engine().currentProtocol().ToggleBit), 0);
+}
+
+void RemoteWindowTest::rawPageUpDownsStayInRange() {
+    Fixture f;
+    QVERIFY(f.d.ready() && f.definitionsLoaded);
+    f.window->show();
+    QVERIFY(test::queuePresses(f.d.sim, "NEC", 0x40, "8d") > 0);
+    f.toDetectionPage("Roh");
+    f.window->findChild<QCheckBox*>("Chk_RAW_Mode")->setChecked(true);
+    f.click("Bt_Start2");
+    QTRY_COMPARE_WITH_TIMEOUT(f.page(), QString("Panel6"), kPhaseTimeoutMs);
+    auto* tolerance = f.window->findChild<QLineEdit*>("Ed_Tolerance");
+    auto* ignore = f.window->findChild<QLineEdit*>("Ed_IgnoreBits");
+    const int maxIgnore = f.window->engine().view().ignoreBitsMax;
+    QVERIFY(maxIgnore > 0);
+    for (int i = 0; i < 12; ++i) f.click("UpDown_Tolerance_Up");
+    QCOMPARE(tolerance->text(), QString("10"));
+    for (int i = 0; i < 12; ++i) f.click("UpDown_Tolerance_Down");
+    QCOMPARE(tolerance->text(), QString("0"));
+    f.click("UpDown_Tolerance_Up");
+    f.click("UpDown_Tolerance_Up");
+    for (int i = 0; i < maxIgnore + 3; ++i) f.click("UpDown_IgnoreBits_Up");
+    QCOMPARE(ignore->text(), QString::number(maxIgnore));
+    f.click("UpDown_IgnoreBits_Down");
+    f.click("Bt_Weiter6");
+    QTRY_COMPARE_WITH_TIMEOUT(f.page(), QString("Pnl_Main"), 5000);
+    const auto stored = test::storedProfile(f.d.sim);
+    QCOMPARE(stored.name, std::string("Roh"));
+    QCOMPARE(int(stored.protocol.EPS), 2);
+    QCOMPARE(int(stored.protocol.Mode), maxIgnore - 1);
+}
+
+void RemoteWindowTest::closingDuringAPhaseStopsIt() {
+    Fixture f;
+    QVERIFY(f.d.ready() && f.definitionsLoaded);
+    f.window->show();
+    const auto before = test::storedProfile(f.d.sim);
+    f.toDetectionPage("Halb");
+    f.click("Bt_Start2");
+    QTest::qWait(250);
+    QVERIFY(f.window->teachTimerActive());
+    // Presses arriving after the close are never read.
+    f.window->close();
+    QVERIFY(!f.window->teachTimerActive());
+    QVERIFY(!f.window->engine().running());
+    QVERIFY(test::queuePresses(f.d.sim, "NEC", 0x40, "6d") > 0);
+    QTest::qWait(400);
+    // The receiver itself stays armed and may take one press; the window
+    // asks for none.
+    const int queued = test::queuedCaptures(f.d.sim);
+    QVERIFY(queued >= 5);
+    QTest::qWait(600);
+    QCOMPARE(test::queuedCaptures(f.d.sim), queued);
+    QCOMPARE(test::storedProfile(f.d.sim).eeprom, before.eeprom);
+}
+
+void RemoteWindowTest::renamingInPlace() {
+    Fixture f;
+    QVERIFY(f.d.ready());
+    f.window->show();
+    auto* name = f.window->findChild<QLabel*>("Lb_Name");
+    auto* editor = f.window->findChild<QLineEdit*>("Ed_Profilname");
+    QTest::mouseClick(name, Qt::LeftButton);
+    QVERIFY(editor->isVisible());
+    QCOMPARE(editor->text(), name->text());
+
+    // Pasted text longer than 16 characters is refused on Enter; the editor stays.
+    editor->setText("ABCDEFGHIJKLMNOPQRST");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QVERIFY(f.d.prompter.contains("Der Profilname darf max. 16 Zeichen lang sein!"));
+    QVERIFY(editor->isVisible());
+    editor->setText("   ");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QVERIFY(f.d.prompter.contains("Geben Sie einen Namen für das Profil ein!"));
+
+    // Leading blanks: checked without them, stored with them.
+    editor->setText("  Küche");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QVERIFY(!editor->isVisible());
+    QCOMPARE(name->text(), QString("  Küche"));
+    QTRY_COMPARE(QString::fromStdString(util::fromCp1252(test::storedProfile(f.d.sim).name)), QString("  Küche"));
+
+    // Escape ends the editing without sending.
+    QTest::mouseClick(name, Qt::LeftButton);
+    editor->setText("Anders");
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QVERIFY(!editor->isVisible());
+    QCOMPARE(name->text(), QString("  Küche"));
+}
+
+void RemoteWindowTest::nameEditorRefusesTheSeventeenthCharacter() {
+    Fixture f;
+    QVERIFY(f.d.ready());
+    f.window->show();
+    f.d.prompter.script({util::Button::No});
+    f.click("Bt_erstellen");
+    auto* edit = f.window->findChild<QLineEdit*>("Ed_Name");
+    QTest::keyClicks(edit, "ABCDEFGHIJKLMNOPQR");
+    QCOMPARE(edit->text(), QString("ABCDEFGHIJKLMNOP"));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QCOMPARE(edit->text(), QString("ABCDEFGHIJKLMNO"));
+    // An empty name is refused with the message and the page stays.
+    edit->clear();
+    f.click("Bt_Weiter1");
+    QVERIFY(f.d.prompter.contains("Sie müssen einen Namen für das Profile angeben!"));
+    QCOMPARE(f.page(), QString("Panel1"));
+    f.click("Bt_Cancel1");
+    QCOMPARE(f.page(), QString("Pnl_Main"));
+}
+
+QTEST_MAIN(RemoteWindowTest)
+#include "test_remotewindow.moc"
