@@ -10,3 +10,6 @@ rm -rf "$out"
 mkdir -p "$out"
 RIVO_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen build/tests/ui_test_screens -silent
 ls -1 "$out"
+# The remote window's pages, the details editor per modulation and the dialogs.
+RIVO_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen build/tests/ui_test_remotescreens -silent
+ls -1 "$out" | grep -E '^(remote|details|repeat|confirm)_' | wc -l
