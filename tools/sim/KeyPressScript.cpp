@@ -6,7 +6,7 @@ namespace rivo::sim {
 
 std::vector<ScriptPart> teachInScript() { return {{6, false}, {6, true}, {25, false}}; }
 
-Expected<std::vector<ScriptPart>, std::string> parseScript(std::string_view text) {
+Expected<std::vector<ScriptPart>> parseScript(std::string_view text) {
     std::vector<ScriptPart> parts;
     while (!text.empty()) {
         auto comma = text.find(',');
@@ -30,7 +30,7 @@ std::uint32_t keyCommand(int n, int commandBits) {
     return (5u + 37u * static_cast<std::uint32_t>(n)) & mask;
 }
 
-Expected<std::vector<KeyPress>, std::string> scriptKeyPresses(std::string_view protocol,
+Expected<std::vector<KeyPress>> scriptKeyPresses(std::string_view protocol,
                                                                    std::uint32_t address,
                                                                    const std::vector<ScriptPart>& parts) {
     const ProtocolInfo* info = findSynthProtocol(protocol);

@@ -21,11 +21,11 @@ struct ScriptPart {
 std::vector<ScriptPart> teachInScript();
 
 // "6d,6s,25d": count followed by d (different keys) or s (the same key).
-Expected<std::vector<ScriptPart>, std::string> parseScript(std::string_view text);
+Expected<std::vector<ScriptPart>> parseScript(std::string_view text);
 
 // The presses of a script. Every press is a new press, so a toggling remote
 // flips its toggle bit each time; keys never repeat across "different" parts.
-Expected<std::vector<KeyPress>, std::string> scriptKeyPresses(std::string_view protocol,
+Expected<std::vector<KeyPress>> scriptKeyPresses(std::string_view protocol,
                                                                    std::uint32_t address,
                                                                    const std::vector<ScriptPart>& parts);
 

@@ -29,7 +29,7 @@ const ProtocolInfo* findSynthProtocol(std::string_view name) {
     return nullptr;
 }
 
-Expected<Micros, std::string> synthSignal(const KeyPress& press) {
+Expected<Micros> synthSignal(const KeyPress& press) {
     for (const auto& e : synthTable()) {
         if (e.info.name != press.protocol) continue;
         SignalBuilder b;
@@ -78,11 +78,11 @@ CapturedFrame receiverCapture(const Micros& signal, const CaptureOptions& option
     return c;
 }
 
-Expected<CapturedFrame, std::string> FrameSynthesizer::capture(const KeyPress& press) {
+Expected<CapturedFrame> FrameSynthesizer::capture(const KeyPress& press) {
     return capture(press, options_);
 }
 
-Expected<CapturedFrame, std::string> FrameSynthesizer::capture(const KeyPress& press, const CaptureOptions& options) {
+Expected<CapturedFrame> FrameSynthesizer::capture(const KeyPress& press, const CaptureOptions& options) {
     auto signal = synthSignal(press);
     if (!signal) return Unexpected(signal.error());
     return receiverCapture(*signal, options, rng_);

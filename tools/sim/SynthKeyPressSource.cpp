@@ -7,7 +7,7 @@ namespace {
 constexpr int kPressesAfterScript = 200;
 }  // namespace
 
-Expected<SynthKeyPressSource, std::string> SynthKeyPressSource::create(const SynthSourceOptions& options) {
+Expected<SynthKeyPressSource> SynthKeyPressSource::create(const SynthSourceOptions& options) {
     if (options.script.empty()) return Unexpected("empty key-press script");
     std::vector<ScriptPart> parts = options.script;
     parts.push_back({kPressesAfterScript, false});

@@ -24,7 +24,7 @@ struct SynthSourceOptions {
 class SynthKeyPressSource : public KeyPressSource {
 public:
     // Fails for an unknown protocol or an empty script.
-    static Expected<SynthKeyPressSource, std::string> create(const SynthSourceOptions& options);
+    static Expected<SynthKeyPressSource> create(const SynthSourceOptions& options);
 
     // The next press of the script; after the script the person goes on
     // pressing new keys for a while, then stops (no further capture).
