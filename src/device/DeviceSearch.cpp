@@ -116,6 +116,11 @@ void Device::connectionStart(util::Prompter& prompter, bool startupOrder) {
         } else {
             showPanelConnected();
             GetVersionsFromDevice();
+            // The panel followed the edition known before this device was
+            // read; an Expert device must not stay locked out as "Basic".
+            // (A Basic device after an Expert one keeps its buttons: their
+            // own checks refuse it.)
+            if (Edition != 0 && panel_.Lb_BasicHint) showPanelConnected();
         }
         if (checkVersions(prompter)) {
             GetDeviceName();

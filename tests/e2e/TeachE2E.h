@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "DeviceE2E.h"
+#include "CliRunner.h"
 #include "SimProcess.h"
 #include "analysis/Protocol.h"
 

@@ -159,6 +159,31 @@ TEST_F(Connection, ChosenPortIdentifiesWithVC) {
     EXPECT_EQ(fake.received().substr(0, 8), std::string("LQJV\xFE") + "RVC");
 }
 
+// "Connect" shows the panel before it reads the edition. A fresh program
+// knows no edition yet, which must not lock an Expert device out of its
+// I/O and module buttons; a Basic device after an Expert one keeps them
+// (their own checks refuse it).
+TEST_F(Connection, ChosenPortUnlocksExpertButtonsAfterReadingTheEdition) {
+    struct Case {
+        int before, device;
+        bool hint, ioEnabled;
+    };
+    for (Case c : {Case{0, 1, false, true}, Case{0, 0, true, false}, Case{1, 0, false, true}}) {
+        SCOPED_TRACE("edition before " + std::to_string(c.before) + ", device " + std::to_string(c.device));
+        FakeReceiver receiver;
+        receiver.edition = static_cast<std::uint8_t>(c.device);
+        receiver.start();
+        Device d(rivo::util::systemTimeOfDay(), waiter);
+        d.Edition = c.before;
+        d.Bt_ConnectClick(receiver.path(), prompter);
+        ASSERT_TRUE(d.DeviceFound);
+        EXPECT_EQ(d.Edition, c.device);
+        EXPECT_EQ(d.panel().Lb_BasicHint, c.hint);
+        EXPECT_EQ(d.panel().enabled(FunctionButton::Bt_IO_Ports), c.ioEnabled);
+        EXPECT_EQ(d.panel().enabled(FunctionButton::Bt_Modules), c.ioEnabled);
+    }
+}
+
 TEST_F(Connection, UnsupportedFirmwareStillShowsTheName) {
     fake.firmware = 34;
     connect();

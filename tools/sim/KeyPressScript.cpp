@@ -6,7 +6,7 @@ namespace rivo::sim {
 
 std::vector<ScriptPart> teachInScript() { return {{6, false}, {6, true}, {25, false}}; }
 
-std::expected<std::vector<ScriptPart>, std::string> parseScript(std::string_view text) {
+Expected<std::vector<ScriptPart>> parseScript(std::string_view text) {
     std::vector<ScriptPart> parts;
     while (!text.empty()) {
         auto comma = text.find(',');
@@ -16,10 +16,10 @@ std::expected<std::vector<ScriptPart>, std::string> parseScript(std::string_view
         auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), count);
         std::string_view kind(end, item.data() + item.size());
         if (ec != std::errc{} || count <= 0 || count > 1000 || (kind != "d" && kind != "s"))
-            return std::unexpected("bad script part: '" + std::string(item) + "' (expected e.g. 6d or 6s)");
+            return Unexpected("bad script part: '" + std::string(item) + "' (expected e.g. 6d or 6s)");
         parts.push_back({count, kind == "s"});
     }
-    if (parts.empty()) return std::unexpected("empty script");
+    if (parts.empty()) return Unexpected("empty script");
     return parts;
 }
 
@@ -30,11 +30,11 @@ std::uint32_t keyCommand(int n, int commandBits) {
     return (5u + 37u * static_cast<std::uint32_t>(n)) & mask;
 }
 
-std::expected<std::vector<KeyPress>, std::string> scriptKeyPresses(std::string_view protocol,
+Expected<std::vector<KeyPress>> scriptKeyPresses(std::string_view protocol,
                                                                    std::uint32_t address,
                                                                    const std::vector<ScriptPart>& parts) {
     const ProtocolInfo* info = findSynthProtocol(protocol);
-    if (!info) return std::unexpected("unknown protocol: " + std::string(protocol));
+    if (!info) return Unexpected("unknown protocol: " + std::string(protocol));
     std::vector<KeyPress> presses;
     int nextKey = 0;
     bool toggle = false;

@@ -2,7 +2,7 @@
 // Scripted key presses of one remote, as a person teaching it would press
 // them: several different keys, then one key again and again, and so on.
 #include <cstdint>
-#include <expected>
+#include "Expected.h"
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,11 +21,11 @@ struct ScriptPart {
 std::vector<ScriptPart> teachInScript();
 
 // "6d,6s,25d": count followed by d (different keys) or s (the same key).
-std::expected<std::vector<ScriptPart>, std::string> parseScript(std::string_view text);
+Expected<std::vector<ScriptPart>> parseScript(std::string_view text);
 
 // The presses of a script. Every press is a new press, so a toggling remote
 // flips its toggle bit each time; keys never repeat across "different" parts.
-std::expected<std::vector<KeyPress>, std::string> scriptKeyPresses(std::string_view protocol,
+Expected<std::vector<KeyPress>> scriptKeyPresses(std::string_view protocol,
                                                                    std::uint32_t address,
                                                                    const std::vector<ScriptPart>& parts);
 

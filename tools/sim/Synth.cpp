@@ -29,14 +29,14 @@ const ProtocolInfo* findSynthProtocol(std::string_view name) {
     return nullptr;
 }
 
-std::expected<Micros, std::string> synthSignal(const KeyPress& press) {
+Expected<Micros> synthSignal(const KeyPress& press) {
     for (const auto& e : synthTable()) {
         if (e.info.name != press.protocol) continue;
         SignalBuilder b;
         e.encode(press, b);
         return b.finish();
     }
-    return std::unexpected("unknown protocol: " + press.protocol);
+    return Unexpected("unknown protocol: " + press.protocol);
 }
 
 int microsToTicks(double micros) { return static_cast<int>(std::lround(micros / kTickMicros)); }
@@ -78,13 +78,13 @@ CapturedFrame receiverCapture(const Micros& signal, const CaptureOptions& option
     return c;
 }
 
-std::expected<CapturedFrame, std::string> FrameSynthesizer::capture(const KeyPress& press) {
+Expected<CapturedFrame> FrameSynthesizer::capture(const KeyPress& press) {
     return capture(press, options_);
 }
 
-std::expected<CapturedFrame, std::string> FrameSynthesizer::capture(const KeyPress& press, const CaptureOptions& options) {
+Expected<CapturedFrame> FrameSynthesizer::capture(const KeyPress& press, const CaptureOptions& options) {
     auto signal = synthSignal(press);
-    if (!signal) return std::unexpected(signal.error());
+    if (!signal) return Unexpected(signal.error());
     return receiverCapture(*signal, options, rng_);
 }
 

@@ -2,7 +2,7 @@
 // Infrared frame synthesizer: turns a key press of a known remote-control
 // protocol into the lengths the receiver would report, in ticks of 42.3 µs.
 #include <cstdint>
-#include <expected>
+#include "Expected.h"
 #include <random>
 #include <string>
 #include <string_view>
@@ -68,7 +68,7 @@ const ProtocolInfo* findSynthProtocol(std::string_view name);
 
 // The whole transmission of a key press in microseconds (frames, gaps and
 // the repeats of a short press), ending in silence.
-std::expected<Micros, std::string> synthSignal(const KeyPress& press);
+Expected<Micros> synthSignal(const KeyPress& press);
 
 // Microseconds to ticks, rounded to the nearest tick.
 int microsToTicks(double micros);
@@ -84,8 +84,8 @@ public:
     explicit FrameSynthesizer(std::uint32_t seed = 1, CaptureOptions options = {})
         : rng_(seed), options_(options) {}
 
-    std::expected<CapturedFrame, std::string> capture(const KeyPress& press);
-    std::expected<CapturedFrame, std::string> capture(const KeyPress& press, const CaptureOptions& options);
+    Expected<CapturedFrame> capture(const KeyPress& press);
+    Expected<CapturedFrame> capture(const KeyPress& press, const CaptureOptions& options);
 
     const CaptureOptions& options() const { return options_; }
     void setOptions(const CaptureOptions& options) { options_ = options; }

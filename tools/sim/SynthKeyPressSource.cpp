@@ -7,12 +7,12 @@ namespace {
 constexpr int kPressesAfterScript = 200;
 }  // namespace
 
-std::expected<SynthKeyPressSource, std::string> SynthKeyPressSource::create(const SynthSourceOptions& options) {
-    if (options.script.empty()) return std::unexpected("empty key-press script");
+Expected<SynthKeyPressSource> SynthKeyPressSource::create(const SynthSourceOptions& options) {
+    if (options.script.empty()) return Unexpected("empty key-press script");
     std::vector<ScriptPart> parts = options.script;
     parts.push_back({kPressesAfterScript, false});
     auto presses = scriptKeyPresses(options.protocol, options.address, parts);
-    if (!presses) return std::unexpected(presses.error());
+    if (!presses) return Unexpected(presses.error());
     return SynthKeyPressSource(std::move(*presses), options);
 }
 

@@ -3,7 +3,7 @@
 // sequence of presses of one protocol, each turned into the capture the
 // receiver would measure.
 #include <cstdint>
-#include <expected>
+#include "Expected.h"
 #include <string>
 #include <vector>
 
@@ -24,7 +24,7 @@ struct SynthSourceOptions {
 class SynthKeyPressSource : public KeyPressSource {
 public:
     // Fails for an unknown protocol or an empty script.
-    static std::expected<SynthKeyPressSource, std::string> create(const SynthSourceOptions& options);
+    static Expected<SynthKeyPressSource> create(const SynthSourceOptions& options);
 
     // The next press of the script; after the script the person goes on
     // pressing new keys for a while, then stops (no further capture).
