@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -84,6 +85,21 @@ void clickInNextDialog(const char* button, bool* seen = nullptr) {
         poll->deleteLater();
         if (seen) *seen = true;
         if (auto* b = dialog->template findChild<QPushButton*>(button)) b->click();
+    });
+    poll->start();
+}
+
+// Runs `act` on the next modal dialog of class T once it is shown.
+template <class T>
+void onNextDialog(std::function<void(T*)> act) {
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, [poll, act] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        poll->stop();
+        poll->deleteLater();
+        act(dialog);
     });
     poll->start();
 }

@@ -10,6 +10,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QtTest>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "RemoteUiSupport.h"
@@ -17,7 +19,9 @@
 #include "remote/ConfirmDialogs.h"
 #include "remote/ProfileStorage.h"
 #include "remote/TeachLog.h"
+#include "remote/ProfileFile.h"
 #include "remote/ui/TF_ConfirmStandardMask.h"
+#include "remote/ui/TF_RepeatSettings.h"
 #include "remote/ui/TF_Remote.h"
 #include "remote/ui/TTF_ConfirmRawMode.h"
 #include "util/Codec1252.h"
@@ -77,6 +81,10 @@ private slots:
     void closingDuringAPhaseStopsIt();
     void renamingInPlace();
     void nameEditorRefusesTheSeventeenthCharacter();
+    void profileFilesSaveAndLoad();
+    void closingDuringTheSaveCompletesIt();
+    void repeatSettingsAreSentOnOk();
+    void giveUpOffersRawMode();
 };
 
 void RemoteWindowTest::showsTheDevicesProfileAndHidesRepeatOnOldFirmware() {
@@ -303,6 +311,113 @@ void RemoteWindowTest::nameEditorRefusesTheSeventeenthCharacter() {
     QCOMPARE(f.page(), QString("Panel1"));
     f.click("Bt_Cancel1");
     QCOMPARE(f.page(), QString("Pnl_Main"));
+}
+
+void RemoteWindowTest::profileFilesSaveAndLoad() {
+    Fixture f;
+    QVERIFY(f.d.ready() && f.definitionsLoaded);
+    test::TempDir dir;
+    const std::string saved = dir.file("aktuell.rcc");
+    const std::string other = dir.file("anderes.rcc");
+    analysis::TProtocol nec = f.state.Codings.at(analysis::getCodingIndex(f.state, 2)).Protocol;
+    nec.Coding = 2;
+    nec.RepeatDelay = 30;
+    QVERIFY(!remote::saveProfileFile(other, "Geladen", nec, 33));
+    QString chosen;
+    f.window->setFileChooser([&](bool) { return chosen; });
+    f.window->show();
+    QVERIFY(f.window->profileUnsaved());
+
+    // "Profil speichern": the device's profile into the file; nothing left unsaved.
+    chosen = QString::fromStdString(saved);
+    f.click("Bt_speichern");
+    QVERIFY(!f.window->profileUnsaved());
+    QCOMPARE(std::filesystem::file_size(saved), std::uintmax_t(remote::kProfileFileSize));
+
+    // "Profil laden": no question now; the file goes to the device.
+    chosen = QString::fromStdString(other);
+    f.click("Bt_laden");
+    QVERIFY(f.d.prompter.entries().empty());
+    QCOMPARE(f.page(), QString("Panel5"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.page(), QString("Pnl_Main"), 5000);
+    const auto stored = test::storedProfile(f.d.sim);
+    QCOMPARE(stored.name, std::string("Geladen"));
+    QCOMPARE(int(stored.protocol.Coding), 2);
+    QCOMPARE(int(stored.protocol.RepeatDelay), 30);
+    QCOMPARE(f.text("Lb_Name"), QString("Geladen"));
+    QCOMPARE(f.text("Lb_Protokoll"), QString("NEC"));
+
+    // A broken file: its message, and the device keeps its profile.
+    std::ofstream(dir.file("kaputt.rcc")) << "kein Profil";
+    chosen = QString::fromStdString(dir.file("kaputt.rcc"));
+    f.click("Bt_laden");
+    QVERIFY(f.d.prompter.contains("Fehler beim Einlesen der Datei!"));
+    QCOMPARE(f.page(), QString("Pnl_Main"));
+    QCOMPARE(test::storedProfile(f.d.sim).name, std::string("Geladen"));
+}
+
+void RemoteWindowTest::closingDuringTheSaveCompletesIt() {
+    Fixture f;
+    QVERIFY(f.d.ready() && f.definitionsLoaded);
+    test::TempDir dir;
+    analysis::TProtocol nec = f.state.Codings.at(analysis::getCodingIndex(f.state, 2)).Protocol;
+    nec.Coding = 2;
+    QVERIFY(!remote::saveProfileFile(dir.file("p.rcc"), "Ganz", nec, 33));
+    f.window->setFileChooser([&](bool) { return QString::fromStdString(dir.file("p.rcc")); });
+    f.window->show();
+    f.d.prompter.script({util::Button::No});  // do not save the current profile first
+    f.click("Bt_laden");
+    QVERIFY(f.window->saveRunning());
+    f.window->close();
+    QVERIFY(!f.window->saveRunning());
+    const auto stored = test::storedProfile(f.d.sim);
+    QCOMPARE(stored.name, std::string("Ganz"));
+    QCOMPARE(int(stored.protocol.Coding), 2);
+}
+
+void RemoteWindowTest::repeatSettingsAreSentOnOk() {
+    Fixture f;
+    QVERIFY(f.d.ready());
+    f.window->show();
+    const int delayBefore = test::storedProfile(f.d.sim).protocol.RepeatDelay;
+    QString shownDelay;
+    bool refused = false;
+    test::onNextDialog<ui::TF_RepeatSettings>([&](ui::TF_RepeatSettings* dialog) {
+        auto* delay = dialog->findChild<QLineEdit*>("Ed_Delay");
+        auto* interval = dialog->findChild<QLineEdit*>("Ed_Interval");
+        shownDelay = delay->text();
+        delay->setText("2501");
+        dialog->findChild<QPushButton*>("Button1")->click();
+        refused = dialog->isVisible() && delay->selectedText() == "2501";
+        delay->setText("480");
+        interval->setText("245");
+        dialog->findChild<QPushButton*>("Button1")->click();
+    });
+    f.click("Bt_RepeatSettings");
+    QVERIFY(refused);
+    QVERIFY(f.d.prompter.contains("Geben Sie bei Wartezeit nur einen\nZahlenwert zwischen 0 und 2500 ein!"));
+    QCOMPARE(shownDelay, QString::number(delayBefore * 10));
+    QTRY_COMPARE(int(test::storedProfile(f.d.sim).protocol.RepeatInterval), 24);
+    QCOMPARE(int(test::storedProfile(f.d.sim).protocol.RepeatDelay), 48);
+}
+
+void RemoteWindowTest::giveUpOffersRawMode() {
+    Fixture f;
+    QVERIFY(f.d.ready() && f.definitionsLoaded);
+    f.window->show();
+    // Frames of no known protocol: detection gives up and asks.
+    for (int i = 0; i < 30; ++i)
+        QCOMPARE(f.d.sim.control("capture 40,20,5,17,5,5,5,17,5,5,5," + std::to_string(5 + i % 7) + ",5,17"),
+                 std::string("ok"));
+    f.toDetectionPage("Fremd");
+    bool asked = false;
+    test::clickInNextDialog<ui::TTF_ConfirmRawMode>("Button3", &asked);
+    f.click("Bt_Start2");
+    QTRY_VERIFY_WITH_TIMEOUT(asked, kPhaseTimeoutMs);
+    // "Abbrechen": back to the main view, nothing stored.
+    QTRY_COMPARE_WITH_TIMEOUT(f.page(), QString("Pnl_Main"), 5000);
+    QVERIFY(!f.window->teachTimerActive());
+    QCOMPARE(test::storedProfile(f.d.sim).name.find("Fremd"), std::string::npos);
 }
 
 QTEST_MAIN(RemoteWindowTest)
