@@ -372,6 +372,15 @@ void TF_Remote::reject() {
     QDialog::reject();
 }
 
+void TF_Remote::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1 && openHelp_) {
+        const bool namePage = ui_->Stack_Pages->currentWidget() == ui_->Panel1;
+        openHelp_(namePage ? remote::help_text::kNamePageTopic : remote::help_text::kRemoteWindowTopic);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 bool TF_Remote::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         if (watched == ui_->Lb_Name) Bt_changeNameClick();
