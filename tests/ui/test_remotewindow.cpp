@@ -22,6 +22,8 @@
 #include "remote/ProfileFile.h"
 #include "remote/ui/TF_ConfirmStandardMask.h"
 #include "remote/ui/TF_RepeatSettings.h"
+#include "app/ui/TForm1.h"
+#include "remote/ui/RemoteWindowLauncher.h"
 #include "remote/ui/TF_Remote.h"
 #include "remote/ui/TTF_ConfirmRawMode.h"
 #include "util/Codec1252.h"
@@ -85,6 +87,7 @@ private slots:
     void closingDuringTheSaveCompletesIt();
     void repeatSettingsAreSentOnOk();
     void giveUpOffersRawMode();
+    void missingDefinitionsAreAskedFor();
 };
 
 void RemoteWindowTest::showsTheDevicesProfileAndHidesRepeatOnOldFirmware() {
@@ -418,6 +421,37 @@ void RemoteWindowTest::giveUpOffersRawMode() {
     QTRY_COMPARE_WITH_TIMEOUT(f.page(), QString("Pnl_Main"), 5000);
     QVERIFY(!f.window->teachTimerActive());
     QCOMPARE(test::storedProfile(f.d.sim).name.find("Fremd"), std::string::npos);
+}
+
+void RemoteWindowTest::missingDefinitionsAreAskedFor() {
+    test::ScriptedPrompter prompter;
+    ui::TForm1 main(&prompter);
+    ui::RemoteWindowLauncher launcher(main);
+    launcher.setDefinitionsFinder([] { return std::optional<std::string>(); });
+    int chooserCalls = 0;
+    QString chosen;
+    launcher.setDefinitionsChooser([&] {
+        ++chooserCalls;
+        return chosen;
+    });
+    // No: the window does not open.
+    prompter.script({util::Button::No});
+    QVERIFY(!launcher.readDefinitions());
+    QCOMPARE(prompter.texts(), std::vector<std::string>{analysis::kDefinitionsMissingQuestion});
+    QCOMPARE(chooserCalls, 0);
+    // Yes, and the dialog cancelled: still not.
+    prompter.script({util::Button::Yes});
+    QVERIFY(!launcher.readDefinitions());
+    QCOMPARE(chooserCalls, 1);
+    // Yes and a file: read once, not asked again.
+    auto file = app::findDataFile(analysis::kDefinitionsFileName, RIVO_SOURCE_DATA_DIR);
+    QVERIFY(file);
+    chosen = QString::fromStdString(*file);
+    prompter.script({util::Button::Yes});
+    QVERIFY(launcher.readDefinitions());
+    prompter.clear();
+    QVERIFY(launcher.readDefinitions());
+    QVERIFY(prompter.entries().empty());
 }
 
 QTEST_MAIN(RemoteWindowTest)

@@ -14,7 +14,7 @@ namespace rivo::ui {
 bool RemoteWindowLauncher::readDefinitions() {
     if (definitionsRead_) return true;
     util::Prompter& prompter = main_.prompter();
-    auto found = app::findProgramDataFile(analysis::kDefinitionsFileName);
+    auto found = findDefinitions_ ? findDefinitions_() : app::findProgramDataFile(analysis::kDefinitionsFileName);
     analysis::DefinitionsResult result;
     if (found) result = analysis::readProtocolDefinitions(state_, *found);
     if (!found || result.status == analysis::DefinitionsStatus::Missing) {

@@ -5,6 +5,8 @@
 // protocol live here between two openings.
 #include <QString>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "analysis/AnalysisState.h"
 
@@ -18,6 +20,9 @@ public:
     // Where the definitions file is when it is not beside the program; by
     // default an open dialog. Empty = cancelled.
     void setDefinitionsChooser(std::function<QString()> choose) { chooseDefinitions_ = std::move(choose); }
+    // Where the definitions file is looked for first; by default beside the
+    // program and in the data folders.
+    void setDefinitionsFinder(std::function<std::optional<std::string>()> find) { findDefinitions_ = std::move(find); }
     // Reads the definitions if that has not happened yet; false when the
     // window must not open.
     bool readDefinitions();
@@ -28,6 +33,7 @@ private:
     analysis::AnalysisState state_;
     bool definitionsRead_ = false;
     std::function<QString()> chooseDefinitions_;
+    std::function<std::optional<std::string>()> findDefinitions_;
 };
 
 }  // namespace rivo::ui
