@@ -80,6 +80,7 @@ private slots:
     void pagePerModulation_data();
     void pagePerModulation();
     void serialLengthRefusedKeepsTheDialogOpen();
+    void repeatSettingsOkCountsAsAChange();
 };
 
 void ProtocolDetailsTest::showsUserUnits() {
@@ -241,6 +242,26 @@ void ProtocolDetailsTest::serialLengthRefusedKeepsTheDialogOpen() {
     QVERIFY(f.dialog->findChild<QPushButton*>("Button1")->isEnabled());
     QTest::qWait(700);
     QCOMPARE(test::storedProfile(f.d.sim).eeprom, before.eeprom);
+}
+
+void ProtocolDetailsTest::repeatSettingsOkCountsAsAChange() {
+    for (bool ok : {false, true}) {
+        Fixture f(33);
+        QVERIFY(f.d.ready());
+        f.open(pdmProtocol());
+        f.dialog->setRepeatSettingsRunner([&] {
+            if (ok) f.state.CurrentProtocol.RepeatDelay = 77;
+            return ok;
+        });
+        f.dialog->findChild<QPushButton*>("Bt_RepeatSettings")->click();
+        QCOMPARE(f.dialog->detailsChanged(), ok);
+        if (!ok) continue;
+        // The new values reach the device with the editor's save.
+        f.d.prompter.script({util::Button::Ok});
+        f.dialog->findChild<QPushButton*>("Button1")->click();
+        QTRY_COMPARE_WITH_TIMEOUT(f.dialog->result(), int(QDialog::Accepted), 3000);
+        QCOMPARE(int(test::storedProfile(f.d.sim).protocol.RepeatDelay), 77);
+    }
 }
 
 QTEST_MAIN(ProtocolDetailsTest)
