@@ -98,8 +98,11 @@ void RemoteWindowTest::showsTheDevicesProfileAndHidesRepeatOnOldFirmware() {
         const auto access = remote::deviceAccess(f.d.device);
         analysis::TProtocol nec = f.state.Codings.at(analysis::getCodingIndex(f.state, 2)).Protocol;
         nec.Coding = 2;
+        // The device is given the time to store each part, as a save does.
         remote::StoreProtocolToDevice(access, nec);
+        QTest::qWait(int(remote::SaveSequence::kStepInterval.count()));
         QVERIFY(!remote::StoreConfigNameToDevice(access, "Flur & Diele"));
+        QTest::qWait(int(remote::SaveSequence::kStepInterval.count()));
         f.window->show();
         QCOMPARE(f.page(), QString("Pnl_Main"));
         QCOMPARE(f.text("Lb_Name"), QString("Flur & Diele"));
