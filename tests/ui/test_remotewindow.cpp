@@ -88,6 +88,7 @@ private slots:
     void repeatSettingsAreSentOnOk();
     void giveUpOffersRawMode();
     void missingDefinitionsAreAskedFor();
+    void opensFromTheMainWindowWithStatusPollingPaused();
 };
 
 void RemoteWindowTest::showsTheDevicesProfileAndHidesRepeatOnOldFirmware() {
@@ -455,6 +456,35 @@ void RemoteWindowTest::missingDefinitionsAreAskedFor() {
     prompter.clear();
     QVERIFY(launcher.readDefinitions());
     QVERIFY(prompter.entries().empty());
+}
+
+void RemoteWindowTest::opensFromTheMainWindowWithStatusPollingPaused() {
+    test::TempDir home;
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home.path()));
+    test::SimProcess sim({"--name", "Flur"});
+    std::filesystem::create_directories(home.path() + "/Brovi");
+    std::ofstream(home.path() + "/Brovi/Rivomatic_USB.ini") << "[Allgemein]\ncheckUpdates=False\nPorts=" << sim.link()
+                                                            << "\n";
+    test::ScriptedPrompter prompter;
+    ui::TForm1 main(&prompter);
+    ui::RemoteWindowLauncher launcher(main);
+    main.setFunctionWindow(device::FunctionButton::Bt_Remote, [&] { launcher.open(); });
+    main.show();
+    QVERIFY(QTest::qWaitFor([&] { return main.startupDone(); }, 15000));
+    QVERIFY(main.statusTimer()->isActive());
+    bool opened = false, pollingWhileOpen = true;
+    QString shownProtocol;
+    test::onNextDialog<TF_Remote>([&](TF_Remote* w) {
+        opened = true;
+        pollingWhileOpen = main.statusTimer()->isActive();
+        shownProtocol = w->findChild<QLabel*>("Lb_Protokoll")->text();
+        w->findChild<QPushButton*>("Bt_Close")->click();
+    });
+    QTest::mouseClick(main.findChild<QPushButton*>("Bt_Remote"), Qt::LeftButton);
+    QVERIFY(opened);
+    QVERIFY(!pollingWhileOpen);
+    QVERIFY(shownProtocol != QString(remote::kNotConfigured));
+    QVERIFY(main.statusTimer()->isActive());
 }
 
 QTEST_MAIN(RemoteWindowTest)
