@@ -12,12 +12,6 @@
 namespace rivo::app {
 
 namespace {
-std::string timeStamp() {
-    std::tm t = util::localNow();
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%d.%m.%Y %H:%M:%S", &t);
-    return buf;
-}
 
 bool writeAll(int fd, const std::string& data) {
     std::size_t done = 0;
@@ -30,20 +24,31 @@ bool writeAll(int fd, const std::string& data) {
 }
 }  // namespace
 
+std::string formatLogLine(const std::tm& when, const std::string& text) {
+    if (text == "\r") return text;
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%d.%m.%Y %H:%M:%S", &when);
+    return std::string(stamp) + "  " + text;
+}
+
+bool appendLogLine(const std::string& path, const std::string& formatted) {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    if (!out) return false;
+    out << formatted << "\r\n";
+    out.close();
+    return static_cast<bool>(out);
+}
+
 bool TeachLog::WriteToLogFile(const std::string& line) {
     if (!LogEnabled || LogFileName.empty()) return false;
-    std::ofstream out(LogFileName, std::ios::binary | std::ios::app);
-    if (!out) return false;
-    if (line == "\r")
-        out << line;
-    else
-        out << timeStamp() << "  " << line;
-    out << "\r\n";
-    out.close();
-    if (!out) return false;
+    if (!appendLogLine(LogFileName, formatLogLine(util::localNow(), line))) return false;
+    markWritten();
+    return true;
+}
+
+void TeachLog::markWritten() {
     exportAvailable_ = true;
     if (onWritten) onWritten();
-    return true;
 }
 
 void TeachLog::reset() {

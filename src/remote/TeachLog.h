@@ -16,9 +16,6 @@ inline constexpr const char* kLogFileName = "LearnRemote_Log.txt";
 inline constexpr const char* kLogStartLine =
     "Anlernen eines neuen Profils gestartet.\r\n------------------------------------------------------------";
 
-// "13.12.2026 00:40:54  text"; "\r" stays as it is.
-std::string formatLogLine(const std::tm& when, const std::string& text);
-
 class TeachLog : public analysis::AnalysisLog {
 public:
     using Now = std::function<std::tm()>;

@@ -7,6 +7,7 @@
 
 #include "SimProcess.h"
 #include "app/TeachLog.h"
+#include "remote/TeachLog.h"
 
 namespace {
 
@@ -40,6 +41,26 @@ TEST(TeachLog, WritesOnlyWhileEnabled) {
     log.reset();
     EXPECT_FALSE(log.LogEnabled);
     EXPECT_FALSE(log.exportAvailable());
+}
+
+// The teach-in engine writes the file through its own log object; a line it
+// wrote must make the main window's export possible too.
+TEST(TeachLog, EngineLinesEnableTheExport) {
+    rivo::test::TempDir dir;
+    rivo::app::TeachLog mainLog;
+    int notified = 0;
+    mainLog.onWritten = [&] { ++notified; };
+    rivo::remote::TeachLog engineLog(rivo::app::logFilePath(dir.path()));
+    engineLog.onWritten = [&] { mainLog.markWritten(); };
+    engineLog.line("nicht eingeschaltet");
+    EXPECT_FALSE(mainLog.exportAvailable());
+    engineLog.setEnabled(true);
+    engineLog.line("erster Code, warte auf weitere...");
+    EXPECT_TRUE(mainLog.exportAvailable());
+    EXPECT_EQ(notified, 1);
+    std::regex line(R"(^\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d  erster Code, warte auf weitere\.\.\.\r\n$)");
+    std::string text = slurp(rivo::app::logFilePath(dir.path()));
+    EXPECT_TRUE(std::regex_match(text, line)) << text;
 }
 
 TEST(TeachLog, UnwritableFileIsNoSuccess) {

@@ -42,9 +42,7 @@ void RemoteWindowLauncher::open() {
     remote::TeachLog log(app::logFilePath(main_.appDataFolder()));
     log.setEnabled(mainLog.LogEnabled && !main_.appDataFolder().empty());
     if (log.enabled()) mainLog.LogFileName = log.file().string();
-    log.onWritten = [&mainLog] {
-        if (mainLog.onWritten) mainLog.onWritten();
-    };
+    log.onWritten = [&mainLog] { mainLog.markWritten(); };
     TF_Remote window(state_, main_.device(), main_.prompter(), main_.waiter(), log, &main_);
     window.setHelpOpener([this](int topic) { main_.showHelp(topic); });
     window.exec();
