@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "SimProcess.h"
 #include "device/Device.h"
 #include "util/Prompter.h"
 
@@ -31,48 +32,9 @@ constexpr double kLateByteWaitMs = 300.0;
 const std::string kName = "Rivomatic Bench";
 
 // The stand-in in wire-speed mode, for the life of the benchmark run.
-class WireSpeedSim {
+class WireSpeedSim : public rivo::test::SimProcess {
 public:
-    WireSpeedSim() {
-        char tmpl[] = "/tmp/rivo-bench-XXXXXX";
-        if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
-        dir_ = tmpl;
-        link_ = dir_ + "/ttyRIVO0";
-        int out[2];
-        if (pipe(out) != 0) throw std::runtime_error("pipe");
-        pid_ = fork();
-        if (pid_ == 0) {
-            // Never outlive the benchmark, however it ends.
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            dup2(out[1], STDOUT_FILENO);
-            close(out[0]);
-            execl(RIVO_SIM_PATH, RIVO_SIM_PATH, "--link", link_.c_str(), "--wire-speed", "--name", kName.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        std::string line;
-        pollfd pfd{out[0], POLLIN, 0};
-        while (line.find('\n') == std::string::npos && poll(&pfd, 1, 10000) > 0) {
-            char buf[256];
-            ssize_t n = read(out[0], buf, sizeof buf);
-            if (n <= 0) break;
-            line.append(buf, static_cast<std::size_t>(n));
-        }
-        close(out[0]);
-        if (line.rfind("ready ", 0) != 0) throw std::runtime_error("stand-in did not start");
-    }
-    ~WireSpeedSim() {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-    const std::string& link() const { return link_; }
-
-private:
-    std::string dir_, link_;
-    pid_t pid_ = -1;
+    WireSpeedSim() : SimProcess({"--wire-speed", "--name", kName}) {}
 };
 
 class NoWait : public rivo::util::Waiter {
