@@ -48,3 +48,24 @@ TEST(SimSynth, UnknownProtocolStopsTheStart) {
     EXPECT_NE(out.find("Morse"), std::string::npos) << out;
     EXPECT_NE(out.find("NEC"), std::string::npos) << "the known protocols are listed: " << out;
 }
+
+// "AB" arms for an NRC17 remote: the receiver skips the start packet that is
+// the same for every key and delivers the key's own packet; "AA" still
+// delivers the first packet.
+TEST(SimSynth, ArmingWithABDeliversTheSecondPacket) {
+    SimProcess sim({"--protocol", "NRC17", "--address", "3", "--script", "3d", "--seed", "9", "--jitter", "0"});
+    RawPort port(sim.link());
+    ASSERT_TRUE(port.ok());
+
+    auto presses = rivo::sim::scriptKeyPresses("NRC17", 3, *rivo::sim::parseScript("3d"));
+    ASSERT_EQ(presses->size(), 3u);
+    rivo::sim::FrameSynthesizer reference(9);
+    rivo::sim::CaptureOptions first{0, rivo::sim::JitterShape::Stepped, 0};
+    rivo::sim::CaptureOptions second{0, rivo::sim::JitterShape::Stepped, 1};
+    std::string startPacket = asBytes(reference.capture((*presses)[0], first)->ticks);
+    EXPECT_EQ(captureOnce(port, "AA"), startPacket);
+    std::string keyPacket = asBytes(reference.capture((*presses)[1], second)->ticks);
+    EXPECT_NE(keyPacket, startPacket);
+    EXPECT_EQ(captureOnce(port, "AB"), keyPacket);
+    EXPECT_EQ(captureOnce(port, "AA"), asBytes(reference.capture((*presses)[2], first)->ticks));
+}

@@ -253,6 +253,10 @@ Step arm(In, bool, Receiver& rx) {
     rx.arm();
     return Step::done(0);
 }
+Step armSecondPacket(In, bool, Receiver& rx) {
+    rx.arm(true);
+    return Step::done(0);
+}
 Step captureCount(In, bool, Receiver& rx) {
     rx.sendByte(rx.captureCount());
     return Step::done(0);
@@ -388,7 +392,7 @@ const Command kCommands[] = {
     {"EF", Token::BareAt16, enterUpdate},
     {"AA", Token::None, arm},
     {"AS", Token::None, arm},
-    {"AB", Token::None, arm},
+    {"AB", Token::None, armSecondPacket},
     {"AC", Token::None, captureCount},
     {"AR", Token::None, captureRead},
     {"FNR", Token::None, readName},

@@ -24,6 +24,9 @@ public:
     virtual ~KeyPressSource() = default;
     virtual std::optional<Capture> nextCapture() = 0;
     virtual std::optional<KeyCode> nextKeyCode() { return std::nullopt; }
+    // "AB" arms for an NRC17 remote: the first packet of a press is ignored.
+    // Sources that make whole presses deliver the second packet then.
+    virtual void setSecondPacket(bool) {}
 };
 
 // Key presses queued in order: from --captures/--codes files and the control

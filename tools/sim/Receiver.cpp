@@ -170,8 +170,9 @@ void Receiver::leaveUpdateMode() {
     dirty_ = true;
 }
 
-void Receiver::arm() {
+void Receiver::arm(bool secondPacket) {
     armed_ = true;
+    if (extra_) extra_->setSecondPacket(secondPacket);
     capture_.reset();
     takeCaptureIfArmed();
 }

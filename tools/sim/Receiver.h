@@ -100,7 +100,7 @@ public:
     void enterUpdateMode();
     void leaveUpdateMode();
     bool inUpdateMode() const { return state_.updateMode; }
-    void arm();
+    void arm(bool secondPacket = false);
     std::uint8_t captureCount() const { return static_cast<std::uint8_t>(capture_ ? capture_->size() : 0); }
     void sendCapture();
     void setKeyCapture(bool on);

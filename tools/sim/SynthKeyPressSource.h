@@ -32,7 +32,7 @@ public:
 
     // Capture the second packet of each press instead of the first, as the
     // receiver does when armed for an NRC17 remote.
-    void setSecondPacket(bool on) { options_.skipPackets = on ? 1 : 0; }
+    void setSecondPacket(bool on) override { options_.skipPackets = on ? 1 : 0; }
 
     std::size_t pressesMade() const { return next_; }
     std::size_t pressesPlanned() const { return presses_.size(); }
