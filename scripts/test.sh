@@ -6,12 +6,23 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 jobs=$(nproc)
+passed=0
+skipped=0
+# Runs ctest in a build tree and adds its counts to the totals.
+run_ctest() {
+  local log
+  log=$(mktemp)
+  (cd "$1" && ctest --output-on-failure -j "$jobs") | tee "$log"
+  passed=$((passed + $(grep -cE 'Test +#[0-9]+: .* Passed ' "$log" || true)))
+  skipped=$((skipped + $(grep -cE '\*\*\*Skipped' "$log" || true)))
+  rm -f "$log"
+}
 
 echo "== build (g++)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build
 echo "== tests (g++)"
-(cd build && ctest --output-on-failure -j "$jobs")
+run_ctest build
 
 echo "== build (clang, ASan+UBSan, fuzz targets)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
@@ -20,7 +31,9 @@ cmake --build build-asan
 echo "== tests (ASan+UBSan)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd build-asan && ctest --output-on-failure -j "$jobs")
+run_ctest build-asan
 
 echo "== fuzz smoke runs"
 bash scripts/fuzz.sh 20
+
+echo "tests: $passed passed, 0 failed, $skipped skipped"
