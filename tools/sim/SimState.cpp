@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "device/Device.h"
 #include "util/Codec1252.h"
 
 namespace rivo::sim {
@@ -121,21 +122,9 @@ Expected<SimState> parseState(const json& j) {
 }  // namespace
 
 std::array<std::uint8_t, kEepromSize> SimState::initialisedImage(const Identity& id) {
-    std::array<std::uint8_t, kEepromSize> image{};
-    bool knownHardware = id.hardware == 16 || id.hardware == 18;
-    bool knownFirmware = id.firmware == 16 || id.firmware == 17 || id.firmware == 18 || id.firmware == 32 ||
-                         id.firmware == 33;
-    if (knownHardware && knownFirmware) {
-        const char* text = "not configured";
-        std::memcpy(image.data() + kNameOffset, text, std::strlen(text));
-        image[243] = 2;
-        image[244] = 1;
-        image[250] = 0x54;
-        image[251] = 0xFA;
-        image[252] = 0xFF;
-        image[253] = 0xFF;
-    }
-    return image;
+    // A device set up by the program holds what the program's initialisation
+    // writes; one definition of that image serves both.
+    return device::Device::freshConfiguration(id.hardware, id.firmware);
 }
 
 SimState SimState::fresh(const Identity& id, bool blank, std::int64_t nowEpoch) {
