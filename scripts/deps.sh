@@ -8,6 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev libcurl4-openssl-dev
   qt6-base-dev
+  libsqlite3-dev libcpp-httplib-dev
+  lirc desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do

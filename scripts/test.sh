@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
+source scripts/ccache-env.sh
 jobs=$(nproc)
 passed=0
 skipped=0
