@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QScreen>
 
+#include "actions/ui/ActionsWindowLauncher.h"
 #include "app/AppPaths.h"
 #include "app/MainWindowTexts.h"
 #include "app/ui/SingleInstance.h"
@@ -26,6 +27,11 @@ int main(int argc, char** argv) {
     rivo::ui::TForm1 window;
     rivo::ui::RemoteWindowLauncher remoteWindow(window);
     window.setFunctionWindow(rivo::device::FunctionButton::Bt_Remote, [&remoteWindow] { remoteWindow.open(); });
+    rivo::ui::ActionsWindowLauncher actionWindows(window);
+    window.setFunctionWindow(rivo::device::FunctionButton::Bt_OnOff_Config,
+                             [&actionWindows] { actionWindows.openOnOff(); });
+    window.setFunctionWindow(rivo::device::FunctionButton::Bt_IO_Ports,
+                             [&actionWindows] { actionWindows.openOutputActions(); });
     rivo::ui::TerminationSignals signals_([&window] { window.close(); });
     if (QScreen* screen = QApplication::primaryScreen())
         window.move(screen->availableGeometry().center() - window.rect().center());
