@@ -101,7 +101,8 @@ std::optional<DecodedEntry> decodeEntry(const std::uint8_t* bytes, std::size_t c
         e.Code = readCode(r, 2, m >> 5);
         return e;
     }
-    TAction a{};
+    TAction a;
+    a.Modus = a.Exec = a.Art = 0;
     a.Channel = m >> 5;
     int n = m & 7;
     if (m & 0x08) {
