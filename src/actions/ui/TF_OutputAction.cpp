@@ -1,7 +1,7 @@
 #include "actions/ui/TF_OutputAction.h"
 
-#include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -66,8 +66,11 @@ TF_OutputAction::TF_OutputAction(actions::ActionTable& table, device::Device& de
                      {h[7], 0, "127 min"},
                      {h[8], 0, "127 min"}});
 
+    // Only a left-button press explains a row; keyboard moves do not.
+    grid->viewport()->installEventFilter(this);
     connect(grid, &QTableWidget::cellPressed, this, [this](int row, int) {
-        if (QApplication::mouseButtons() & Qt::LeftButton) rowPressed(row);
+        if (leftPress_) rowPressed(row);
+        leftPress_ = false;
     });
     connect(grid, &QTableWidget::cellDoubleClicked, this, [this] { Bt_EditClick(); });
     connect(ui_->Bt_Add, &QPushButton::clicked, this, [this] { Bt_AddClick(); });
@@ -225,6 +228,12 @@ void TF_OutputAction::done(int result) {
     if (!closeWithTransfer(ActionsChanged, device_, table_, prompter_)) return;
     ActionsChanged = false;
     QDialog::done(result);
+}
+
+bool TF_OutputAction::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui_->StringGrid1->viewport() && event->type() == QEvent::MouseButtonPress)
+        leftPress_ = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+    return QDialog::eventFilter(watched, event);
 }
 
 void TF_OutputAction::keyPressEvent(QKeyEvent* event) {

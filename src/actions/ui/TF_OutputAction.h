@@ -56,6 +56,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QAbstractButton* pinControl(const char* prefix, int pin) const;
@@ -69,6 +70,7 @@ private:
     std::function<void(int)> openHelp_;
     int ActionMemorySize = 0;
     bool ActionsChanged = false;
+    bool leftPress_ = false;
 };
 
 }  // namespace rivo::ui
