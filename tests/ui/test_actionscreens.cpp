@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include "ActionUiSupport.h"
 #include "ScreenCheck.h"
 #include "SimDevice.h"
 #include "actions/ActionStorage.h"
@@ -46,25 +47,6 @@ void shootGrid(QWidget* window, const QString& name) {
     QVERIFY2(cutCells(grid).isEmpty(), qPrintable(name + ": " + cutCells(grid).join(", ")));
 }
 
-void putTable(test::SimDevice& d, const actions::ActionTable& t) {
-    test::ScriptedPrompter quiet;
-    QCOMPARE(actions::saveActionsToDevice(actions::deviceLink(d.device), t, quiet), actions::SaveResult::Ok);
-}
-
-TAction action(actions::T6ByteArray code, int inOut, int pin, int modus, int exec, int art, int led, int on, int off) {
-    TAction a;
-    a.Code = code;
-    a.InOut = inOut;
-    a.Channel = pin;
-    a.Modus = modus;
-    a.Exec = exec;
-    a.Art = art;
-    a.LED = static_cast<std::uint8_t>(led);
-    a.DelayOn = on;
-    a.DelayOff = off;
-    return a;
-}
-
 }  // namespace
 
 class ActionScreensTest : public QObject {
@@ -88,7 +70,7 @@ void ActionScreensTest::powerWindowAndEditor() {
                            TOnOff{actions::kAnyCode, 3, 2 | 8},
                            TOnOff{{0xDD, 0xDD, 0xDD, 0xDD, 0xDD, 0xDD}, 2, 4},
                            TOnOff{{0x12, 0x34, 0, 0, 0, 0}, 0, 0}};
-    putTable(d, filled);
+    QVERIFY(test::putTable(d, filled));
     w.show();
     shootGrid(&w, "actions_onoff_filled");
 
@@ -120,13 +102,13 @@ void ActionScreensTest::outputWindowAndEditor() {
     filled.PinDirections = 0x0C;  // pins 3 and 4 inputs
     filled.PinInvert = 0x01;
     filled.OutputActions = {
-        action({0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F}, 0, 0, 0, 0, 0, 0, 0, 0),
-        action(actions::kAnyCode, 0, 1, 1, 1, 2, 1, 127, 128 + 127),
-        action({0xDD, 0xDD, 0xDD, 0xDD, 0xDD, 0xDD}, 0, 2, 1, 2, 1, 2, 5, 128 + 3),  // on the input pin 3
-        action({0x01, 0x02, 0x03, 0, 0, 0}, 1, 3, 0, 0, 0, 0, 0, 0),
-        action({0x04, 0x05, 0, 0, 0, 0}, 1, 7, 0, 0, 0, 0, 0, 0),  // input event on the output pin 8
+        test::entry({0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F}, 0, 0, 0, 0, 0, 0, 0, 0),
+        test::entry(actions::kAnyCode, 0, 1, 1, 1, 2, 1, 127, 128 + 127),
+        test::entry({0xDD, 0xDD, 0xDD, 0xDD, 0xDD, 0xDD}, 0, 2, 1, 2, 1, 2, 5, 128 + 3),  // on the input pin 3
+        test::entry({0x01, 0x02, 0x03, 0, 0, 0}, 1, 3, 0, 0, 0, 0, 0, 0),
+        test::entry({0x04, 0x05, 0, 0, 0, 0}, 1, 7, 0, 0, 0, 0, 0, 0),  // input event on the output pin 8
     };
-    putTable(d, filled);
+    QVERIFY(test::putTable(d, filled));
     w.show();
     shootGrid(&w, "actions_output_filled");
     w.findChild<QTableWidget*>("StringGrid1")->selectRow(2);

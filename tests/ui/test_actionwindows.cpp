@@ -15,6 +15,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "ActionUiSupport.h"
 #include "RemoteUiSupport.h"
 #include "SimDevice.h"
 #include "actions/ActionStorage.h"
@@ -56,40 +57,19 @@ nlohmann::json runtime(const test::SimProcess& sim) {
 bool keyCaptureOn(const test::SimProcess& sim) { return runtime(sim).value("key_capture", true); }
 bool pinReportingOn(const test::SimProcess& sim) { return runtime(sim).value("input_reporting", true); }
 
-// What the device holds, read the way the windows read it.
-actions::ActionTable deviceTable(test::SimDevice& d) {
-    actions::ActionTable t;
-    test::ScriptedPrompter quiet;
-    actions::readActionsFromDevice(actions::deviceLink(d.device), t, quiet);
-    return t;
-}
-
-void putTable(test::SimDevice& d, const actions::ActionTable& t) {
-    test::ScriptedPrompter quiet;
-    QCOMPARE(actions::saveActionsToDevice(actions::deviceLink(d.device), t, quiet), actions::SaveResult::Ok);
-}
-
 TOnOff onOff(actions::T6ByteArray code, int art, std::uint8_t led) { return {code, art, led}; }
 
 TAction output(actions::T6ByteArray code, int pin, int modus = 0, int exec = 2, int art = 2) {
-    TAction a;
-    a.Code = code;
-    a.InOut = 0;
-    a.Channel = pin;
-    a.Modus = modus;
-    a.Exec = exec;
-    a.Art = art;
-    a.LED = 0;
-    return a;
+    return test::entry(code, 0, pin, modus, exec, art);
 }
+TAction inputEvent(actions::T6ByteArray code, int pin) { return test::entry(code, 1, pin); }
 
-TAction inputEvent(actions::T6ByteArray code, int pin) {
-    TAction a{};
-    a.Code = code;
-    a.InOut = 1;
-    a.Channel = pin;
-    a.Modus = a.Exec = a.Art = 0;
-    return a;
+// Closes a list window by its "Bt_Close" answering the question; the texts it showed.
+std::vector<std::string> closeAnswering(QDialog& w, test::ScriptedPrompter& prompter, Button answer) {
+    prompter.clear();
+    prompter.script({answer});
+    child<QPushButton>(&w, "Bt_Close")->click();
+    return prompter.texts();
 }
 
 // The power editor filled and saved with a typed code, switching on with a green LED.
@@ -122,6 +102,7 @@ private slots:
     void outputListAddEditDeleteAndTransfer();
     void outputMismatchColoursAndMessages();
     void outputPinDirectionAndInversionBoxes();
+    void outputAddNearTheMemoryLimit();
     void outputEditorValidationMessagesInOrder();
     void outputEditorOpensAndSavesFields();
     void outputEditorCaptureOnBothPages();
@@ -130,6 +111,7 @@ private slots:
     void failedWriteKeepsTheWindowOpenWithTheChanges();
     void unreadableTableIsShownOnceAndNotOffered();
     void mainWindowOpensBothWithStatusPollingPaused();
+    void f1OpensEachWindowsHelpTopic();
 };
 
 // ---- power on/off window ----
@@ -200,12 +182,9 @@ void ActionWindowsTest::onOffListAddEditDeleteAndTransfer() {
     QCOMPARE(grid->currentRow(), 0);
 
     // Closing asks to transfer; "Ja" writes and closes.
-    d.prompter.clear();
-    d.prompter.script({Button::Yes});
-    child<QPushButton>(&w, "Bt_Close")->click();
+    QCOMPARE(closeAnswering(w, d.prompter, Button::Yes), std::vector<std::string>{actions::texts::kTransferQuestion});
     QVERIFY(!w.isVisible());
-    QCOMPARE(d.prompter.texts(), std::vector<std::string>{actions::texts::kTransferQuestion});
-    const auto stored = deviceTable(d);
+    const auto stored = test::deviceTable(d);
     QCOMPARE(stored.OnOffActions.size(), std::size_t(1));
     QVERIFY(stored.OnOffActions[0] == onOff({0, 0, 0, 0, 0x1A, 0x2B}, 2, 1 | 4));
 
@@ -224,7 +203,7 @@ void ActionWindowsTest::onOffCloseQuestionNoDropsTheChanges() {
     actions::ActionTable preset;
     preset.OnOffActions = {onOff({1, 2, 3, 4, 5, 6}, 1, 1)};
     preset.OutputActions = {output({9, 9, 0, 0, 0, 0}, 4)};
-    putTable(d, preset);
+    QVERIFY(test::putTable(d, preset));
     actions::ActionTable table;
     ui::TF_OnOff_Config w(table, d.device, d.prompter);
     w.show();
@@ -237,7 +216,7 @@ void ActionWindowsTest::onOffCloseQuestionNoDropsTheChanges() {
     d.prompter.script({Button::No});
     QTest::keyClick(&w, Qt::Key_Escape);
     QVERIFY(!w.isVisible());
-    QVERIFY(deviceTable(d) == preset);
+    QVERIFY(test::deviceTable(d) == preset);
     w.show();
     QCOMPARE(grid->rowCount(), 1);
     QCOMPARE(rowTexts(grid, 0)[0], QString("010203040506"));
@@ -245,7 +224,7 @@ void ActionWindowsTest::onOffCloseQuestionNoDropsTheChanges() {
     d.prompter.script({Button::Yes, Button::Yes});
     child<QPushButton>(&w, "Bt_Del")->click();
     w.close();
-    const auto stored = deviceTable(d);
+    const auto stored = test::deviceTable(d);
     QVERIFY(stored.OnOffActions.empty());
     QVERIFY(stored.OutputActions == preset.OutputActions);
 }
@@ -257,7 +236,7 @@ void ActionWindowsTest::onOffAddNearTheMemoryLimit() {
     // 22 entries of 8 bytes (six-byte code) = 176 used: within 8 of 183, so "Hinzufügen" asks.
     actions::ActionTable preset;
     for (int i = 0; i < 22; ++i) preset.OnOffActions.push_back(onOff({1, 2, 3, 4, 5, std::uint8_t(i + 1)}, 1, 0));
-    putTable(d, preset);
+    QVERIFY(test::putTable(d, preset));
     actions::ActionTable table;
     ui::TF_OnOff_Config w(table, d.device, d.prompter);
     w.show();
@@ -404,7 +383,7 @@ void ActionWindowsTest::outputListAddEditDeleteAndTransfer() {
     QVERIFY(d.ready());
     actions::ActionTable preset;
     preset.PinDirections = 0x01;  // pin 1 input, the rest outputs
-    putTable(d, preset);
+    QVERIFY(test::putTable(d, preset));
     actions::ActionTable table;
     ui::TF_OutputAction w(table, d.device, d.prompter);
     w.show();
@@ -467,12 +446,9 @@ void ActionWindowsTest::outputListAddEditDeleteAndTransfer() {
     child<QPushButton>(&w, "Bt_Del")->click();
     QCOMPARE(grid->rowCount(), 1);
 
-    d.prompter.clear();
-    d.prompter.script({Button::Yes});
-    child<QPushButton>(&w, "Bt_Close")->click();
+    QCOMPARE(closeAnswering(w, d.prompter, Button::Yes), std::vector<std::string>{actions::texts::kTransferQuestion});
     QVERIFY(!w.isVisible());
-    QCOMPARE(d.prompter.texts(), std::vector<std::string>{actions::texts::kTransferQuestion});
-    const auto stored = deviceTable(d);
+    const auto stored = test::deviceTable(d);
     QCOMPARE(stored.OutputActions.size(), std::size_t(1));
     TAction expected = output({0, 0, 0, 0xA1, 0xB2, 0xC3}, 1, 1, 0, 0);
     expected.LED = 2;
@@ -490,7 +466,7 @@ void ActionWindowsTest::outputMismatchColoursAndMessages() {
     preset.OutputActions = {output({1, 1, 0, 0, 0, 0}, 2),      // output on the input pin 3
                             output({2, 2, 0, 0, 0, 0}, 3),      // fine
                             inputEvent({3, 3, 0, 0, 0, 0}, 4)}; // input event on the output pin 5
-    putTable(d, preset);
+    QVERIFY(test::putTable(d, preset));
     actions::ActionTable table;
     ui::TF_OutputAction w(table, d.device, d.prompter);
     w.show();
@@ -541,7 +517,7 @@ void ActionWindowsTest::outputPinDirectionAndInversionBoxes() {
         actions::ActionTable preset;
         preset.PinDirections = 0x81;  // pins 1 and 8 inputs
         preset.PinInvert = 0x02;      // pin 2 inverted
-        putTable(d, preset);
+        QVERIFY(test::putTable(d, preset));
         actions::ActionTable table;
         ui::TF_OutputAction w(table, d.device, d.prompter);
         w.show();
@@ -564,10 +540,36 @@ void ActionWindowsTest::outputPinDirectionAndInversionBoxes() {
         d.prompter.script({Button::Yes});
         w.close();
         QVERIFY(!w.isVisible());
-        const auto stored = deviceTable(d);
+        const auto stored = test::deviceTable(d);
         QCOMPARE(int(stored.PinDirections), 0x89);
         if (writable) QCOMPARE(int(stored.PinInvert), 0x06);
     }
+}
+
+void ActionWindowsTest::outputAddNearTheMemoryLimit() {
+    test::SimDevice d;
+    QVERIFY(d.ready());
+    // 21 power entries of 8 bytes and an input event of 5: 173 of 182 bytes.
+    // The output window asks within 10 bytes of the end (the power window
+    // would still proceed at this point).
+    actions::ActionTable preset;
+    for (int i = 0; i < 21; ++i) preset.OnOffActions.push_back(onOff({1, 2, 3, 4, 5, std::uint8_t(i + 1)}, 1, 0));
+    preset.OutputActions = {inputEvent({1, 2, 3, 4, 0, 0}, 0)};
+    QVERIFY(test::putTable(d, preset));
+    QCOMPARE(actions::countUsedActionMemory(preset), 173);
+    actions::ActionTable table;
+    ui::TF_OutputAction w(table, d.device, d.prompter);
+    w.show();
+    QCOMPARE(w.memorySize(), 182);
+    d.prompter.script({Button::Cancel});
+    child<QPushButton>(&w, "Bt_Add")->click();
+    QCOMPARE(d.prompter.texts(), std::vector<std::string>{actions::texts::kMemoryNearFullAction});
+    // 179 used: refused.
+    table.OutputActions.push_back(output({1, 2, 3, 4, 0, 0}, 1));
+    d.prompter.clear();
+    child<QPushButton>(&w, "Bt_Add")->click();
+    QCOMPARE(d.prompter.texts(), std::vector<std::string>{actions::texts::kMemoryFull});
+    w.close();
 }
 
 void ActionWindowsTest::outputEditorValidationMessagesInOrder() {
@@ -797,7 +799,7 @@ void ActionWindowsTest::failedWriteKeepsTheWindowOpenWithTheChanges() {
     QVERIFY(d.ready());
     actions::ActionTable preset;
     preset.OnOffActions = {onOff({1, 2, 0, 0, 0, 0}, 1, 0), onOff({3, 4, 0, 0, 0, 0}, 2, 0)};
-    putTable(d, preset);
+    QVERIFY(test::putTable(d, preset));
     actions::ActionTable table;
     ui::TF_OnOff_Config w(table, d.device, d.prompter);
     w.show();
@@ -817,7 +819,7 @@ void ActionWindowsTest::failedWriteKeepsTheWindowOpenWithTheChanges() {
     d.prompter.script({Button::Yes});
     w.close();
     QVERIFY(!w.isVisible());
-    const auto stored = deviceTable(d);
+    const auto stored = test::deviceTable(d);
     QCOMPARE(stored.OnOffActions.size(), std::size_t(3));
     QVERIFY(stored.OnOffActions[2] == onOff({0, 0, 0, 0, 0xBE, 0xEF}, 3, 0));
 
@@ -833,7 +835,7 @@ void ActionWindowsTest::failedWriteKeepsTheWindowOpenWithTheChanges() {
     QCOMPARE(d.prompter.texts(), (std::vector<std::string>{actions::texts::kTransferQuestion,
                                                            actions::texts::kTableTooLarge,
                                                            actions::texts::kTransferFailed}));
-    QCOMPARE(deviceTable(d).OnOffActions.size(), std::size_t(3));
+    QCOMPARE(test::deviceTable(d).OnOffActions.size(), std::size_t(3));
     d.prompter.script({Button::No});
     w.close();
     QVERIFY(!w.isVisible());
@@ -902,6 +904,27 @@ void ActionWindowsTest::mainWindowOpensBothWithStatusPollingPaused() {
     openBy("Bt_IO_Ports", &launcher.outputWindow());
     QVERIFY(prompter.texts().empty());
     main.close();
+}
+
+void ActionWindowsTest::f1OpensEachWindowsHelpTopic() {
+    test::SimDevice d;
+    QVERIFY(d.ready());
+    actions::ActionTable table;
+    ui::TF_OnOff_Config onOffWindow(table, d.device, d.prompter);
+    ui::TF_OutputAction outputWindow(table, d.device, d.prompter);
+    std::vector<int> opened;
+    auto record = [&](int topic) { opened.push_back(topic); };
+    onOffWindow.setHelpOpener(record);
+    outputWindow.setHelpOpener(record);
+    const std::pair<QWidget*, int> windows[] = {{&onOffWindow, 60502000},
+                                                {&onOffWindow.editor(), 60502000},
+                                                {&outputWindow, 60503000},
+                                                {&outputWindow.editor(), 60503000}};
+    for (const auto& [window, topic] : windows) {
+        opened.clear();
+        QTest::keyClick(window, Qt::Key_F1);
+        QCOMPARE(opened, std::vector<int>{topic});
+    }
 }
 
 QTEST_MAIN(ActionWindowsTest)

@@ -100,6 +100,21 @@ void setUpGrid(QTableWidget* grid, const std::vector<GridColumn>& columns) {
     grid->setMinimumWidth(total + 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width());
 }
 
+bool mayAdd(actions::AddCheck check, const char* nearFullQuestion, util::Prompter& prompter) {
+    switch (check) {
+    case actions::AddCheck::Refuse: prompter.message(actions::texts::kMemoryFull, util::Icon::Warning); return false;
+    case actions::AddCheck::Ask:
+        return prompter.ask(nearFullQuestion, util::Buttons::YesCancel, util::Icon::Question) == util::Button::Yes;
+    case actions::AddCheck::Proceed: return true;
+    }
+    return false;
+}
+
+bool confirmDelete(util::Prompter& prompter) {
+    return prompter.ask(actions::texts::kDeleteQuestion, util::Buttons::YesNo, util::Icon::Question) ==
+           util::Button::Yes;
+}
+
 bool closeWithTransfer(bool changed, device::Device& device, const actions::ActionTable& table,
                        util::Prompter& prompter) {
     if (!changed) return true;

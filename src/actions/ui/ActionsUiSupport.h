@@ -69,6 +69,12 @@ struct GridColumn {
 };
 void setUpGrid(QTableWidget* grid, const std::vector<GridColumn>& columns);
 
+// "Hinzufügen" near the memory limit: refused with a message, or asked
+// with the window's own question. True when the editor may open.
+bool mayAdd(actions::AddCheck check, const char* nearFullQuestion, util::Prompter& prompter);
+// "Löschen": true when the user confirms.
+bool confirmDelete(util::Prompter& prompter);
+
 // The question both list windows ask when closing with changes. True when
 // the window may close: nothing changed, "Nein", or the write succeeded.
 // A failed write is reported and keeps the window open with the changes.

@@ -67,15 +67,9 @@ void TF_OnOff_Config::showList(int index) {
 }
 
 void TF_OnOff_Config::Bt_AddClick() {
-    switch (actions::checkAddOnOff(actions::countUsedActionMemory(table_), ActionMemorySize)) {
-    case actions::AddCheck::Refuse: prompter_.message(actions::texts::kMemoryFull, util::Icon::Warning); return;
-    case actions::AddCheck::Ask:
-        if (prompter_.ask(actions::texts::kMemoryNearFullOnOff, util::Buttons::YesCancel, util::Icon::Question) !=
-            util::Button::Yes)
-            return;
-        break;
-    case actions::AddCheck::Proceed: break;
-    }
+    if (!mayAdd(actions::checkAddOnOff(actions::countUsedActionMemory(table_), ActionMemorySize),
+                actions::texts::kMemoryNearFullOnOff, prompter_))
+        return;
     editor_->CurrentOnOff = actions::clearAktOnOff();
     if (editor_->exec() != QDialog::Accepted) return;
     const int end = static_cast<int>(table_.OnOffActions.size());
@@ -97,9 +91,7 @@ void TF_OnOff_Config::Bt_EditClick() {
 void TF_OnOff_Config::Bt_DelClick() {
     const int row = selectedRow(ui_->StringGrid1);
     if (row < 0 || row >= static_cast<int>(table_.OnOffActions.size())) return;
-    if (prompter_.ask(actions::texts::kDeleteQuestion, util::Buttons::YesNo, util::Icon::Question) !=
-        util::Button::Yes)
-        return;
+    if (!confirmDelete(prompter_)) return;
     actions::delOnOffAction(table_.OnOffActions, row);
     showList(row);
     OnOffChanged = true;

@@ -183,15 +183,9 @@ void TF_OutputAction::chkInvert1Click() {
 }
 
 void TF_OutputAction::Bt_AddClick() {
-    switch (actions::checkAddAction(actions::countUsedActionMemory(table_), ActionMemorySize)) {
-    case actions::AddCheck::Refuse: prompter_.message(actions::texts::kMemoryFull, util::Icon::Warning); return;
-    case actions::AddCheck::Ask:
-        if (prompter_.ask(actions::texts::kMemoryNearFullAction, util::Buttons::YesCancel, util::Icon::Question) !=
-            util::Button::Yes)
-            return;
-        break;
-    case actions::AddCheck::Proceed: break;
-    }
+    if (!mayAdd(actions::checkAddAction(actions::countUsedActionMemory(table_), ActionMemorySize),
+                actions::texts::kMemoryNearFullAction, prompter_))
+        return;
     // The editor opens on the kind of entry it showed last.
     editor_->CurrentAction = actions::clearAktAction(editor_->CurrentAction.InOut);
     editor_->PinDirections = table_.PinDirections;
@@ -216,9 +210,7 @@ void TF_OutputAction::Bt_EditClick() {
 void TF_OutputAction::Bt_DelClick() {
     const int row = selectedRow(ui_->StringGrid1);
     if (row < 0 || row >= static_cast<int>(table_.OutputActions.size())) return;
-    if (prompter_.ask(actions::texts::kDeleteQuestion, util::Buttons::YesNo, util::Icon::Question) !=
-        util::Button::Yes)
-        return;
+    if (!confirmDelete(prompter_)) return;
     actions::delAction(table_.OutputActions, row);
     showList(row);
     ActionsChanged = true;
