@@ -153,19 +153,23 @@ nlohmann::ordered_json onOffListJson(const ActionTable& t, int size) {
     return {{"power", list}, {"memory_used", countUsedActionMemory(t)}, {"memory_size", size}};
 }
 
+// The power list as the list window shows it, or as JSON.
+int showPowerList(const GlobalOptions& options, const ActionTable& table, int size) {
+    if (options.json)
+        std::cout << onOffListJson(table, size).dump() << "\n";
+    else {
+        printOnOffList(table);
+        printMemory(table, size);
+    }
+    return exitcode::Ok;
+}
+
 int powerList(const GlobalOptions& options) {
     DeviceSession session(options);
     if (int code = session.open(); code != exitcode::Ok) return code;
     ActionTable table;
     if (int code = readTable(session, table); code != exitcode::Ok) return code;
-    int size = memorySize(session.device());
-    if (options.json) {
-        std::cout << onOffListJson(table, size).dump() << "\n";
-        return exitcode::Ok;
-    }
-    printOnOffList(table);
-    printMemory(table, size);
-    return exitcode::Ok;
+    return showPowerList(options, table, memorySize(session.device()));
 }
 
 struct PowerAddArgs {
@@ -223,13 +227,7 @@ int powerAdd(const GlobalOptions& options, const PowerAddArgs& a) {
     TOnOff entry = onOffFromInput(in);
     insertOnOffAction(table.OnOffActions, static_cast<int>(table.OnOffActions.size()), entry);
     if (int code = writeTable(session, table); code != exitcode::Ok) return code;
-    if (options.json) {
-        std::cout << onOffListJson(table, size).dump() << "\n";
-        return exitcode::Ok;
-    }
-    printOnOffList(table);
-    printMemory(table, size);
-    return exitcode::Ok;
+    return showPowerList(options, table, size);
 }
 
 int powerRemove(const GlobalOptions& options, int number) {
@@ -244,14 +242,7 @@ int powerRemove(const GlobalOptions& options, int number) {
     }
     delOnOffAction(table.OnOffActions, number - 1);
     if (int code = writeTable(session, table); code != exitcode::Ok) return code;
-    int size = memorySize(session.device());
-    if (options.json) {
-        std::cout << onOffListJson(table, size).dump() << "\n";
-        return exitcode::Ok;
-    }
-    printOnOffList(table);
-    printMemory(table, size);
-    return exitcode::Ok;
+    return showPowerList(options, table, memorySize(session.device()));
 }
 
 int keycode(const GlobalOptions& options, double timeout) {

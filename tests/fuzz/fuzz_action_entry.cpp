@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> bytes = std::visit([](const auto& e) { return encodeEntry(e); }, *entry);
     if (bytes.size() < 3 || bytes.size() > 10) std::abort();
     if (deviceLength(bytes) != bytes.size()) std::abort();
+    if (expectedEntryLength(bytes.data(), bytes.size()) != bytes.size()) std::abort();
     int n = codeLength(bytes);
     if (n < 2 || n > 6) std::abort();
     auto again = decodeEntry(bytes.data(), bytes.size());
