@@ -4,6 +4,7 @@
 #include "clock/ClockFields.h"
 #include "clock/ClockTexts.h"
 #include "clock/DeviceClock.h"
+#include "clock/TimeText.h"
 
 using namespace rivo::clock;
 
@@ -166,4 +167,42 @@ TEST(ClockCommands, LabelsAndWakeupFields) {
     WakeupFields off = wakeupFields({26, 0, 24, 18, 30});
     EXPECT_FALSE(off.enabled);
     EXPECT_EQ(off.day + off.year, "");
+}
+
+TEST(ClockTimeText, ParsesOnlyTheExactShapes) {
+    auto e = parseDateTime("2026-12-24 18:30", false);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(entryDigits(*e, false), "2612241830");
+    auto s = parseDateTime("2026-03-05 07:08:09", true);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(entryDigits(*s, true), "260305070809");
+    for (const char* bad : {"2026-12-24 18:30:00", "2026-12-24T18:30", "26-12-24 18:30", "2026-1-24 18:30",
+                            "2026-12-24 18:3x", "", "2026-12-24  18:30"})
+        EXPECT_FALSE(parseDateTime(bad, false)) << bad;
+    EXPECT_FALSE(parseDateTime("2026-03-05 07:08", true));
+    // Parsed entries carry their colours, so the set checks judge them.
+    EXPECT_TRUE(parseDateTime("2023-02-29 10:00", false)->isRed(Field::Day));
+}
+
+TEST(ClockTimeText, DeviceYearsAndThePast) {
+    EXPECT_FALSE(checkDeviceYear(*parseDateTime("2011-01-01 00:00", false)));
+    EXPECT_FALSE(checkDeviceYear(*parseDateTime("2099-12-31 23:59", false)));
+    EXPECT_TRUE(checkDeviceYear(*parseDateTime("2100-01-01 00:00", false)));
+    EXPECT_TRUE(checkDeviceYear(*parseDateTime("2010-12-31 23:59", false)));
+    std::tm t{};
+    t.tm_year = 2026 - 1900;
+    t.tm_mon = 11;
+    t.tm_mday = 24;
+    t.tm_hour = 18;
+    t.tm_min = 30;
+    t.tm_sec = 45;
+    t.tm_isdst = -1;
+    std::time_t now = std::mktime(&t);
+    EXPECT_FALSE(checkNotPast(*parseDateTime("2026-12-24 18:30", false), now));  // this very minute
+    EXPECT_FALSE(checkNotPast(*parseDateTime("2026-12-24 18:31", false), now));
+    EXPECT_TRUE(checkNotPast(*parseDateTime("2026-12-24 18:29", false), now));
+    // The Unix time becomes local time, rounded down to the minute.
+    DateTimeEntry w = wakeupEntryFromEpoch(static_cast<std::int64_t>(now));
+    EXPECT_EQ(entryDigits(w, false), "2612241830");
+    EXPECT_EQ(w.second, "");
 }
