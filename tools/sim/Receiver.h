@@ -76,7 +76,8 @@ public:
         input_.clear();
     }
     void setForeign(ForeignMode m) { foreign_ = m; }
-    void dropNextOk() { dropOk_ = true; }
+    // Drops one "OK": the next one, or the one after `skip` others were sent.
+    void dropNextOk(int skip = 0) { okToDrop_ = skip; }
     void corruptNextByte() { corrupt_ = true; }
     bool silent() const { return silent_; }
     ForeignMode foreign() const { return foreign_; }
@@ -137,7 +138,7 @@ private:
 
     bool silent_ = false;
     ForeignMode foreign_ = ForeignMode::Off;
-    bool dropOk_ = false;
+    int okToDrop_ = -1;  // "OK"s still sent before the one dropped; -1 none
     bool corrupt_ = false;
 
     bool armed_ = false;
