@@ -13,3 +13,7 @@ ls -1 "$out"
 # The remote window's pages, the details editor per modulation and the dialogs.
 RIVO_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen build/tests/ui_test_remotescreens -silent
 ls -1 "$out" | grep -E '^(remote|details|repeat|confirm)_' | wc -l
+# The clock window, the configuration window (done and running), the other
+# settings, add-on modules, Info and release-notes windows.
+RIVO_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen build/tests/ui_test_clockwindows -silent
+ls -1 "$out" | grep -E "^(timer|saveconfig|othersettings|zusatzmodule|info|changelog)"

@@ -177,6 +177,14 @@ private slots:
         // An incomplete new time: a message box, nothing sent, nothing re-read.
         QTest::mouseClick(child<QPushButton>(&w, "Bt_SetTime"), Qt::LeftButton);
         QCOMPARE(d.prompter.texts().back(), std::string(clock::texts::kIncompleteDate));
+        // A message box takes the focus and gives it back; the window
+        // becomes active again without reading the device.
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
         w.Timer1Timer();  // the clock poll goes on meanwhile
         QCOMPARE(wakeDay->text(), QString("24"));
         QCOMPARE(korrektur->text(), QString("-12"));
