@@ -219,7 +219,7 @@ private slots:
         QVERIFY(autoCal->isEnabled());
         autoCal->click();
         QVERIFY(!child<QLineEdit>(&w, "Ed_Korrektur")->isEnabled());
-        QCOMPARE(d.sim.control("since-set 43199"), std::string("ok"));
+        QCOMPARE(d.sim.control("since-set 40000"), std::string("ok"));
         w.Timer1Timer();
         QVERIFY(!autoCal->isEnabled());
         QVERIFY(!autoCal->isChecked());
