@@ -322,6 +322,20 @@ private slots:
         QVERIFY(d.sim.control("eeprom") != before);
     }
 
+    void saveConfigHelpTopics() {
+        SimDevice d({"--hardware", "18", "--firmware", "33"});
+        QVERIFY(d.ready());
+        QList<int> topics;
+        ui::TF_SaveConfig w(d.device, d.prompter, [&](int t) { topics << t; });
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        for (const char* button : {"Bt_Speichern", "Bt_Wiederherstellen", "Bt_Zurucksetzen", "Bt_Close"}) {
+            child<QPushButton>(&w, button)->setFocus();
+            QTest::keyClick(&w, Qt::Key_F1);
+        }
+        QCOMPARE(topics, (QList<int>{60600000, 60700000, 60800000, 60600000}));
+    }
+
     void saveConfigFailedBackupDoesNotClaimSuccess() {
         TempDir dir;
         SimDevice d({"--hardware", "18", "--firmware", "33"});

@@ -12,6 +12,9 @@ namespace rivo::ui {
 
 namespace {
 constexpr int kTopicWindow = 60600000;
+constexpr int kTopicSave = 60600000;
+constexpr int kTopicRestore = 60700000;
+constexpr int kTopicReset = 60800000;
 constexpr const char* kFilter = "Konfigurations-Dateien (*.cfg);;Alle Dateien (*)";
 }  // namespace
 
@@ -29,6 +32,9 @@ TF_SaveConfig::TF_SaveConfig(device::Device& device, util::Prompter& prompter, s
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     chooseFile_ = [this](bool save) { return defaultChooser(save); };
     ui_->Pnl_Progress->hide();
+    ui_->Bt_Speichern->setProperty("helpTopic", kTopicSave);
+    ui_->Bt_Wiederherstellen->setProperty("helpTopic", kTopicRestore);
+    ui_->Bt_Zurucksetzen->setProperty("helpTopic", kTopicReset);
     connect(ui_->Bt_Speichern, &QPushButton::clicked, this, &TF_SaveConfig::Bt_SpeichernClick);
     connect(ui_->Bt_Wiederherstellen, &QPushButton::clicked, this, &TF_SaveConfig::Bt_WiederherstellenClick);
     connect(ui_->Bt_Zurucksetzen, &QPushButton::clicked, this, &TF_SaveConfig::Bt_ZurucksetzenClick);
@@ -57,7 +63,9 @@ void TF_SaveConfig::FormShow() {
 
 void TF_SaveConfig::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F1 && showHelp_) {
-        showHelp_(kTopicWindow);
+        // The topic of the focused button, else the window's.
+        QVariant topic = focusWidget() ? focusWidget()->property("helpTopic") : QVariant();
+        showHelp_(topic.isValid() ? topic.toInt() : kTopicWindow);
         return;
     }
     QDialog::keyPressEvent(event);
