@@ -16,3 +16,7 @@ ls -1 "$out" | grep -E '^(remote|details|repeat|confirm)_' | wc -l
 # The power on/off and output action windows and their editors.
 RIVO_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen build/tests/ui_test_actionscreens -silent
 ls -1 "$out" | grep -c '^actions_'
+# The clock window, the configuration window (done and running), the other
+# settings, add-on modules, Info and release-notes windows.
+RIVO_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen build/tests/ui_test_clockwindows -silent
+ls -1 "$out" | grep -E "^(timer|saveconfig|othersettings|zusatzmodule|info|changelog)"

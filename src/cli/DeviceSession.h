@@ -48,6 +48,9 @@ public:
     int open(bool allowPartial = false);
 
     device::Device& device() { return device_; }
+    // `code`, unless the device went away meanwhile: then the message and
+    // exitcode::DeviceLost.
+    int lostOr(int code);
     TerminalPrompter& prompter() { return prompter_; }
     std::ostream& err() { return err_; }
 
