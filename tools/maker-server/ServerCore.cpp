@@ -132,6 +132,9 @@ Response ServerCore::handle(const Request& request) {
         return r;
     }
     if (request.path == "/_control") return control(request);
+    if (request.path == "/_echo")  // what the client sent, for its tests
+        return text("Accept: " + request.accept + "\nUser-Agent: " + request.userAgent + "\nCookie: " +
+                    request.cookie + "\n");
     Response r;
     if (fault("http500")) {
         r = text("Internal Server Error", 500);

@@ -23,6 +23,7 @@ struct Request {
     std::vector<std::pair<std::string, std::string>> params;
     std::string authorization;  // the Authorization header, if any
     std::string cookie;         // the Cookie header, if any
+    std::string accept, userAgent;
 };
 
 struct Response {

@@ -20,6 +20,8 @@ rivo::maker::Request requestOf(const httplib::Request& req) {
     for (const auto& [k, v] : req.params) r.params.emplace_back(k, v);
     r.authorization = req.get_header_value("Authorization");
     r.cookie = req.get_header_value("Cookie");
+    r.accept = req.get_header_value("Accept");
+    r.userAgent = req.get_header_value("User-Agent");
     return r;
 }
 
@@ -66,6 +68,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         data = tmpl;
+        std::cerr << "Daten: " << data << "\n";
     }
     options.dataFolder = data;
     rivo::maker::ServerCore core(options);
@@ -106,6 +109,5 @@ int main(int argc, char** argv) {
     }
     std::string shownHost = host.find(':') != std::string::npos ? "[" + host + "]" : host;
     std::cout << "ready " << (tls ? "https://" : "http://") << shownHost << ":" << port << std::endl;
-    std::cerr << "Daten: " << data << "\n";
     return server->listen_after_bind() ? 0 : 1;
 }
