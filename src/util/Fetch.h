@@ -19,3 +19,15 @@ struct FetchResult {
 using Fetch = std::function<FetchResult(const std::string& pathAndQuery)>;
 
 }  // namespace rivo::util
+
+namespace rivo::util {
+
+// What a window or command needs to talk to the maker's server: the request
+// itself and the two tests that come before it.
+struct ServerAccess {
+    Fetch fetch;
+    std::function<bool()> connected;  // the computer has a network connection
+    std::function<bool()> reachable;  // the server answers the reachability test
+};
+
+}  // namespace rivo::util
