@@ -59,7 +59,7 @@ bool ProfileStore::open(const std::string& path, std::string& error) {
     }
     const char* schema =
         "CREATE TABLE IF NOT EXISTS profiles ("
-        " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " id INTEGER PRIMARY KEY,"
         " rc_name TEXT NOT NULL, rc_device TEXT NOT NULL, rc_code TEXT NOT NULL,"
         " name TEXT NOT NULL, protocol TEXT NOT NULL,"
         " UNIQUE (rc_name, rc_device, rc_code, name, protocol))";
