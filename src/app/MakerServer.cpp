@@ -195,7 +195,12 @@ bool MakerServerClient::IsHostReachable() {
 }
 
 bool MakerServerClient::IsConnectedToInternet() const {
+    if (networkCheck_) return networkCheck_();
     return isLoopbackUrl(settings_.url) || systemHasNetworkConnection();
+}
+
+util::ServerAccess MakerServerClient::access() {
+    return {fetcher(), [this] { return IsConnectedToInternet(); }, [this] { return IsHostReachable(); }};
 }
 
 util::Fetch MakerServerClient::fetcher() {

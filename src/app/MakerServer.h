@@ -75,6 +75,11 @@ public:
     // interface that is up with an address. A server on a loopback address
     // needs none, so then this is true.
     bool IsConnectedToInternet() const;
+    // Replaces the system's connection state (tests of the offline case).
+    void setNetworkCheck(std::function<bool()> check) { networkCheck_ = std::move(check); }
+
+    // The three as the subsystems take them.
+    util::ServerAccess access();
 
     // The full address of a path on the configured server.
     std::string urlOf(const std::string& pathAndQuery) const;
@@ -87,6 +92,7 @@ private:
 
     ServerSettings settings_;
     std::function<void()> pump_;
+    std::function<bool()> networkCheck_;
     std::chrono::milliseconds readTimeout_{5000};
     std::chrono::milliseconds normalTimeout_{5000};
     std::chrono::milliseconds reachTimeout_{1000};

@@ -1,10 +1,11 @@
 #pragma once
 // The messages of the profile exchange.
+#include "util/Fetch.h"
 
 namespace rivo::remote::texts {
 
-inline constexpr const char* kNoInternet = "Es besteht aktuell keine Verbindung zum Internet!";
-inline constexpr const char* kServerUnreachable = "Der Server ist momentan nicht erreichbar!";
+using util::texts::kNoInternet;
+using util::texts::kServerUnreachable;
 inline constexpr const char* kUploadNameEmpty =
     "Geben Sie eine möglichst genaue Bezeichnung\nfür die Fernbedienung an, damit andere\nNutzer das Profil "
     "später leicht finden können!";

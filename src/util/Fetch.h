@@ -22,6 +22,11 @@ using Fetch = std::function<FetchResult(const std::string& pathAndQuery)>;
 
 namespace rivo::util {
 
+namespace texts {
+inline constexpr const char* kNoInternet = "Es besteht aktuell keine Verbindung zum Internet!";
+inline constexpr const char* kServerUnreachable = "Der Server ist momentan nicht erreichbar!";
+}  // namespace texts
+
 // What a window or command needs to talk to the maker's server: the request
 // itself and the two tests that come before it.
 struct ServerAccess {
