@@ -12,6 +12,7 @@
 #include "MakerServerProcess.h"
 #include "ProfileStore.h"
 #include "RemoteUiSupport.h"
+#include "ScreenSupport.h"
 #include "ScriptedPrompter.h"
 #include "SimDevice.h"
 #include "app/ui/ServerSession.h"
@@ -72,6 +73,7 @@ private slots:
     void remoteWindowButtonsFollowTheirRules();
     void downloadFromTheRemoteWindowReachesTheDevice();
     void windowsKeepPaintingDuringARequest();
+    void screens();
 };
 
 void ExchangeUiTest::uploadDialogChecksAndReportsEachAnswer() {
@@ -265,6 +267,26 @@ void ExchangeUiTest::windowsKeepPaintingDuringARequest() {
     QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
     QVERIFY(busyCursorSeen);
     QVERIFY(!QApplication::overrideCursor());
+}
+
+void ExchangeUiTest::screens() {
+    MakerServerProcess server;
+    ui::ServerSession session(at(server.url()));
+    ScriptedPrompter prompter;
+    analysis::TProtocol current;
+    ui::TF_UploadRemote upload(session.access(), prompter, "Wohnzimmer", current, 33);
+    upload.show();
+    test::shoot(&upload, "exchange_upload");
+    {
+        ui::TF_DownloadRemote empty(session.access(), prompter, current);
+        empty.show();
+        test::shoot(&empty, "exchange_download_empty");
+    }
+    QVERIFY(share(session.client(), "Philips TV / YKF278-001 / 2422 5490 2543", "Wohnzimmer", 13));
+    QVERIFY(share(session.client(), "Sony RM-ED 009 & Co", "Küche", 14));
+    ui::TF_DownloadRemote list(session.access(), prompter, current);
+    list.show();
+    test::shoot(&list, "exchange_download_list");
 }
 
 QTEST_MAIN(ExchangeUiTest)
