@@ -9,6 +9,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "ExchangeFixtures.h"
 #include "MakerServerProcess.h"
 #include "ProfileStore.h"
 #include "RemoteUiSupport.h"
@@ -37,29 +38,26 @@ app::ServerSettings at(const std::string& url) {
     return s;
 }
 
-analysis::TProtocol sample(std::uint8_t zeroSpace) {
-    analysis::TProtocol p;
-    p.Coding = 3;
-    p.Modulation = 1;
-    p.Bits = 32;
-    p.Header = {213, 106};
-    p.preDataBits = 16;
-    p.CodeCount = 1;
-    p.Zero = {13, zeroSpace};
-    p.One = {13, 40};
-    p.Mask = {0xff, 0xff, 0, 0, 0, 0};
-    p.System = {0x04, 0xfb, 0, 0, 0, 0};
-    p.Mode = 1;
-    p.Pause = 36;
-    return p;
-}
-
 // Puts a profile on the server the way the dialog does.
 bool share(app::MakerServerClient& client, const std::string& description, const std::string& name,
            std::uint8_t zeroSpace) {
     ScriptedPrompter p;
-    return remote::uploadProfile(client.access(), p, {description, "TV", ""}, name, sample(zeroSpace), 33);
+    return remote::uploadProfile(client.access(), p, {description, "TV", ""}, name, test::necLikeProtocol(zeroSpace), 33);
 }
+
+// The remote window on a fresh stand-in receiver, talking to the server.
+struct RemoteWindow {
+    explicit RemoteWindow(ui::ServerSession& session) {
+        window = std::make_unique<ui::TF_Remote>(state, d.device, d.prompter, waiter, log);
+        window->setServerAccess(session.access());
+    }
+    QPushButton* button(const char* name) { return window->findChild<QPushButton*>(name); }
+    test::SimDevice d;
+    analysis::AnalysisState state;
+    ui::EventLoopWaiter waiter;
+    remote::TeachLog log{""};
+    std::unique_ptr<ui::TF_Remote> window;
+};
 
 }  // namespace
 
@@ -80,7 +78,7 @@ void ExchangeUiTest::uploadDialogChecksAndReportsEachAnswer() {
     MakerServerProcess server;
     ui::ServerSession session(at(server.url()));
     ScriptedPrompter prompter;
-    auto protocol = sample(13);
+    auto protocol = test::necLikeProtocol(13);
     auto run = [&](const QString& description) {
         prompter.clear();
         ui::TF_UploadRemote dialog(session.access(), prompter, "Wohnzimmer", protocol, 33);
@@ -180,45 +178,40 @@ void ExchangeUiTest::downloadDialogRefusesABrokenProfile() {
 
 void ExchangeUiTest::remoteWindowButtonsFollowTheirRules() {
     MakerServerProcess server;
-    test::SimDevice d;
-    QVERIFY(d.ready());
-    analysis::AnalysisState state;
-    ui::EventLoopWaiter waiter;
-    remote::TeachLog log("");
-    ui::TF_Remote window(state, d.device, d.prompter, waiter, log);
     ui::ServerSession session(at(server.url()));
-    window.setServerAccess(session.access());
+    RemoteWindow r(session);
+    QVERIFY(r.d.ready());
     int uploads = 0, downloads = 0;
-    window.setUploadDialog([&] { ++uploads; });
-    window.setDownloadChooser([&]() -> std::optional<remote::ProfileReply> {
+    r.window->setUploadDialog([&] { ++uploads; });
+    r.window->setDownloadChooser([&]() -> std::optional<remote::ProfileReply> {
         ++downloads;
         return std::nullopt;
     });
-    window.show();
-    QVERIFY(window.findChild<QPushButton*>("Bt_download")->isEnabled());
-    QVERIFY(window.findChild<QPushButton*>("Bt_upload")->isEnabled());
+    r.window->show();
+    QVERIFY(r.button("Bt_download")->isEnabled());
+    QVERIFY(r.button("Bt_upload")->isEnabled());
 
-    state.CurrentProtocol.Modulation = analysis::RAW;
-    window.findChild<QPushButton*>("Bt_upload")->click();
+    r.state.CurrentProtocol.Modulation = analysis::RAW;
+    r.button("Bt_upload")->click();
     QCOMPARE(uploads, 0);
-    QCOMPARE(d.prompter.texts(), std::vector<std::string>{remote::texts::kRawNotUploadable});
-    state.CurrentProtocol.Modulation = analysis::PDM;
-    window.findChild<QPushButton*>("Bt_upload")->click();
+    QCOMPARE(r.d.prompter.texts(), std::vector<std::string>{remote::texts::kRawNotUploadable});
+    r.state.CurrentProtocol.Modulation = analysis::PDM;
+    r.button("Bt_upload")->click();
     QCOMPARE(uploads, 1);
 
-    d.prompter.clear();
+    r.d.prompter.clear();
     session.client().setNetworkCheck([] { return false; });
-    window.findChild<QPushButton*>("Bt_download")->click();
+    r.button("Bt_download")->click();
     QCOMPARE(downloads, 0);
-    QCOMPARE(d.prompter.texts(), std::vector<std::string>{remote::texts::kNoInternet});
+    QCOMPARE(r.d.prompter.texts(), std::vector<std::string>{remote::texts::kNoInternet});
     session.client().setNetworkCheck({});
-    d.prompter.clear();
+    r.d.prompter.clear();
     QVERIFY(server.setFault("http500"));
-    window.findChild<QPushButton*>("Bt_download")->click();
+    r.button("Bt_download")->click();
     QCOMPARE(downloads, 0);
-    QCOMPARE(d.prompter.texts(), std::vector<std::string>{remote::texts::kServerUnreachable});
+    QCOMPARE(r.d.prompter.texts(), std::vector<std::string>{remote::texts::kServerUnreachable});
     QVERIFY(server.setFault("http500", false));
-    window.findChild<QPushButton*>("Bt_download")->click();
+    r.button("Bt_download")->click();
     QCOMPARE(downloads, 1);
 }
 
@@ -226,25 +219,20 @@ void ExchangeUiTest::downloadFromTheRemoteWindowReachesTheDevice() {
     MakerServerProcess server;
     ui::ServerSession session(at(server.url()));
     QVERIFY(share(session.client(), "Yamaha RAV 123", "Vom Server", 17));
-    test::SimDevice d;
-    QVERIFY(d.ready());
-    analysis::AnalysisState state;
-    ui::EventLoopWaiter waiter;
-    remote::TeachLog log("");
-    ui::TF_Remote window(state, d.device, d.prompter, waiter, log);
-    window.setServerAccess(session.access());
-    window.show();
+    RemoteWindow r(session);
+    QVERIFY(r.d.ready());
+    r.window->show();
     bool seen = false;
     test::clickInNextDialog<ui::TF_DownloadRemote>("Bt_Download", &seen);
-    window.findChild<QPushButton*>("Bt_download")->click();
+    r.button("Bt_download")->click();
     QVERIFY(seen);
-    QTRY_VERIFY_WITH_TIMEOUT(!window.saveRunning(), 10000);
-    QVERIFY(window.profileUnsaved());
-    auto stored = test::storedProfile(d.sim);
+    QTRY_VERIFY_WITH_TIMEOUT(!r.window->saveRunning(), 10000);
+    QVERIFY(r.window->profileUnsaved());
+    auto stored = test::storedProfile(r.d.sim);
     QCOMPARE(stored.name, std::string("Vom Server"));
     QCOMPARE(int(stored.protocol.Zero.Space), 17);
-    QCOMPARE(stored.protocol.Mask, sample(17).Mask);
-    QCOMPARE(stored.protocol.System, sample(17).System);
+    QCOMPARE(stored.protocol.Mask, test::necLikeProtocol(17).Mask);
+    QCOMPARE(stored.protocol.System, test::necLikeProtocol(17).System);
 }
 
 void ExchangeUiTest::windowsKeepPaintingDuringARequest() {
