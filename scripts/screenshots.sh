@@ -20,3 +20,6 @@ ls -1 "$out" | grep -c '^actions_'
 # settings, add-on modules, Info and release-notes windows.
 RIVO_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen build/tests/ui_test_clockwindows -silent
 ls -1 "$out" | grep -E "^(timer|saveconfig|othersettings|zusatzmodule|info|changelog)"
+# The profile exchange dialogs, against the maker-server stand-in.
+RIVO_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen build/tests/ui_test_exchange -silent screens
+ls -1 "$out" | grep -E '^exchange_'
