@@ -3,6 +3,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -34,6 +36,7 @@ struct LircArgs {
     bool linux = false, windows = false, irman = false, uirt2 = false;
     bool configStrings = false, noConfigStrings = false;
     bool add = false;
+    double timeoutSeconds = 0;  // 0: wait for key presses as long as it takes
 };
 
 std::optional<std::vector<T_Vorlage>> loadTemplates(util::Prompter& prompter) {
@@ -218,18 +221,24 @@ int listKeys(const GlobalOptions& options, const LircArgs& a) {
 }
 
 // What the user typed while keys are being pressed: "s" skips the key,
-// "a" cancels. Only whole lines count; nothing typed is nothing.
+// "a" cancels. Only whole lines count. A line that starts with a digit is
+// an answer typed ahead and stays for the next question.
 enum class Typed { Nothing, Skip, Cancel };
 Typed pollTyped() {
     static bool closed = false;
     if (closed) return Typed::Nothing;
+    // Lines already buffered by an earlier answer count as typed.
     pollfd p{STDIN_FILENO, POLLIN, 0};
-    if (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP))) return Typed::Nothing;
-    std::string line;
-    if (!std::getline(std::cin, line)) {
+    bool buffered = std::cin.rdbuf()->in_avail() > 0;
+    if (!buffered && (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP)))) return Typed::Nothing;
+    int next = std::cin.peek();
+    if (next == std::char_traits<char>::eof()) {
         closed = true;
         return Typed::Nothing;
     }
+    if (std::isdigit(next)) return Typed::Nothing;
+    std::string line;
+    std::getline(std::cin, line);
     line = util::trim(line);
     if (line == "s" || line == "S") return Typed::Skip;
     if (line == "a" || line == "A") return Typed::Cancel;
@@ -245,7 +254,7 @@ void printProgress(const std::string& key, int progress) {
 
 // Learns one key, as the learning dialog does.
 LearnResult learnKey(device::Device& dev, TerminalPrompter& prompter, T_LircEntry& entry, bool singleKeyMode,
-                     bool add, bool askBeforeCancel) {
+                     bool add, bool askBeforeCancel, double timeoutSeconds) {
     std::cout << "\n" << texts::kPressKey << ": " << entry.KeyName << "\n"
               << texts::kPressRepeatedly << "\n"
               << texts::kDoNotHold << "\n"
@@ -255,7 +264,13 @@ LearnResult learnKey(device::Device& dev, TerminalPrompter& prompter, T_LircEntr
     LearnSession session(actions::deviceLink(dev));
     session.begin();
     LearnResult result = LearnResult::Cancelled;
+    using Clock = std::chrono::steady_clock;
+    auto lastPress = Clock::now();
     for (;;) {
+        if (timeoutSeconds > 0 && Clock::now() - lastPress > std::chrono::duration<double>(timeoutSeconds)) {
+            std::cerr << "Kein Tastendruck empfangen; abgebrochen.\n";
+            break;
+        }
         Typed typed = pollTyped();
         if (typed == Typed::Skip && !singleKeyMode) {
             result = LearnResult::Skipped;
@@ -274,6 +289,7 @@ LearnResult learnKey(device::Device& dev, TerminalPrompter& prompter, T_LircEntr
             dev.waiter().waitMs(static_cast<unsigned>(step.next.value_or(actions::KeyCodeCapture::kPollInterval).count()));
             continue;
         }
+        lastPress = Clock::now();
         const auto& e = step.evaluation;
         if (e.step == LearnEvaluation::Step::Learned) {
             printProgress(entry.KeyName, 100);
@@ -322,14 +338,16 @@ int learnConfig(const GlobalOptions& options, const LircArgs& a) {
     device::Device& dev = session.device();
     bool learnedAny = false;
     if (single >= 0) {
-        auto r = learnKey(dev, session.prompter(), doc.LircEntries[static_cast<std::size_t>(single)], true, a.add, false);
+        auto r = learnKey(dev, session.prompter(), doc.LircEntries[static_cast<std::size_t>(single)], true, a.add, false,
+                          a.timeoutSeconds);
         if (r != LearnResult::Learned) return dev.connected() ? kCancelled : exitcode::DeviceLost;
         learnedAny = true;
     } else {
         LearnAllRun run(doc);
         while (run.current() >= 0) {
             int i = run.current();
-            auto r = learnKey(dev, session.prompter(), doc.LircEntries[static_cast<std::size_t>(i)], false, a.add, i != 0);
+            auto r = learnKey(dev, session.prompter(), doc.LircEntries[static_cast<std::size_t>(i)], false, a.add, i != 0,
+                              a.timeoutSeconds);
             if (!dev.connected()) return exitcode::DeviceLost;
             if (r == LearnResult::Skipped) dev.waiter().waitMs(300);
             run.next(r);
@@ -365,6 +383,7 @@ const CommandRegistration lircReg(60, [](CLI::App& app, GlobalOptions& options, 
     learn->add_option("FILE", a->file, "lircd.conf")->required();
     learn->add_option("--key", a->key, "nur diese Taste anlernen");
     learn->add_flag("--add", a->add, "weiteren Code lernen statt den vorhandenen zu ersetzen");
+    learn->add_option("--timeout", a->timeoutSeconds, "abbrechen, wenn so viele Sekunden kein Tastendruck kommt");
     learn->callback([a, &options, &exit] { exit.value = learnConfig(options, *a); });
 
     auto* write = lirc->add_subcommand("write", "lircd.conf mit Name und Daten des Geräts (neu) schreiben");

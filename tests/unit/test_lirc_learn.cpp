@@ -137,3 +137,36 @@ TEST(LircLearnTexts, InconsistencyMessageLines) {
     EXPECT_TRUE(single.ends_with("Empfängers.\n "));
     EXPECT_NE(inconsistencyMessage(false).find("um diese Taste\nauszulassen"), std::string::npos);
 }
+
+// A report that reaches the program in two parts is one code, never a code
+// with zero bytes in place of the part still on its way.
+#include <chrono>
+
+#include "PtyPair.h"
+#include "lirc/LearnSession.h"
+
+TEST(LircLearnSession, SplitReportIsCollectedWhole) {
+    using namespace std::chrono_literals;
+    rivo::test::PtyPair pty;
+    rivo::device::COMPort port;
+    auto h = port.OpenComPort(pty.path());
+    ASSERT_NE(h, rivo::device::kInvalidHandle);
+    port.SetupComPort(h);
+    LearnSession session(rivo::actions::DeviceLink{port, h, 18, 33});
+    session.begin();
+    EXPECT_TRUE(pty.drain().ends_with("GQJV"));
+
+    pty.send(std::string("\x0A\x1B\x2C", 3));
+    auto first = session.tick(1000ms);
+    EXPECT_FALSE(first.evaluated);
+    ASSERT_TRUE(first.next.has_value());
+    pty.send(std::string("\x3D\x4E\x5F", 3));
+    auto second = session.tick(1200ms);
+    ASSERT_TRUE(second.evaluated);
+    EXPECT_EQ(session.received(), std::vector<T6ByteArray>{(T6ByteArray{0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F})});
+    EXPECT_EQ(second.evaluation.progress, 25);
+    EXPECT_EQ(pty.drain(), "LQJV");
+
+    session.end();
+    EXPECT_EQ(session.captureState(), rivo::actions::CaptureState::Idle);
+}
