@@ -7,6 +7,9 @@
 #include "app/ui/SingleInstance.h"
 #include "app/ui/TerminationSignals.h"
 #include "app/ui/TForm1.h"
+#include "app/DataFiles.h"
+#include "lirc/KeyNames.h"
+#include "lirc/ui/TFLircdConf.h"
 #include "remote/ui/RemoteWindowLauncher.h"
 #include "util/ui/MessageBoxPrompter.h"
 
@@ -26,6 +29,12 @@ int main(int argc, char** argv) {
     rivo::ui::TForm1 window;
     rivo::ui::RemoteWindowLauncher remoteWindow(window);
     window.setFunctionWindow(rivo::device::FunctionButton::Bt_Remote, [&remoteWindow] { remoteWindow.open(); });
+    rivo::ui::LircUiContext lirc(window.device(), window.prompter(), window.waiter());
+    lirc.keyNamesFile = rivo::app::findProgramDataFile(rivo::lirc::kKeyNamesFileName)
+                            .value_or(rivo::app::executableFolder() + "/" + rivo::lirc::kKeyNamesFileName);
+    lirc.showHelp = [&window](int topic) { window.showHelp(topic); };
+    rivo::ui::TFLircdConf lircWindow(lirc, &window);
+    window.setLircWindow([&lircWindow] { lircWindow.exec(); });
     rivo::ui::TerminationSignals signals_([&window] { window.close(); });
     if (QScreen* screen = QApplication::primaryScreen())
         window.move(screen->availableGeometry().center() - window.rect().center());
