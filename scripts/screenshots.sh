@@ -13,3 +13,6 @@ ls -1 "$out"
 # The remote window's pages, the details editor per modulation and the dialogs.
 RIVO_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen build/tests/ui_test_remotescreens -silent
 ls -1 "$out" | grep -E '^(remote|details|repeat|confirm)_' | wc -l
+# The LIRC editor (empty and with keys) and its dialogs.
+RIVO_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen build/tests/ui_test_lircwindows -silent
+ls -1 "$out" | grep -E '^lirc_'

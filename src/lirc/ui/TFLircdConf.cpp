@@ -89,13 +89,16 @@ TFLircdConf::TFLircdConf(LircUiContext& ctx, QWidget* parent)
     connect(ui_->Bt_Down, &QPushButton::clicked, this, &TFLircdConf::Bt_DownClick);
     connect(ui_->Bt_Schliessen, &QPushButton::clicked, this, [this] { close(); });
     connect(ui_->Lb_EmptyLink, &QLabel::linkActivated, this, [this] { editKeySelection(); });
-    connect(g, &QTableWidget::itemSelectionChanged, this, &TFLircdConf::updateMoveButtons);
+    connect(g, &QTableWidget::itemSelectionChanged, this, [this] {
+        // The remembered position follows the user's choice of key, by mouse or keyboard.
+        if (!filling_) {
+            int key = markedKey();
+            if (key >= 0) ctx_.KeyPosition = key + 1;
+        }
+        updateMoveButtons();
+    });
     connect(g, &QTableWidget::cellDoubleClicked, this, [this](int row) {
         if (row >= 0 && static_cast<std::size_t>(row) < rowKey_.size()) editKey();
-    });
-    connect(g, &QTableWidget::cellClicked, this, [this](int) {
-        int key = markedKey();
-        if (key >= 0) ctx_.KeyPosition = key + 1;
     });
     connect(g, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         int row = grid()->rowAt(pos.y());

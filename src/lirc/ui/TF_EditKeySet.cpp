@@ -29,7 +29,8 @@ TF_EditKeySet::TF_EditKeySet(LircUiContext& ctx, QWidget* parent)
     connect(ui_->Bt_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui_->ListBox1, &QListWidget::itemSelectionChanged, this, &TF_EditKeySet::updateButtons);
     connect(ui_->ListBox2, &QListWidget::itemSelectionChanged, this, &TF_EditKeySet::updateButtons);
-    connect(ui_->cmbVorlagen, &QComboBox::activated, this, [this] { ui_->Bt_VorlageLaden->setEnabled(true); });
+    connect(ui_->cmbVorlagen, &QComboBox::currentIndexChanged, this,
+            [this](int index) { ui_->Bt_VorlageLaden->setEnabled(index >= 0); });
     ui_->ListBox2->viewport()->installEventFilter(this);
 }
 
