@@ -1,5 +1,8 @@
 #include "actions/ActionStorage.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "actions/ActionTexts.h"
 
 namespace rivo::actions {
@@ -21,6 +24,29 @@ std::uint8_t fw8(int firmwareVersion) { return static_cast<std::uint8_t>(firmwar
 void request(const DeviceLink& link, const std::string& command, bool flushFirst = true) {
     if (flushFirst) link.port.FlushComPort(link.handle);
     link.port.WriteComString(link.handle, command);
+}
+
+// An entry reply, read until it is complete: at 9600 baud a ten-byte
+// entry takes longer to arrive than one read's 10 ms, and a busy device
+// answers later still. Each byte may take the byte time-out.
+std::string readEntryReply(const DeviceLink& link) {
+    constexpr std::size_t kMaxReply = 10;
+    using Clock = std::chrono::steady_clock;
+    std::string reply;
+    auto deadline = Clock::now() + std::chrono::milliseconds(device::kByteTimeoutMs);
+    for (;;) {
+        auto bytes = reinterpret_cast<const std::uint8_t*>(reply.data());
+        std::size_t need = std::min(kMaxReply, std::max<std::size_t>(3, expectedEntryLength(bytes, reply.size())));
+        if (reply.size() >= need) break;
+        std::string got = link.port.ReadComBlock(link.handle, static_cast<int>(need - reply.size()));
+        if (!got.empty()) {
+            reply += got;
+            deadline = Clock::now() + std::chrono::milliseconds(device::kByteTimeoutMs);
+        } else if (!link.port.isOpen(link.handle) || Clock::now() >= deadline) {
+            break;
+        }
+    }
+    return reply;
 }
 
 // The largest count a device can hold: every entry takes at least three
@@ -74,7 +100,7 @@ ReadOutcome readActionsFromDevice(const DeviceLink& link, ActionTable& table, ut
     }
     for (int slot = 0; slot < count; ++slot) {
         request(link, readEntryCommand(slot));
-        std::string reply = link.port.ReadComBlock(link.handle, 10);
+        std::string reply = readEntryReply(link);
         auto entry = decodeEntry(reinterpret_cast<const std::uint8_t*>(reply.data()), reply.size());
         if (!entry) {
             prompter.message(texts::kReadError, util::Icon::Error);

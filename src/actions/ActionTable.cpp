@@ -88,6 +88,15 @@ std::vector<std::uint8_t> encodeEntry(const TAction& a) {
     return out;
 }
 
+std::size_t expectedEntryLength(const std::uint8_t* bytes, std::size_t count) {
+    if (count == 0) return 1;
+    std::uint8_t m = bytes[0];
+    if ((m & 7) == 7) return 2u + (m >> 5);
+    if (m & 0x08) return 1u + (m & 7);
+    if (count < 2) return 2;
+    return 2u + ((bytes[1] >> 5) & 1) + ((bytes[1] >> 4) & 1) + (m & 7);
+}
+
 std::optional<DecodedEntry> decodeEntry(const std::uint8_t* bytes, std::size_t count) {
     if (count < 3) return std::nullopt;
     Reply r{bytes, count};
@@ -101,7 +110,8 @@ std::optional<DecodedEntry> decodeEntry(const std::uint8_t* bytes, std::size_t c
         e.Code = readCode(r, 2, m >> 5);
         return e;
     }
-    TAction a{};
+    TAction a;
+    a.Modus = a.Exec = a.Art = 0;
     a.Channel = m >> 5;
     int n = m & 7;
     if (m & 0x08) {

@@ -61,6 +61,10 @@ std::vector<std::uint8_t> storedCodeBytes(const T6ByteArray& code);
 std::vector<std::uint8_t> encodeEntry(const TOnOff& entry);
 std::vector<std::uint8_t> encodeEntry(const TAction& entry);
 
+// How many bytes the entry that starts with `bytes` takes, as far as the
+// bytes at hand tell (an output action's flag byte decides its delays).
+std::size_t expectedEntryLength(const std::uint8_t* bytes, std::size_t count);
+
 using DecodedEntry = std::variant<TOnOff, TAction>;
 // One "SAR" reply. std::nullopt for fewer than 3 bytes. Missing code bytes
 // read as 0; a code whose stored bytes are all zero becomes the any-code

@@ -1,5 +1,7 @@
 #include "actions/KeyCode.h"
 
+#include "util/Text.h"
+
 namespace rivo::actions {
 
 namespace {
@@ -31,7 +33,7 @@ std::string codeText(const std::uint8_t* bytes, std::size_t count) {
     return out;
 }
 
-std::string codeText(const T6ByteArray& code) { return codeText(code.data(), code.size()); }
+std::string codeText(const T6ByteArray& code) { return util::codeText(code); }
 
 bool Validate_FBCode(const std::string& text) { return text.size() <= 12 && allHex(text); }
 

@@ -78,8 +78,10 @@ std::string runControl(const std::string& rawLine, Receiver& rx, LinkControl& li
         else return error("usage: foreign on|off|ok|vc");
         return "ok";
     }
-    if (cmd == "drop-ok" && arg.empty()) {
-        rx.dropNextOk();
+    if (cmd == "drop-ok") {
+        auto n = arg.empty() ? std::optional<std::uint8_t>(1) : byteValue(arg);
+        if (!n || *n == 0) return error("usage: drop-ok [N] (1 = the next OK)");
+        rx.dropNextOk(*n);
         return "ok";
     }
     if (cmd == "corrupt" && arg.empty()) {
@@ -103,8 +105,19 @@ std::string runControl(const std::string& rawLine, Receiver& rx, LinkControl& li
         return "ok";
     }
     if (cmd == "keycode") {
-        auto k = parseKeyCode(arg);
+        // keycode HEX12 [split N | cut N]
+        std::size_t blank = arg.find(' ');
+        auto k = parseKeyCode(arg.substr(0, blank));
         if (!k) return error(k.error());
+        if (blank != std::string::npos) {
+            std::string how = util::trim(arg.substr(blank + 1));
+            std::size_t sep = how.find(' ');
+            std::string mode = how.substr(0, sep);
+            auto n = sep == std::string::npos ? std::nullopt : byteValue(util::trim(how.substr(sep + 1)));
+            if ((mode != "split" && mode != "cut") || !n || *n < 1 || *n > 5)
+                return error("usage: keycode HEX12 [split N|cut N] (N = 1 to 5 bytes first)");
+            rx.splitNextReport(*n, mode == "split");
+        }
         rx.queueKeyCode(*k);
         return "ok";
     }

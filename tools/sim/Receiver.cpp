@@ -62,6 +62,7 @@ std::optional<TimePoint> Receiver::nextDeadline(TimePoint now) const {
         if (!next || t < *next) next = t;
     };
     if (draining_) consider(lastInput_ + kPayloadGap);
+    if (!reportRest_.empty() && !silent_) consider(reportRestAt_);
     if (!input_.empty()) {
         TimePoint payloadEnd = lastInput_ + kPayloadGap;
         consider(payloadEnd > now ? payloadEnd : lastInput_ + kStaleGap);
@@ -102,8 +103,10 @@ void Receiver::restart() {
     capture_.reset();
     keyCapture_ = false;
     inputReporting_ = false;
-    dropOk_ = false;
+    dropOkIn_ = 0;
     corrupt_ = false;
+    split_.reset();
+    reportRest_.clear();
 }
 
 void Receiver::queueCapture(Capture c) {
@@ -122,10 +125,7 @@ void Receiver::send(std::string_view bytes) {
 }
 
 void Receiver::sendOk() {
-    if (dropOk_) {
-        dropOk_ = false;
-        return;
-    }
+    if (dropOkIn_ > 0 && --dropOkIn_ == 0) return;
     send("OK");
 }
 
@@ -201,11 +201,27 @@ void Receiver::takeCaptureIfArmed() {
 }
 
 void Receiver::sendReports(TimePoint now) {
+    // A report once begun is finished whatever the program asked since.
+    if (!reportRest_.empty() && now >= reportRestAt_ && !silent_) {
+        send(reportRest_);
+        reportRest_.clear();
+    }
     // A hung device keeps its key presses for when it answers again.
     if (now < nextReport_ || state_.updateMode || silent_) return;
     if (keyCapture_) {
         if (auto code = nextKeyCode()) {
-            send(std::string_view(reinterpret_cast<const char*>(code->data()), code->size()));
+            std::string_view bytes(reinterpret_cast<const char*>(code->data()), code->size());
+            if (split_) {
+                auto first = static_cast<std::size_t>(std::clamp(split_->firstBytes, 1, 5));
+                send(bytes.substr(0, first));
+                if (split_->restComes) {
+                    reportRest_ = std::string(bytes.substr(first));
+                    reportRestAt_ = now + kSplitReportGap;
+                }
+                split_.reset();
+            } else {
+                send(bytes);
+            }
             nextReport_ = now + kReportSpacing;
             return;
         }

@@ -30,6 +30,9 @@ constexpr milliseconds kPayloadGap{8};
 constexpr milliseconds kStaleGap{100};
 // Spacing of unprompted reports (key codes, input pins): one key press each.
 constexpr milliseconds kReportSpacing{250};
+// A key-code report split on request: its second part follows one poll tick
+// of the program later, as a report caught mid-way by a read would.
+constexpr milliseconds kSplitReportGap{200};
 
 // How a non-receiver answers the identification.
 enum class ForeignMode { Off, Probe, NoOk, NotIdentified };
@@ -76,7 +79,8 @@ public:
         input_.clear();
     }
     void setForeign(ForeignMode m) { foreign_ = m; }
-    void dropNextOk() { dropOk_ = true; }
+    // The n-th "OK" from now (1 = the next) is not sent.
+    void dropNextOk(int n = 1) { dropOkIn_ = n; }
     void corruptNextByte() { corrupt_ = true; }
     bool silent() const { return silent_; }
     ForeignMode foreign() const { return foreign_; }
@@ -84,6 +88,10 @@ public:
     // Key presses from outside.
     void queueCapture(Capture c);
     void queueKeyCode(const KeyCode& k) { queue_.pushKeyCode(k); }
+    // The next key-code report goes out as its first `firstBytes` bytes;
+    // the rest follows kSplitReportGap later, or never when `restComes` is
+    // false (a report cut short).
+    void splitNextReport(int firstBytes, bool restComes) { split_ = Split{firstBytes, restComes}; }
     void queueInputPins(std::uint8_t bits) { pins_.push_back(bits); }
 
     // Used by the interpreters.
@@ -137,8 +145,15 @@ private:
 
     bool silent_ = false;
     ForeignMode foreign_ = ForeignMode::Off;
-    bool dropOk_ = false;
+    int dropOkIn_ = 0;
     bool corrupt_ = false;
+    struct Split {
+        int firstBytes;
+        bool restComes;
+    };
+    std::optional<Split> split_;
+    std::string reportRest_;
+    TimePoint reportRestAt_{};
 
     bool armed_ = false;
     std::optional<Capture> capture_;
