@@ -69,6 +69,8 @@ TEST(LircLearnDevice, PressSequencesStoreWhatTheyShould) {
         {{A, B, A, B}, {25, 50, 75, 100}, Step::Learned, {A, B}},
         {{A, B, B, B}, {25, 50, 75, 100}, Step::Learned, {B}},
         {{A, B, C}, {25, 50, 75}, Step::Inconsistent, {C}},
+        // Reports that reach the program in two parts are each one whole code.
+        {{A + " split 3", A + " split 2"}, {25, 100}, Step::Learned, {A}},
     };
     for (const auto& c : cases) {
         LearnSession session(actions::deviceLink(d.device));
