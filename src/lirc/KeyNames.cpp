@@ -2,44 +2,21 @@
 
 #include <algorithm>
 
+#include "lirc/FileText.h"
 #include "util/AtomicFile.h"
 #include "util/Codec1252.h"
 #include "util/Text.h"
 
 namespace rivo::lirc {
-namespace {
-
-bool validUtf8(const std::string& s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (len == 0 || i + len > s.size()) return false;
-        for (std::size_t k = 1; k < len; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return false;
-        i += len;
-    }
-    return true;
-}
-
-std::string trimAll(const std::string& s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
-}
-
-}  // namespace
-
 std::vector<T_Vorlage> parseKeyNames(const std::string& bytes) {
-    std::string text = validUtf8(bytes) ? bytes : util::fromCp1252(bytes);
+    std::string text = isUtf8(bytes) ? bytes : util::fromCp1252(bytes);
     if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
     std::vector<T_Vorlage> templates{T_Vorlage{kCompleteKeySet, {}}};
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t end = text.find_first_of("\r\n", pos);
         if (end == std::string::npos) end = text.size();
-        std::string line = trimAll(text.substr(pos, end - pos));
+        std::string line = trimLine(text.substr(pos, end - pos));
         pos = end + 1;
         if (line.empty()) continue;
         if (line.front() == '[') {
@@ -47,13 +24,13 @@ std::vector<T_Vorlage> parseKeyNames(const std::string& bytes) {
             continue;
         }
         std::size_t hash = line.find('#');
-        std::string name = trimAll(line.substr(0, hash));
+        std::string name = trimLine(line.substr(0, hash));
         // A line that names no key (a comment) adds nothing to pick.
         if (name.empty()) continue;
         std::string hint;
         if (hash != std::string::npos) {
             std::size_t second = line.find('#', hash + 1);
-            hint = trimAll(line.substr(hash + 1, second == std::string::npos ? std::string::npos : second - hash - 1));
+            hint = trimLine(line.substr(hash + 1, second == std::string::npos ? std::string::npos : second - hash - 1));
         }
         templates.back().Keys.push_back(T_Keyname{name, hint});
     }

@@ -2,6 +2,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "lirc/FileText.h"
 #include "lirc/LircFile.h"
 #include "util/AtomicFile.h"
 #include "util/Codec1252.h"
@@ -21,15 +22,6 @@ std::string lower(std::string s) {
 }
 
 bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
-
-// Whitespace as the file's lines may carry it (Windows editors, tabs).
-std::string trimLine(const std::string& s) {
-    std::size_t b = 0, e = s.size();
-    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    while (b < e && blank(s[b])) ++b;
-    while (e > b && blank(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
 
 int parseDecimal(const std::string& token) {
     int value = 0;

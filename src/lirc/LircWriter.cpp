@@ -2,40 +2,21 @@
 
 #include "lirc/LircFile.h"
 #include "util/AtomicFile.h"
-#include "util/Codec1252.h"
+#include "lirc/FileText.h"
+#include "util/Text.h"
 
 namespace rivo::lirc {
 namespace {
 
 const std::string kRule = "#" + std::string(76, '-');
+
+// "0102FF": the block's bytes as two upper-case digits each, nothing between.
+std::string blockHex(const std::string& bytes) {
+    std::string hex = util::hexBytes(bytes);
+    std::erase(hex, ' ');
+    return hex;
+}
 constexpr std::size_t kKeyPartWidth = 29;
-
-// One character at a time, so that one character the code page lacks does
-// not cost the whole line.
-std::string toFileText(const std::string& utf8) {
-    if (auto whole = util::toCp1252(utf8)) return *whole;
-    std::string out;
-    std::size_t i = 0;
-    while (i < utf8.size()) {
-        auto lead = static_cast<unsigned char>(utf8[i]);
-        std::size_t len = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
-        if (i + len > utf8.size()) len = 1;
-        auto one = util::toCp1252(utf8.substr(i, len));
-        out += one ? *one : "?";
-        i += len;
-    }
-    return out;
-}
-
-std::string hexUpper(const std::string& bytes) {
-    std::string out;
-    char buf[3];
-    for (char c : bytes) {
-        std::snprintf(buf, sizeof buf, "%02X", static_cast<unsigned char>(c));
-        out += buf;
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -68,7 +49,7 @@ std::string formatLircConf(const LircDocument& doc, const WriterDeviceData& devi
         line("#--- Konfigurations-Strings zur Auto-Konfiguration für Easy-VDR (und andere Programme) ---");
         line("#");
         line("# Brovi_FB_Name_Str=\"" + ac.name + "\"");
-        line("# Brovi_FB_Conf_Str=\"" + hexUpper(ac.protocolBlock) + "\"");
+        line("# Brovi_FB_Conf_Str=\"" + blockHex(ac.protocolBlock) + "\"");
         for (std::size_t i = 0; i < ac.powerOnCodes.size(); ++i)
             line("# Brovi_FB_Pwr_On_" + std::to_string(i) + "=\"" + T6ByteArrayToString(ac.powerOnCodes[i]) + "\"");
     }

@@ -54,6 +54,24 @@ Attempt learn(test::SimDevice& d, LearnSession& session, const std::vector<std::
     return a;
 }
 
+// The stand-in left free for the terminal program, and a file of keys.
+struct TerminalSetup {
+    test::SimDevice d;
+    test::TempDir dir;
+    std::string file = dir.file("lircd.conf");
+    bool ready() {
+        if (!d.ready()) return false;
+        d.device.closeByWindow();
+        return true;
+    }
+    void writeKeys(std::vector<T_LircEntry> keys, bool linuxLineEnds) {
+        LircDocument doc;
+        doc.LircEntries = std::move(keys);
+        doc.LinuxLineEnds = linuxLineEnds;
+        ASSERT_FALSE(saveFileTo(doc, file, {}).has_value());
+    }
+};
+
 }  // namespace
 
 TEST(LircLearnDevice, PressSequencesStoreWhatTheyShould) {
@@ -133,15 +151,11 @@ TEST(LircLearnDevice, RunOverATemplateWithSkipAndCancel) {
 }
 
 TEST(LircLearnDevice, TerminalLearnsOneKeyAndWritesTheFile) {
-    test::SimDevice d;
-    ASSERT_TRUE(d.ready());
-    d.device.closeByWindow();
-    test::TempDir dir;
-    std::string file = dir.file("lircd.conf");
-    LircDocument doc;
-    doc.LircEntries = {{"KEY_POWER", "", {code(C)}, {}}, {"KEY_OK", "", {}, {}}};
-    doc.LinuxLineEnds = true;
-    ASSERT_FALSE(saveFileTo(doc, file, {}).has_value());
+    TerminalSetup t;
+    ASSERT_TRUE(t.ready());
+    auto& d = t.d;
+    const auto& file = t.file;
+    t.writeKeys({{"KEY_POWER", "", {code(C)}, {}}, {"KEY_OK", "", {}, {}}}, true);
 
     for (const auto& p : {A, B, A, B}) ASSERT_EQ(d.sim.control("keycode " + p), "ok");
     auto r = test::runCli({"--port", d.sim.link(), "lirc", "learn", file, "--key", "KEY_OK"});
@@ -170,14 +184,11 @@ TEST(LircLearnDevice, TerminalLearnsOneKeyAndWritesTheFile) {
 }
 
 TEST(LircLearnDevice, TerminalRunSkipsAndCancelsAtTheThirdKey) {
-    test::SimDevice d;
-    ASSERT_TRUE(d.ready());
-    d.device.closeByWindow();
-    test::TempDir dir;
-    std::string file = dir.file("lircd.conf");
-    LircDocument doc;
-    doc.LircEntries = {{"KEY_1", "", {code(C)}, {}}, {"KEY_2", "", {}, {}}, {"KEY_3", "", {}, {}}, {"KEY_4", "", {}, {}}};
-    ASSERT_FALSE(saveFileTo(doc, file, {}).has_value());
+    TerminalSetup t;
+    ASSERT_TRUE(t.ready());
+    auto& d = t.d;
+    const auto& file = t.file;
+    t.writeKeys({{"KEY_1", "", {code(C)}, {}}, {"KEY_2", "", {}, {}}, {"KEY_3", "", {}, {}}, {"KEY_4", "", {}, {}}}, false);
     std::string before = *util::readWholeFile(file);
 
     // "s" skips a key, "a" cancels; the question before discarding is
