@@ -22,6 +22,7 @@
 #include "RemoteUiSupport.h"
 #include "ScriptedPrompter.h"
 #include "SimDevice.h"
+#include "app/ui/TForm1.h"
 #include "lirc/LircFile.h"
 #include "lirc/ui/TFLircdConf.h"
 #include "lirc/ui/TF_EditKeySet.h"
@@ -386,6 +387,45 @@ private slots:
         QVERIFY(!w.close());
         o.prompter.script({util::Button::No});
         QVERIFY(w.close());
+    }
+
+    void mainMenuOpensTheEditorWithTheStatusTimerStopped() {
+        test::SimProcess sim;
+        TempDir home;
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home.path()));
+        QDir().mkpath(QString::fromStdString(home.path() + "/Brovi"));
+        std::ofstream(home.path() + "/Brovi/Rivomatic_USB.ini")
+            << "[Allgemein]\ncheckUpdates=False\nPorts=" << sim.link() << "\n";
+        ScriptedPrompter prompter;
+        ui::TForm1 w(&prompter);
+        auto* item = w.findChild<QAction*>("Lircdconferstellen1");
+        QVERIFY(!item->isEnabled());
+        int opened = 0;
+        bool timerDuring = true;
+        w.setLircWindow([&] {
+            ++opened;
+            timerDuring = w.statusTimer()->isActive();
+        });
+        QVERIFY(item->isEnabled());
+        w.show();
+        QVERIFY(QTest::qWaitFor([&] { return w.startupDone(); }, 15000));
+        QVERIFY(w.statusTimer()->isActive());
+        item->trigger();
+        QCOMPARE(opened, 1);
+        QVERIFY(!timerDuring);
+        QVERIFY(w.statusTimer()->isActive());
+        w.close();
+    }
+
+    void helpKeyOpensTheEditorsTopic() {
+        Offline o;
+        std::vector<int> topics;
+        o.ctx.showHelp = [&](int topic) { topics.push_back(topic); };
+        TFLircdConf w(o.ctx);
+        w.show();
+        QTest::keyClick(&w, Qt::Key_F1);
+        w.findChild<QAction*>("Hilfeanzeigen1")->trigger();
+        QCOMPARE(topics, (std::vector<int>{ui::kHelpLircEditor, ui::kHelpLircEditor}));
     }
 
     void learningThroughTheStandIn() {

@@ -363,6 +363,14 @@ void TFLircdConf::closeEvent(QCloseEvent* event) {
 
 void TFLircdConf::reject() { close(); }
 
+void TFLircdConf::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        if (ctx_.showHelp) ctx_.showHelp(kHelpLircEditor);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 // ---- key commands ----
 
 void TFLircdConf::editKey() {

@@ -53,6 +53,14 @@ bool TF_EditKeySet::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+void TF_EditKeySet::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F1) {
+        if (ctx_.showHelp) ctx_.showHelp(kHelpKeySet);
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void TF_EditKeySet::FormShow() {
     sel_.emplace(ctx_.KeyTemplates, ctx_.doc, Neu);
     FillLeftGrid();
