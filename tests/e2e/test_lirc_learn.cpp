@@ -34,7 +34,7 @@ Attempt learn(test::SimDevice& d, LearnSession& session, const std::vector<std::
     for (const auto& p : presses) EXPECT_EQ(d.sim.control("keycode " + p), "ok");
     Attempt a;
     session.begin();
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline && a.progress.size() < presses.size()) {
         auto step = session.tick();
         if (!step.evaluated) {

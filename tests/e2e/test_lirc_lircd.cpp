@@ -18,6 +18,7 @@
 #include "actions/ActionStorage.h"
 #include "lirc/LircFile.h"
 #include "remote/ProfileStorage.h"
+#include "remote/ProtocolBlock.h"
 #include "util/AtomicFile.h"
 #include "util/Text.h"
 
@@ -139,12 +140,23 @@ TEST(LircLircd, WrittenFilesServeTheirKeysInBothVariants) {
         test::SimDevice d;
         ASSERT_TRUE(d.ready());
         auto access = remote::deviceAccess(d.device);
+        // The name has no length: it ends after 16 bytes or a pause, as in
+        // the program's save sequence.
         ASSERT_FALSE(remote::StoreConfigNameToDevice(access, profileName).has_value());
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         analysis::TProtocol p;
         p.Coding = 3;
         p.Modulation = 2;
         p.Bits = 32;
         remote::StoreProtocolToDevice(access, p);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        auto block = remote::encodeProtocolBlock(p, static_cast<std::uint8_t>(d.device.FirmwareVersion));
+        std::string blockHex;
+        for (auto b : block) {
+            char two[3];
+            std::snprintf(two, sizeof two, "%02X", b);
+            blockHex += two;
+        }
         actions::ActionTable table;
         table.OnOffActions = {{code("03B800000000"), 1, 0}, {code("00F101000000"), 3, 0}};
         ASSERT_EQ(actions::saveActionsToDevice(actions::deviceLink(d.device), table, d.prompter),
@@ -176,6 +188,7 @@ TEST(LircLircd, WrittenFilesServeTheirKeysInBothVariants) {
             EXPECT_NE(text.find(std::string("# model:      K\xFC" "che PC") + (v.lf ? "\n" : "\r\n")), std::string::npos);
             EXPECT_NE(text.find("  name            " + lircName), std::string::npos);
             EXPECT_NE(text.find("# Brovi_FB_Name_Str=\"K\xFC" "che PC\""), std::string::npos);
+            EXPECT_NE(text.find("# Brovi_FB_Conf_Str=\"" + blockHex + "\""), std::string::npos) << blockHex;
             EXPECT_NE(text.find("# Brovi_FB_Pwr_On_0=\"03B800000000\""), std::string::npos);
             EXPECT_NE(text.find("# Brovi_FB_Pwr_On_1=\"00F101000000\""), std::string::npos);
             EXPECT_NE(text.find("# remark:   Wohnzimmer-Fernbedienung"), std::string::npos);
