@@ -63,6 +63,19 @@ private:
     std::atomic<bool> done_{false};
 };
 
+// The program's end of the pty, set up as a connection leaves it.
+struct Link {
+    PtyPair pty;
+    rivo::device::COMPort port;
+    rivo::device::PortHandle handle;
+    Link() {
+        handle = port.OpenComPort(pty.path());
+        port.SetupComPort(handle);
+        pty.drain();
+    }
+    DeviceLink link() { return {port, handle, 18, 33}; }
+};
+
 std::string bytes(const std::vector<std::uint8_t>& v) { return std::string(v.begin(), v.end()); }
 
 }  // namespace
@@ -100,11 +113,8 @@ TEST(ActionsStorage, EntryLengthFromItsFirstBytes) {
 }
 
 TEST(ActionsStorage, SlowRepliesAreReadWhole) {
-    PtyPair pty;
-    rivo::device::COMPort port;
-    auto handle = port.OpenComPort(pty.path());
-    port.SetupComPort(handle);
-    pty.drain();
+    Link l;
+    auto& pty = l.pty;
     TAction output{{1, 2, 3, 4, 5, 6}, 0, 2, 1, 2, 2, 1, 5, 130};
     TOnOff power{{0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F}, 3, 0x05};
     SlowTable device(pty);
@@ -112,7 +122,7 @@ TEST(ActionsStorage, SlowRepliesAreReadWhole) {
     device.start();
     rivo::test::ScriptedPrompter prompter;
     ActionTable t;
-    auto outcome = readActionsFromDevice({port, handle, 18, 33}, t, prompter);
+    auto outcome = readActionsFromDevice(l.link(), t, prompter);
     EXPECT_TRUE(outcome.complete);
     EXPECT_TRUE(prompter.entries().empty());
     EXPECT_EQ(t.PinDirections, 0x21);
@@ -124,11 +134,8 @@ TEST(ActionsStorage, SlowRepliesAreReadWhole) {
 }
 
 TEST(ActionsStorage, UnansweredEntryEndsTheReadWithOneMessage) {
-    PtyPair pty;
-    rivo::device::COMPort port;
-    auto handle = port.OpenComPort(pty.path());
-    port.SetupComPort(handle);
-    pty.drain();
+    Link l;
+    auto& pty = l.pty;
     SlowTable device(pty);
     device.pause = std::chrono::milliseconds(0);
     TOnOff power{{1, 2, 3, 0, 0, 0}, 1, 0};
@@ -137,7 +144,7 @@ TEST(ActionsStorage, UnansweredEntryEndsTheReadWithOneMessage) {
     device.start();
     rivo::test::ScriptedPrompter prompter;
     ActionTable t;
-    auto outcome = readActionsFromDevice({port, handle, 18, 33}, t, prompter);
+    auto outcome = readActionsFromDevice(l.link(), t, prompter);
     EXPECT_FALSE(outcome.complete);
     EXPECT_FALSE(t.ReadComplete);
     EXPECT_EQ(outcome.entryCount, 4);
@@ -146,6 +153,6 @@ TEST(ActionsStorage, UnansweredEntryEndsTheReadWithOneMessage) {
     // Such a table is never written back.
     device.stop();  // so that what is sent stays in the pty for the check
     prompter.clear();
-    EXPECT_EQ(saveActionsToDevice({port, handle, 18, 33}, t, prompter), SaveResult::Incomplete);
+    EXPECT_EQ(saveActionsToDevice(l.link(), t, prompter), SaveResult::Incomplete);
     EXPECT_EQ(pty.drain(), "");
 }

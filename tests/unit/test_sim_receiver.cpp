@@ -232,6 +232,38 @@ TEST(SimReceiver, SilentDeviceKeepsKeyPressesWithoutAskingForTicks) {
     EXPECT_TRUE(!next || *next > d.now);
 }
 
+TEST(SimReceiver, KeyCodeReportSplitOrCutOnRequest) {
+    Device d;
+    d.command("GQJV");
+    EXPECT_EQ(runControl("keycode 0A1B2C3D4E5F split 2", d.rx, d.link), "ok");
+    EXPECT_EQ(d.wait(1ms), str({0x0A, 0x1B}));
+    // The rest is due one poll tick later, and comes then and not before.
+    auto next = d.rx.nextDeadline(d.now);
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(*next - d.now, 200ms);
+    EXPECT_EQ(d.wait(199ms), "");
+    EXPECT_EQ(d.wait(1ms), str({0x2C, 0x3D, 0x4E, 0x5F}));
+    // Only the next report is split; a cut one never completes.
+    EXPECT_EQ(runControl("keycode 010203040506 cut 3", d.rx, d.link), "ok");
+    EXPECT_EQ(d.wait(100ms), str({1, 2, 3}));
+    EXPECT_EQ(d.wait(1000ms), "");
+    EXPECT_EQ(runControl("keycode 010203040506", d.rx, d.link), "ok");
+    EXPECT_EQ(d.wait(1ms), str({1, 2, 3, 4, 5, 6}));
+    for (const char* bad : {"keycode 010203040506 split 6", "keycode 010203040506 split", "keycode 010203040506 half 2"})
+        EXPECT_EQ(runControl(bad, d.rx, d.link).rfind("error", 0), 0u) << bad;
+}
+
+TEST(SimReceiver, DropsTheNthOk) {
+    using namespace std::string_literals;
+    Device d;
+    EXPECT_EQ(runControl("drop-ok 3", d.rx, d.link), "ok");
+    EXPECT_EQ(d.command("SISQJV\x01\x00"s), "OK");
+    EXPECT_EQ(d.command("SISQJV\x01\x00"s), "OK");
+    EXPECT_EQ(d.command("SISQJV\x01\x00"s), "");
+    EXPECT_EQ(d.command("SISQJV\x01\x00"s), "OK");
+    EXPECT_EQ(runControl("drop-ok 0", d.rx, d.link).rfind("error", 0), 0u);
+}
+
 // --- update mode ----------------------------------------------------------------
 
 TEST(SimReceiver, UpdateModeProbeReadsAndLeavesViaRestartByte) {
