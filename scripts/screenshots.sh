@@ -23,3 +23,6 @@ ls -1 "$out" | grep -E "^(timer|saveconfig|othersettings|zusatzmodule|info|chang
 # The profile exchange dialogs, against the maker-server stand-in.
 RIVO_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen build/tests/ui_test_exchange -silent screens
 ls -1 "$out" | grep -E '^exchange_'
+# The LIRC editor (empty and with keys) and its dialogs.
+RIVO_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen build/tests/ui_test_lircwindows -silent
+ls -1 "$out" | grep -E '^lirc_'

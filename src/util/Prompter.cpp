@@ -11,6 +11,7 @@ std::vector<Button> buttonsOf(Buttons set) {
     case Buttons::RetryIgnore: return {Button::Retry, Button::Ignore};
     case Buttons::AbortRetryIgnore: return {Button::Abort, Button::Retry, Button::Ignore};
     case Buttons::YesCancel: return {Button::Yes, Button::Cancel};
+    case Buttons::RetryCancel: return {Button::Retry, Button::Cancel};
     }
     return {Button::Ok};
 }

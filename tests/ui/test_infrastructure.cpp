@@ -65,6 +65,9 @@ private slots:
         QTest::newRow("Wiederholen/Ignorieren") << int(Buttons::RetryIgnore) << int(QMessageBox::Critical)
                                                 << QStringList{"Ignorieren", "Wiederholen"} << "Wiederholen"
                                                 << int(Button::Retry);
+        QTest::newRow("Wiederholen/Abbrechen, Escape") << int(Buttons::RetryCancel) << int(QMessageBox::Critical)
+                                                       << QStringList{"Abbrechen", "Wiederholen"} << ""
+                                                       << int(Button::Cancel);
     }
     void prompterShowsGermanButtonsAndReturnsTheClickedOne() {
         QFETCH(int, set);

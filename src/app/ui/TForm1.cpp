@@ -85,6 +85,7 @@ TForm1::TForm1(util::Prompter* prompter, QWidget* parent)
     connect(ui_->Logfileexportieren1, &QAction::triggered, this, &TForm1::Logfileexportieren1Click);
     connect(ui_->oggleBitRechner1, &QAction::triggered, this, &TForm1::oggleBitRechner1Click);
     connect(ui_->Inhalt1, &QAction::triggered, this, &TForm1::Inhalt1Click);
+    connect(ui_->Lircdconferstellen1, &QAction::triggered, this, &TForm1::Lircdconferstellen1Click);
     connect(ui_->BeimStartnachUpdatessuchen1, &QAction::triggered, this, &TForm1::BeimStartnachUpdatessuchen1Click);
     const std::array<std::pair<QPushButton*, FunctionButton>, device::kFunctionButtons> buttons{{
         {ui_->Bt_Remote, FunctionButton::Bt_Remote},
@@ -127,6 +128,20 @@ HelpWindow& TForm1::helpWindow() {
 
 void TForm1::setFunctionWindow(FunctionButton button, std::function<void()> open) {
     windows_[static_cast<std::size_t>(button)] = std::move(open);
+    syncPanel();
+}
+
+void TForm1::setLircWindow(std::function<void()> open) {
+    lircWindow_ = std::move(open);
+    ui_->Lircdconferstellen1->setEnabled(static_cast<bool>(lircWindow_));
+}
+
+void TForm1::Lircdconferstellen1Click() {
+    if (!lircWindow_ || busy_) return;
+    device_.setStatusTimer(false);
+    syncPanel();
+    lircWindow_();
+    device_.setStatusTimer(true);
     syncPanel();
 }
 

@@ -45,6 +45,9 @@ public:
     // disabled whatever the panel says. The window keeps the status timer
     // rules and the edition checks of each button around the call.
     void setFunctionWindow(device::FunctionButton button, std::function<void()> open);
+    // What "LIRC-Configfile erstellen" opens; the item is enabled once set.
+    // The status timer is stopped while it is open.
+    void setLircWindow(std::function<void()> open);
     // The hardware-version question of the version check; by default the
     // TF_initDevice dialog.
     void setHardwareVersionChooser(std::function<int()> choose);
@@ -74,6 +77,7 @@ public slots:
     void Logfileexportieren1Click();
     void oggleBitRechner1Click();
     void Inhalt1Click();
+    void Lircdconferstellen1Click();
     void BeimStartnachUpdatessuchen1Click();
     void showHelp(int topic);
 
@@ -111,6 +115,7 @@ private:
     bool appDataUsable_ = false;
     QTimer* statusTimer_;
     std::array<std::function<void()>, device::kFunctionButtons> windows_{};
+    std::function<void()> lircWindow_;
     std::function<void()> startupUpdateCheck_;
     std::function<QString()> chooseExportFile_;
     TF_initDevice* initDevice_ = nullptr;

@@ -18,6 +18,11 @@
 #include "maintenance/ui/TF_Info.h"
 #include "maintenance/ui/TF_OtherSettings.h"
 #include "maintenance/ui/TF_SaveConfig.h"
+#include "lirc/KeyNames.h"
+#include "lirc/ui/TFLircdConf.h"
+#include "maintenance/ui/TF_Info.h"
+#include "maintenance/ui/TF_OtherSettings.h"
+#include "maintenance/ui/TF_SaveConfig.h"
 #include "maintenance/ui/TF_Zusatzmodule.h"
 #include "remote/ui/RemoteWindowLauncher.h"
 #include "util/ui/MessageBoxPrompter.h"
@@ -65,6 +70,12 @@ int main(int argc, char** argv) {
         about->setEnabled(true);
         QObject::connect(about, &QAction::triggered, &info, [&info] { info.open(); });
     }
+    rivo::ui::LircUiContext lirc(window.device(), window.prompter(), window.waiter());
+    lirc.keyNamesFile = rivo::app::findProgramDataFile(rivo::lirc::kKeyNamesFileName)
+                            .value_or(rivo::app::executableFolder() + "/" + rivo::lirc::kKeyNamesFileName);
+    lirc.showHelp = [&window](int topic) { window.showHelp(topic); };
+    rivo::ui::TFLircdConf lircWindow(lirc, &window);
+    window.setLircWindow([&lircWindow] { lircWindow.exec(); });
     rivo::ui::TerminationSignals signals_([&window] { window.close(); });
     if (QScreen* screen = QApplication::primaryScreen())
         window.move(screen->availableGeometry().center() - window.rect().center());

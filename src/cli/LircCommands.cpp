@@ -1,0 +1,405 @@
+// rivomatic-cli lirc new|show|write|learn|keys: the LIRC configuration
+// editor in the terminal, for the media PC without a desktop.
+#include <poll.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "actions/ActionStorage.h"
+#include "app/DataFiles.h"
+#include "cli/DeviceSession.h"
+#include "lirc/KeyNames.h"
+#include "lirc/LearnSession.h"
+#include "lirc/LircDeviceData.h"
+#include "lirc/LircFile.h"
+#include "util/Text.h"
+
+namespace rivo::cli {
+namespace {
+
+using namespace rivo::lirc;
+
+// A configuration or key-name file that cannot be read or written.
+constexpr int kFileError = 12;
+// Learning was cancelled.
+constexpr int kCancelled = 1;
+
+struct LircArgs {
+    std::string file;
+    std::string keys, templateName, key;
+    bool force = false;
+    bool linux = false, windows = false, irman = false, uirt2 = false;
+    bool configStrings = false, noConfigStrings = false;
+    bool add = false;
+    double timeoutSeconds = 0;  // 0: wait for key presses as long as it takes
+};
+
+std::optional<std::vector<T_Vorlage>> loadTemplates(util::Prompter& prompter) {
+    auto path = app::findProgramDataFile(kKeyNamesFileName);
+    std::vector<T_Vorlage> templates;
+    if (auto error = LoadKeyNamesFromFile(path.value_or(std::string(kKeyNamesFileName)), templates)) {
+        prompter.message(*error, util::Icon::Error);
+        return std::nullopt;
+    }
+    return templates;
+}
+
+// The device's name and auto-configuration data for the file.
+WriterDeviceData deviceData(device::Device& dev, bool withAutoConfig, util::Prompter& prompter) {
+    auto access = remote::deviceAccess(dev);
+    auto link = actions::deviceLink(dev);
+    return readWriterDeviceData(&access, withAutoConfig, [&] {
+        actions::ActionTable table;
+        actions::readActionsFromDevice(link, table, prompter);
+        std::vector<T6ByteArray> codes;
+        for (const auto& a : table.OnOffActions) codes.push_back(a.Code);
+        return codes;
+    });
+}
+
+int save(LircDocument& doc, const std::string& file, const WriterDeviceData& data, util::Prompter& prompter,
+         bool json) {
+    if (auto error = saveFileTo(doc, file, data)) {
+        prompter.message(*error, util::Icon::Error);
+        return kFileError;
+    }
+    std::string name = lircRemoteName(data.profileName);
+    if (json)
+        std::cout << nlohmann::json{{"file", file}, {"remote_name", name}, {"keys", doc.LircEntries.size()}}.dump()
+                  << "\n";
+    else
+        std::cout << "Gespeichert: " << file << " (Name der Fernbedienung in LIRC: " << name << ")\n";
+    return exitcode::Ok;
+}
+
+int newConfig(const GlobalOptions& options, const LircArgs& a) {
+    TerminalPrompter prompter(options.yes, std::cin, std::cerr);
+    if (a.keys.empty() == a.templateName.empty()) {
+        std::cerr << "Geben Sie entweder --keys oder --template an.\n";
+        return exitcode::Usage;
+    }
+    if (!a.force && std::filesystem::exists(a.file)) {
+        std::cerr << "Die Datei " << a.file << " existiert bereits (--force überschreibt sie).\n";
+        return kFileError;
+    }
+    auto templates = loadTemplates(prompter);
+    if (!templates) return kFileError;
+    LircDocument doc;
+    KeySetSelection selection(*templates, doc, true);
+    if (!a.templateName.empty()) {
+        int t = indexOfTemplate(*templates, a.templateName);
+        if (t < 0) {
+            std::cerr << "Unbekannte Vorlage \"" << a.templateName << "\". Vorlagen:\n";
+            for (const auto& tpl : *templates) std::cerr << "  " << tpl.Name << "\n";
+            return exitcode::Usage;
+        }
+        selection.loadTemplate(t, false);
+    } else {
+        for (const auto& raw : util::Explode(a.keys, ",")) {
+            std::string name = util::trim(raw);
+            int standard = indexOfKeyname(selection.available(), name);
+            // A standard name keeps its description.
+            auto result = standard >= 0 ? KeySetSelection::AddResult{std::nullopt, selection.addToSelection({standard}, -1).front()}
+                                        : selection.addOwnKey(name, -1);
+            if (result.error) {
+                prompter.message(*result.error + (name.empty() ? "" : "\n(" + name + ")"), util::Icon::Warning);
+                return exitcode::Usage;
+            }
+        }
+    }
+    selection.accept(doc);
+    doc.LircFileName = a.file;
+    doc.WriteConfigStrings = true;
+    doc.LinuxLineEnds = true;
+    return save(doc, a.file, WriterDeviceData{}, prompter, options.json);
+}
+
+void printDocument(const LircDocument& doc, bool json) {
+    if (json) {
+        nlohmann::ordered_json keys = nlohmann::ordered_json::array();
+        for (const auto& e : doc.LircEntries) {
+            nlohmann::ordered_json codes = nlohmann::ordered_json::array();
+            for (const auto& c : e.Code) codes.push_back(T6ByteArrayToString(c));
+            keys.push_back({{"name", e.KeyName}, {"remark", e.KeyHint}, {"codes", codes}});
+        }
+        nlohmann::ordered_json j{{"line_ends", doc.LinuxLineEnds ? "linux" : "windows"},
+                                 {"driver", doc.LircDriver == LircDriverVariant::UIRT2 ? "uirt2" : "irman"},
+                                 {"config_strings", doc.WriteConfigStrings},
+                                 {"remarks", doc.Remarks},
+                                 {"keys", keys}};
+        std::cout << j.dump() << "\n";
+        return;
+    }
+    std::cout << "Dateiformat: " << (doc.LinuxLineEnds ? "Linux" : "Windows") << ", LIRC-Treiber: "
+              << (doc.LircDriver == LircDriverVariant::UIRT2 ? "UIRT2" : "IRMan")
+              << ", Config-Strings: " << (doc.WriteConfigStrings ? "ja" : "nein") << "\n";
+    for (const auto& r : doc.Remarks) std::cout << "Bemerkung: " << r << "\n";
+    for (const auto& e : doc.LircEntries) {
+        std::string name = e.KeyName;
+        name.resize(std::max<std::size_t>(name.size() + 1, 25), ' ');
+        std::cout << name << (e.Code.empty() ? std::string(12, ' ') : T6ByteArrayToString(e.Code.front()));
+        if (!e.KeyHint.empty()) std::cout << "  # " << e.KeyHint;
+        std::cout << "\n";
+        for (std::size_t i = 1; i < e.Code.size(); ++i)
+            std::cout << std::string(name.size(), ' ') << T6ByteArrayToString(e.Code[i]) << "\n";
+    }
+}
+
+int showConfig(const GlobalOptions& options, const LircArgs& a) {
+    TerminalPrompter prompter(options.yes, std::cin, std::cerr);
+    LircDocument doc;
+    if (!readFromFile(doc, a.file, prompter)) return kFileError;
+    printDocument(doc, options.json);
+    return exitcode::Ok;
+}
+
+// A file that was read keeps its own variant unless an option says
+// otherwise; a new file gets Linux line ends.
+bool loadForWriting(LircDocument& doc, const std::string& file, util::Prompter& prompter) {
+    doc.LinuxLineEnds = true;
+    doc.LircFileName = file;
+    if (!std::filesystem::exists(file)) return true;
+    return readFromFile(doc, file, prompter);
+}
+
+void applyVariantOptions(LircDocument& doc, const LircArgs& a) {
+    if (a.linux) doc.LinuxLineEnds = true;
+    if (a.windows) doc.LinuxLineEnds = false;
+    if (a.irman) doc.LircDriver = LircDriverVariant::IRMan;
+    if (a.uirt2) doc.LircDriver = LircDriverVariant::UIRT2;
+    if (a.configStrings) doc.WriteConfigStrings = true;
+    if (a.noConfigStrings) doc.WriteConfigStrings = false;
+}
+
+int writeConfig(const GlobalOptions& options, const LircArgs& a) {
+    DeviceSession session(options);
+    LircDocument doc;
+    if (!loadForWriting(doc, a.file, session.prompter())) return kFileError;
+    applyVariantOptions(doc, a);
+    if (int code = session.open(); code != exitcode::Ok) return code;
+    auto data = deviceData(session.device(), doc.WriteConfigStrings, session.prompter());
+    if (!session.device().connected()) {
+        session.err() << "Das Gerät antwortet nicht mehr.\n";
+        return exitcode::DeviceLost;
+    }
+    return save(doc, a.file, data, session.prompter(), options.json);
+}
+
+int listKeys(const GlobalOptions& options, const LircArgs& a) {
+    TerminalPrompter prompter(options.yes, std::cin, std::cerr);
+    auto templates = loadTemplates(prompter);
+    if (!templates) return kFileError;
+    int t = a.templateName.empty() ? 0 : indexOfTemplate(*templates, a.templateName);
+    if (t < 0) {
+        std::cerr << "Unbekannte Vorlage \"" << a.templateName << "\".\n";
+        t = -1;
+    }
+    if (options.json) {
+        nlohmann::ordered_json j = nlohmann::ordered_json::array();
+        if (t >= 0)
+            for (const auto& k : (*templates)[static_cast<std::size_t>(t)].Keys)
+                j.push_back({{"name", k.KeyName}, {"description", k.KeyHint}});
+        std::cout << j.dump() << "\n";
+    } else if (t >= 0) {
+        for (const auto& k : (*templates)[static_cast<std::size_t>(t)].Keys) {
+            std::string name = k.KeyName;
+            name.resize(std::max<std::size_t>(name.size() + 1, 30), ' ');
+            std::cout << name << k.KeyHint << "\n";
+        }
+    }
+    if (t <= 0) {
+        std::ostream& where = t < 0 || options.json ? std::cerr : std::cout;
+        where << "\nVorlagen (--template NAME):\n";
+        for (std::size_t i = 1; i < templates->size(); ++i) where << "  " << (*templates)[i].Name << "\n";
+    }
+    return t < 0 ? exitcode::Usage : exitcode::Ok;
+}
+
+// What the user typed while keys are being pressed: "s" skips the key,
+// "a" cancels. Only whole lines count. A line that starts with a digit is
+// an answer typed ahead and stays for the next question.
+enum class Typed { Nothing, Skip, Cancel };
+Typed pollTyped() {
+    static bool closed = false;
+    if (closed) return Typed::Nothing;
+    // Lines already buffered by an earlier answer count as typed.
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    bool buffered = std::cin.rdbuf()->in_avail() > 0;
+    if (!buffered && (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP)))) return Typed::Nothing;
+    int next = std::cin.peek();
+    if (next == std::char_traits<char>::eof()) {
+        closed = true;
+        return Typed::Nothing;
+    }
+    if (std::isdigit(next)) return Typed::Nothing;
+    std::string line;
+    std::getline(std::cin, line);
+    line = util::trim(line);
+    if (line == "s" || line == "S") return Typed::Skip;
+    if (line == "a" || line == "A") return Typed::Cancel;
+    return Typed::Nothing;
+}
+
+void printProgress(const std::string& key, int progress) {
+    int filled = progress / 5;
+    std::cout << "  " << key << " [" << std::string(static_cast<std::size_t>(filled), '#')
+              << std::string(static_cast<std::size_t>(20 - filled), '.') << "] " << progress << "%\n"
+              << std::flush;
+}
+
+// Learns one key, as the learning dialog does.
+LearnResult learnKey(device::Device& dev, TerminalPrompter& prompter, T_LircEntry& entry, bool singleKeyMode,
+                     bool add, bool askBeforeCancel, double timeoutSeconds) {
+    std::cout << "\n" << texts::kPressKey << ": " << entry.KeyName << "\n"
+              << texts::kPressRepeatedly << "\n"
+              << texts::kDoNotHold << "\n"
+              << (singleKeyMode ? "(a + Eingabe: Abbrechen)\n"
+                                : std::string("(s + Eingabe: Taste überspringen, a + Eingabe: komplett Abbrechen)\n"))
+              << std::flush;
+    LearnSession session(actions::deviceLink(dev));
+    session.begin();
+    LearnResult result = LearnResult::Cancelled;
+    using Clock = std::chrono::steady_clock;
+    auto lastPress = Clock::now();
+    for (;;) {
+        if (timeoutSeconds > 0 && Clock::now() - lastPress > std::chrono::duration<double>(timeoutSeconds)) {
+            std::cerr << "Kein Tastendruck empfangen; abgebrochen.\n";
+            break;
+        }
+        Typed typed = pollTyped();
+        if (typed == Typed::Skip && !singleKeyMode) {
+            result = LearnResult::Skipped;
+            break;
+        }
+        if (typed == Typed::Cancel) {
+            if (!askBeforeCancel || prompter.ask(texts::kCancelRunQuestion, util::Buttons::YesNo, util::Icon::Question) == util::Button::Yes)
+                break;
+        }
+        auto step = session.tick();
+        if (!dev.connected()) {
+            std::cerr << "Das Gerät antwortet nicht mehr.\n";
+            break;
+        }
+        if (!step.evaluated) {
+            dev.waiter().waitMs(static_cast<unsigned>(step.next.value_or(actions::KeyCodeCapture::kPollInterval).count()));
+            continue;
+        }
+        lastPress = Clock::now();
+        const auto& e = step.evaluation;
+        if (e.step == LearnEvaluation::Step::Learned) {
+            printProgress(entry.KeyName, 100);
+            storeLearned(entry, e, add);
+            std::cout << "  OK\n" << std::flush;
+            result = LearnResult::Learned;
+            break;
+        }
+        if (e.step == LearnEvaluation::Step::Inconsistent) {
+            if (prompter.ask(inconsistencyMessage(singleKeyMode), util::Buttons::RetryCancel, util::Icon::Error) !=
+                util::Button::Retry)
+                break;
+            session.retry();
+            printProgress(entry.KeyName, 0);
+        } else {
+            printProgress(entry.KeyName, e.progress);
+        }
+        dev.waiter().waitMs(static_cast<unsigned>(LearnSession::kPauseAfterCode.count()));
+        session.resume();
+    }
+    session.end();
+    return result;
+}
+
+int learnConfig(const GlobalOptions& options, const LircArgs& a) {
+    DeviceSession session(options);
+    LircDocument doc;
+    if (!readFromFile(doc, a.file, session.prompter())) return kFileError;
+    doc.LircFileName = a.file;
+    if (doc.LircEntries.empty()) {
+        std::cerr << "Die Konfiguration enthält keine Tasten.\n";
+        return exitcode::Usage;
+    }
+    int single = -1;
+    if (!a.key.empty()) {
+        single = doc.indexOfKey(a.key);
+        if (single < 0) {
+            std::cerr << "Die Taste \"" << a.key << "\" gibt es in " << a.file << " nicht.\n";
+            return exitcode::Usage;
+        }
+    }
+    if (int code = session.open(); code != exitcode::Ok) {
+        if (code == exitcode::NoDevice) session.prompter().message(texts::kNoDevice, util::Icon::Error);
+        return code;
+    }
+    device::Device& dev = session.device();
+    bool learnedAny = false;
+    if (single >= 0) {
+        auto r = learnKey(dev, session.prompter(), doc.LircEntries[static_cast<std::size_t>(single)], true, a.add, false,
+                          a.timeoutSeconds);
+        if (r != LearnResult::Learned) return dev.connected() ? kCancelled : exitcode::DeviceLost;
+        learnedAny = true;
+    } else {
+        LearnAllRun run(doc);
+        while (run.current() >= 0) {
+            int i = run.current();
+            auto r = learnKey(dev, session.prompter(), doc.LircEntries[static_cast<std::size_t>(i)], false, a.add, i != 0,
+                              a.timeoutSeconds);
+            if (!dev.connected()) return exitcode::DeviceLost;
+            if (r == LearnResult::Skipped) dev.waiter().waitMs(300);
+            run.next(r);
+        }
+        if (run.cancelled()) {
+            std::cout << "Abgebrochen; die Datei bleibt unverändert.\n";
+            return kCancelled;
+        }
+        learnedAny = true;
+    }
+    if (!learnedAny) return kCancelled;
+    auto data = deviceData(dev, doc.WriteConfigStrings, session.prompter());
+    return save(doc, a.file, data, session.prompter(), options.json);
+}
+
+const CommandRegistration lircReg(60, [](CLI::App& app, GlobalOptions& options, ExitCode& exit) {
+    auto a = std::make_shared<LircArgs>();
+    auto* lirc = app.add_subcommand("lirc", "LIRC-Konfigurationsdateien (lircd.conf) erstellen und bearbeiten");
+    lirc->require_subcommand(1);
+
+    auto* neu = lirc->add_subcommand("new", "neue lircd.conf mit gewählten Tastennamen anlegen (ohne Codes)");
+    neu->add_option("FILE", a->file, "lircd.conf")->required();
+    neu->add_option("--keys", a->keys, "Tastennamen, durch Kommas getrennt");
+    neu->add_option("--template", a->templateName, "Vorlage aus lirc_keynames.txt");
+    neu->add_flag("--force", a->force, "eine vorhandene Datei überschreiben");
+    neu->callback([a, &options, &exit] { exit.value = newConfig(options, *a); });
+
+    auto* show = lirc->add_subcommand("show", "Tasten, Codes und Bemerkungen einer lircd.conf zeigen");
+    show->add_option("FILE", a->file, "lircd.conf")->required();
+    show->callback([a, &options, &exit] { exit.value = showConfig(options, *a); });
+
+    auto* learn = lirc->add_subcommand("learn", "IR-Codes der Tasten am Gerät anlernen und die Datei speichern");
+    learn->add_option("FILE", a->file, "lircd.conf")->required();
+    learn->add_option("--key", a->key, "nur diese Taste anlernen");
+    learn->add_flag("--add", a->add, "weiteren Code lernen statt den vorhandenen zu ersetzen");
+    learn->add_option("--timeout", a->timeoutSeconds, "abbrechen, wenn so viele Sekunden kein Tastendruck kommt");
+    learn->callback([a, &options, &exit] { exit.value = learnConfig(options, *a); });
+
+    auto* write = lirc->add_subcommand("write", "lircd.conf mit Name und Daten des Geräts (neu) schreiben");
+    write->add_option("FILE", a->file, "lircd.conf")->required();
+    auto* lf = write->add_flag("--linux", a->linux, "Zeilenenden LF");
+    write->add_flag("--windows", a->windows, "Zeilenenden CR LF")->excludes(lf);
+    auto* irman = write->add_flag("--irman", a->irman, "Treiber-Variante IRMan (pre_data)");
+    write->add_flag("--uirt2", a->uirt2, "Treiber-Variante UIRT2 (driver-Zeile)")->excludes(irman);
+    auto* cs = write->add_flag("--config-strings", a->configStrings, "Config-Strings für easyVDR einfügen");
+    write->add_flag("--no-config-strings", a->noConfigStrings, "keine Config-Strings")->excludes(cs);
+    write->callback([a, &options, &exit] { exit.value = writeConfig(options, *a); });
+
+    auto* keys = lirc->add_subcommand("keys", "vordefinierte Tastennamen und Vorlagen zeigen");
+    keys->add_option("--template", a->templateName, "nur die Tasten dieser Vorlage");
+    keys->callback([a, &options, &exit] { exit.value = listKeys(options, *a); });
+});
+
+}  // namespace
+}  // namespace rivo::cli

@@ -1,0 +1,75 @@
+#include "lirc/LircDocument.h"
+
+#include <algorithm>
+
+#include "util/Text.h"
+
+namespace rivo::lirc {
+
+void LircDocument::insertIntoLircArray(int index, const T_LircEntry& entry) {
+    if (index < 0 || static_cast<std::size_t>(index) >= LircEntries.size())
+        LircEntries.push_back(entry);
+    else
+        LircEntries.insert(LircEntries.begin() + index, entry);
+}
+
+void LircDocument::deleteFromLircArray(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= LircEntries.size()) return;
+    LircEntries.erase(LircEntries.begin() + index);
+}
+
+int LircDocument::indexOfKey(const std::string& name) const {
+    for (int i = static_cast<int>(LircEntries.size()) - 1; i >= 0; --i)
+        if (LircEntries[static_cast<std::size_t>(i)].KeyName == name) return i;
+    return -1;
+}
+
+std::string T6ByteArrayToString(const T6ByteArray& code) { return util::codeText(code); }
+
+namespace {
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+}  // namespace
+
+T6ByteArray StringToT6ByteArray(const std::string& text) {
+    T6ByteArray code{};
+    auto digit = [&](std::size_t i) { return i < text.size() ? std::max(0, hexValue(text[i])) : 0; };
+    for (std::size_t i = 0; i < code.size(); ++i)
+        code[i] = static_cast<std::uint8_t>(digit(2 * i) * 16 + digit(2 * i + 1));
+    return code;
+}
+
+std::vector<std::string> parseLine(char separator, const std::string& text) {
+    std::vector<std::string> tokens;
+    std::string rest = text;
+    for (;;) {
+        std::size_t sep = rest.find(separator);
+        if (sep == std::string::npos) {
+            tokens.push_back(rest);
+            return tokens;
+        }
+        tokens.push_back(rest.substr(0, sep));
+        rest = util::trim(rest.substr(sep + 1));
+        if (rest.empty()) return tokens;
+    }
+}
+
+bool check_Keyname(const std::string& name) {
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    });
+}
+
+bool Validate_FBCode(const std::string& text) {
+    return text.size() == 12 && std::all_of(text.begin(), text.end(), [](char c) { return hexValue(c) >= 0; });
+}
+
+bool isZeroCode(const T6ByteArray& code) {
+    return std::all_of(code.begin(), code.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+}  // namespace rivo::lirc

@@ -1,0 +1,36 @@
+#include "lirc/ui/LircUiContext.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "actions/ActionStorage.h"
+#include "lirc/LircDeviceData.h"
+
+namespace rivo::ui {
+
+lirc::WriterDeviceData LircUiContext::writerData() {
+    if (!device.DeviceFound || !device.connected()) return {};
+    auto access = remote::deviceAccess(device);
+    auto link = actions::deviceLink(device);
+    return lirc::readWriterDeviceData(&access, doc.WriteConfigStrings, [&] {
+        actions::ActionTable table;
+        actions::readActionsFromDevice(link, table, prompter);
+        std::vector<lirc::T6ByteArray> codes;
+        for (const auto& a : table.OnOffActions) codes.push_back(a.Code);
+        return codes;
+    });
+}
+
+int LircUiContext::extMessage(QWidget* parent, const std::string& text, const std::vector<std::string>& captions) {
+    if (ExtMessageDialog) return ExtMessageDialog(parent, text, captions);
+    QMessageBox box(QMessageBox::Question, QString(), QString::fromStdString(text), QMessageBox::NoButton, parent);
+    std::vector<QPushButton*> buttons;
+    for (const auto& c : captions) buttons.push_back(box.addButton(QString::fromStdString(c), QMessageBox::ActionRole));
+    box.setEscapeButton(static_cast<QAbstractButton*>(nullptr));
+    box.exec();
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == buttons[i]) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace rivo::ui

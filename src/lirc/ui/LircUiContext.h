@@ -1,0 +1,53 @@
+#pragma once
+// What the LIRC windows share: the connection, the configuration being
+// edited, the key-name templates, and the ways they ask the user. Tests
+// replace the file choosers and the relabelled question.
+#include <QString>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "device/Device.h"
+#include "lirc/KeyNames.h"
+#include "lirc/LircDocument.h"
+#include "lirc/LircFile.h"
+#include "util/Prompter.h"
+
+class QWidget;
+
+namespace rivo::ui {
+
+struct LircUiContext {
+    LircUiContext(device::Device& d, util::Prompter& p, util::Waiter& w) : device(d), prompter(p), waiter(w) {}
+
+    device::Device& device;
+    util::Prompter& prompter;
+    util::Waiter& waiter;
+    lirc::LircDocument doc;
+    std::vector<lirc::T_Vorlage> KeyTemplates;
+    // The key position the editor remembers: list index + 1, -1 for none.
+    int KeyPosition = -1;
+
+    // The key-name file; by default beside the program or in its data folders.
+    std::string keyNamesFile;
+    // "Hilfe anzeigen"; nothing when not set.
+    std::function<void(int topic)> showHelp;
+    // The open dialog of "Öffnen..."; empty = cancelled.
+    std::function<QString(QWidget* parent)> chooseOpenFile;
+    // The save dialog of "..." in the save dialog, opened in `folder` with
+    // `name`; empty = cancelled.
+    std::function<QString(QWidget* parent, const QString& folder, const QString& name)> chooseSaveFile;
+    // A question whose buttons carry the given captions: the index of the
+    // pressed one, -1 for Escape or the close box.
+    std::function<int(QWidget* parent, const std::string& text, const std::vector<std::string>& captions)>
+        ExtMessageDialog;
+
+    // The device's data for the file, when a device is connected.
+    lirc::WriterDeviceData writerData();
+    int extMessage(QWidget* parent, const std::string& text, const std::vector<std::string>& captions);
+};
+
+inline constexpr int kHelpLircEditor = 60850000;
+inline constexpr int kHelpKeySet = 60854000;
+
+}  // namespace rivo::ui

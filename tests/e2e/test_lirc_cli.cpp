@@ -1,0 +1,97 @@
+// rivomatic-cli lirc new|show|keys|write as a user on a headless machine
+// runs them.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "CliRunner.h"
+#include "SimDevice.h"
+#include "lirc/LircFile.h"
+#include "util/AtomicFile.h"
+
+using namespace rivo;
+using rivo::test::runCli;
+using rivo::test::TempDir;
+
+TEST(LircCli, NewShowAndKeys) {
+    TempDir dir;
+    std::string file = dir.file("tv.conf");
+    auto r = runCli({"lirc", "new", file, "--template", "Fernseher"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = runCli({"--json", "lirc", "show", file});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["line_ends"], "linux");
+    EXPECT_EQ(j["driver"], "irman");
+    ASSERT_GT(j["keys"].size(), 20u);
+    EXPECT_EQ(j["keys"][0]["name"], "KEY_POWER");
+    EXPECT_EQ(j["keys"][0]["remark"], "Ein/Aus");
+    EXPECT_TRUE(j["keys"][0]["codes"].empty());
+
+    // An existing file is not replaced without --force; bad names and
+    // unknown templates are refused.
+    r = runCli({"lirc", "new", file, "--keys", "KEY_OK"});
+    EXPECT_EQ(r.exitCode, 12);
+    struct Case {
+        std::vector<std::string> args;
+        int exit;
+        std::string err;
+    } cases[] = {
+        {{"lirc", "new", dir.file("b.conf"), "--keys", "KEY_OK,MY KEY"}, 2, "Der Tastenname ist ungültig!"},
+        {{"lirc", "new", dir.file("b.conf"), "--keys", "KEY_OK,KEY_OK"}, 2, "bereits vorhanden"},
+        {{"lirc", "new", dir.file("b.conf"), "--template", "Toaster"}, 2, "Unbekannte Vorlage"},
+        {{"lirc", "new", dir.file("b.conf")}, 2, "--keys oder --template"},
+        {{"lirc", "show", dir.file("missing.conf")}, 12, "missing.conf"},
+    };
+    for (const auto& c : cases) {
+        auto rc = runCli(c.args);
+        EXPECT_EQ(rc.exitCode, c.exit) << rc.err;
+        EXPECT_NE(rc.err.find(c.err), std::string::npos) << rc.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("b.conf")));
+
+    r = runCli({"lirc", "new", file, "--keys", "KEY_OK, MY_KEY ,KEY_MUTE", "--force"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    r = runCli({"lirc", "show", file});
+    EXPECT_NE(r.out.find("MY_KEY"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("# Ton aus"), std::string::npos) << r.out;
+
+    r = runCli({"--json", "lirc", "keys", "--template", "Media-Center"});
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_EQ(nlohmann::json::parse(r.out)[0]["name"], "KEY_POWER");
+    r = runCli({"lirc", "keys"});
+    EXPECT_NE(r.out.find("KEY_VOLUMEUP"), std::string::npos);
+    EXPECT_NE(r.out.find("DVD- / Blu-ray-Spieler"), std::string::npos);
+}
+
+TEST(LircCli, WriteKeepsTheFileVariantUnlessAnOptionSaysOtherwise) {
+    test::SimDevice d;
+    ASSERT_TRUE(d.ready());
+    d.device.closeByWindow();
+    TempDir dir;
+    std::string file = dir.file("x.conf");
+    lirc::LircDocument doc;
+    doc.LircEntries = {{"KEY_OK", "", {lirc::StringToT6ByteArray("000000000001")}, {}}};
+    doc.LircDriver = lirc::LircDriverVariant::UIRT2;
+    ASSERT_FALSE(lirc::saveFileTo(doc, file, {}).has_value());  // Windows line ends
+
+    auto r = runCli({"--port", d.sim.link(), "lirc", "write", file});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto text = *util::readWholeFile(file);
+    EXPECT_NE(text.find("\r\n"), std::string::npos);
+    EXPECT_NE(text.find("driver          uirt2"), std::string::npos);
+
+    r = runCli({"--port", d.sim.link(), "lirc", "write", file, "--linux", "--irman"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    text = *util::readWholeFile(file);
+    EXPECT_EQ(text.find("\r\n"), std::string::npos);
+    EXPECT_NE(text.find("pre_data        0xFFFF"), std::string::npos);
+
+    // A new file gets Linux line ends; the conflicting options are refused.
+    std::string fresh = dir.file("fresh.conf");
+    r = runCli({"--port", d.sim.link(), "lirc", "write", fresh});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(util::readWholeFile(fresh)->find("\r\n"), std::string::npos);
+    r = runCli({"--port", d.sim.link(), "lirc", "write", fresh, "--linux", "--windows"});
+    EXPECT_NE(r.exitCode, 0);
+}

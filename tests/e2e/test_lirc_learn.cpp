@@ -1,0 +1,212 @@
+// Learning LIRC codes through the stand-in: its control socket queues the
+// key codes a handset would send, the program captures them over the serial
+// link and decides what to store.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "CliRunner.h"
+#include "SimDevice.h"
+#include "lirc/LearnSession.h"
+#include "lirc/LircFile.h"
+#include "util/AtomicFile.h"
+
+using namespace rivo;
+using namespace rivo::lirc;
+using Step = LearnEvaluation::Step;
+
+namespace {
+
+const std::string A = "0A1B2C3D4E5F", B = "0A1B2C3D4E60", C = "112233445566";
+
+T6ByteArray code(const std::string& text) { return StringToT6ByteArray(text); }
+
+struct Attempt {
+    std::vector<int> progress;  // shown after each press
+    Step end = Step::Continue;  // Continue: no further press came
+};
+
+// Presses the keys on the handset and learns until the evaluation ends the
+// attempt or no further press arrives.
+Attempt learn(test::SimDevice& d, LearnSession& session, const std::vector<std::string>& presses, T_LircEntry& entry,
+              bool add) {
+    for (const auto& p : presses) EXPECT_EQ(d.sim.control("keycode " + p), "ok");
+    Attempt a;
+    session.begin();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline && a.progress.size() < presses.size()) {
+        auto step = session.tick();
+        if (!step.evaluated) {
+            std::this_thread::sleep_for(step.next.value_or(std::chrono::milliseconds(50)));
+            continue;
+        }
+        a.progress.push_back(step.evaluation.progress);
+        if (step.evaluation.step == Step::Learned) storeLearned(entry, step.evaluation, add);
+        if (step.evaluation.step != Step::Continue) {
+            a.end = step.evaluation.step;
+            break;
+        }
+        std::this_thread::sleep_for(LearnSession::kPauseAfterCode);
+        session.resume();
+    }
+    session.end();
+    return a;
+}
+
+// The stand-in left free for the terminal program, and a file of keys.
+struct TerminalSetup {
+    test::SimDevice d;
+    test::TempDir dir;
+    std::string file = dir.file("lircd.conf");
+    bool ready() {
+        if (!d.ready()) return false;
+        d.device.closeByWindow();
+        return true;
+    }
+    void writeKeys(std::vector<T_LircEntry> keys, bool linuxLineEnds) {
+        LircDocument doc;
+        doc.LircEntries = std::move(keys);
+        doc.LinuxLineEnds = linuxLineEnds;
+        ASSERT_FALSE(saveFileTo(doc, file, {}).has_value());
+    }
+};
+
+}  // namespace
+
+TEST(LircLearnDevice, PressSequencesStoreWhatTheyShould) {
+    test::SimDevice d;
+    ASSERT_TRUE(d.ready());
+    struct Case {
+        std::vector<std::string> presses;
+        std::vector<int> progress;
+        Step end;
+        std::vector<std::string> stored;
+    } cases[] = {
+        {{A, A}, {25, 100}, Step::Learned, {A}},
+        {{A, B, A, B}, {25, 50, 75, 100}, Step::Learned, {A, B}},
+        {{A, B, B, B}, {25, 50, 75, 100}, Step::Learned, {B}},
+        {{A, B, C}, {25, 50, 75}, Step::Inconsistent, {C}},
+        // Reports that reach the program in two parts are each one whole code.
+        {{A + " split 3", A + " split 2"}, {25, 100}, Step::Learned, {A}},
+    };
+    for (const auto& c : cases) {
+        LearnSession session(actions::deviceLink(d.device));
+        T_LircEntry entry{"KEY_OK", "", {code(C)}, {}};
+        auto a = learn(d, session, c.presses, entry, false);
+        SCOPED_TRACE(c.presses.size());
+        EXPECT_EQ(a.progress, c.progress);
+        EXPECT_EQ(a.end, c.end);
+        std::vector<T6ByteArray> want;
+        for (const auto& s : c.stored) want.push_back(code(s));
+        EXPECT_EQ(entry.Code, want);
+        // Every way out leaves the receiver quiet.
+        EXPECT_NE(d.sim.control("state").find("\"key_capture\":false"), std::string::npos) << d.sim.control("state");
+    }
+}
+
+TEST(LircLearnDevice, RunOverATemplateWithSkipAndCancel) {
+    test::SimDevice d;
+    ASSERT_TRUE(d.ready());
+    LircDocument doc;
+    doc.LircEntries = {{"KEY_POWER", "Ein/Aus", {}, {}}, {"KEY_1", "", {code(C)}, {}}, {"KEY_2", "", {}, {}},
+                       {"KEY_3", "", {}, {}}};
+    const auto before = doc.LircEntries;
+
+    // Learned, skipped, then cancelled at the third key: all as before.
+    {
+        LearnAllRun run(doc);
+        LearnSession session(actions::deviceLink(d.device));
+        EXPECT_EQ(learn(d, session, {A, A}, doc.LircEntries[0], false).end, Step::Learned);
+        EXPECT_EQ(doc.LircEntries[0].Code, std::vector<T6ByteArray>{code(A)});
+        ASSERT_TRUE(run.next(LearnResult::Learned));
+        ASSERT_TRUE(run.next(LearnResult::Skipped));
+        ASSERT_EQ(run.current(), 2);
+        EXPECT_EQ(learn(d, session, {B}, doc.LircEntries[2], false).end, Step::Continue);
+        EXPECT_FALSE(run.next(LearnResult::Cancelled));
+        EXPECT_EQ(doc.LircEntries, before);
+        EXPECT_FALSE(doc.LircModified);
+    }
+    // The whole run: every key learned or skipped, the file marked changed.
+    {
+        LearnAllRun run(doc);
+        LearnSession session(actions::deviceLink(d.device));
+        const std::vector<std::vector<std::string>> presses{{A, A}, {}, {B, A, B, A}, {C, C}};
+        while (run.current() >= 0) {
+            auto i = static_cast<std::size_t>(run.current());
+            if (presses[i].empty()) {
+                run.next(LearnResult::Skipped);
+                continue;
+            }
+            auto a = learn(d, session, presses[i], doc.LircEntries[i], false);
+            run.next(a.end == Step::Learned ? LearnResult::Learned : LearnResult::Cancelled);
+        }
+        EXPECT_FALSE(run.cancelled());
+        EXPECT_TRUE(doc.LircModified);
+        EXPECT_EQ(doc.LircEntries[0].Code, std::vector<T6ByteArray>{code(A)});
+        EXPECT_EQ(doc.LircEntries[1].Code, std::vector<T6ByteArray>{code(C)});
+        EXPECT_EQ(doc.LircEntries[2].Code, (std::vector<T6ByteArray>{code(B), code(A)}));
+        EXPECT_EQ(doc.LircEntries[3].Code, std::vector<T6ByteArray>{code(C)});
+    }
+}
+
+TEST(LircLearnDevice, TerminalLearnsOneKeyAndWritesTheFile) {
+    TerminalSetup t;
+    ASSERT_TRUE(t.ready());
+    auto& d = t.d;
+    const auto& file = t.file;
+    t.writeKeys({{"KEY_POWER", "", {code(C)}, {}}, {"KEY_OK", "", {}, {}}}, true);
+
+    for (const auto& p : {A, B, A, B}) ASSERT_EQ(d.sim.control("keycode " + p), "ok");
+    auto r = test::runCli({"--port", d.sim.link(), "lirc", "learn", file, "--key", "KEY_OK"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("100%"), std::string::npos) << r.out;
+
+    for (const auto& p : {C, C}) ASSERT_EQ(d.sim.control("keycode " + p), "ok");
+    r = test::runCli({"--port", d.sim.link(), "lirc", "learn", file, "--key", "KEY_OK", "--add"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    test::ScriptedPrompter prompter;
+    LircDocument back;
+    ASSERT_TRUE(readFromFile(back, file, prompter));
+    ASSERT_EQ(back.LircEntries.size(), 2u);
+    EXPECT_EQ(back.LircEntries[0].Code, std::vector<T6ByteArray>{code(C)});
+    EXPECT_EQ(back.LircEntries[1].Code, (std::vector<T6ByteArray>{code(A), code(B), code(C)}));
+    EXPECT_TRUE(back.LinuxLineEnds);
+    // A fresh device's profile is "not configured"; LIRC gets it as one word.
+    EXPECT_NE(util::readWholeFile(file)->find("  name            not_configured\n"), std::string::npos);
+
+    // A key the file does not have: nothing is learned or written.
+    std::string beforeCancel = *util::readWholeFile(file);
+    r = test::runCli({"--port", d.sim.link(), "lirc", "learn", file, "--key", "KEY_NOPE"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(*util::readWholeFile(file), beforeCancel);
+}
+
+TEST(LircLearnDevice, TerminalRunSkipsAndCancelsAtTheThirdKey) {
+    TerminalSetup t;
+    ASSERT_TRUE(t.ready());
+    auto& d = t.d;
+    const auto& file = t.file;
+    t.writeKeys({{"KEY_1", "", {code(C)}, {}}, {"KEY_2", "", {}, {}}, {"KEY_3", "", {}, {}}, {"KEY_4", "", {}, {}}}, false);
+    std::string before = *util::readWholeFile(file);
+
+    // "s" skips a key, "a" cancels; the question before discarding is
+    // answered "1" (Ja).
+    auto r = test::runCli({"--port", d.sim.link(), "lirc", "learn", file}, "s\ns\na\n1\n");
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("Beim Abbrechen werden alle schon angelernten Tastencodes verworfen."), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.out.find("KEY_3"), std::string::npos);
+    EXPECT_EQ(r.out.find("KEY_4"), std::string::npos);
+    EXPECT_EQ(*util::readWholeFile(file), before);
+    EXPECT_NE(d.sim.control("state").find("\"key_capture\":false"), std::string::npos);
+
+    // Inconsistent presses: the error names the causes; cancelling there
+    // (answer "2") ends a single-key run without writing.
+    for (const auto& p : {A, B, C}) ASSERT_EQ(d.sim.control("keycode " + p), "ok");
+    r = test::runCli({"--port", d.sim.link(), "lirc", "learn", file, "--key", "KEY_2", "--timeout", "10"}, "2\n");
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("Es konnte kein konsistentes Signal empfangen werden!"), std::string::npos) << r.err;
+    EXPECT_EQ(*util::readWholeFile(file), before);
+}

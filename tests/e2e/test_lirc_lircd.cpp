@@ -1,0 +1,227 @@
+// Files written by the program are read by the distribution's LIRC daemon:
+// lircd runs in the foreground on each written file with a private socket
+// and no receiver, and irsend LIST must show the remote's name and every
+// key with its code.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "CliRunner.h"
+#include "SimDevice.h"
+#include "actions/ActionStorage.h"
+#include "lirc/LircFile.h"
+#include "remote/ProfileStorage.h"
+#include "remote/ProtocolBlock.h"
+#include "util/AtomicFile.h"
+#include "util/Text.h"
+
+using namespace rivo;
+using namespace rivo::lirc;
+using rivo::test::TempDir;
+
+namespace {
+
+// lircd in the foreground on one file; always ended with the test.
+class Lircd {
+public:
+    Lircd(const TempDir& dir, const std::string& name, const std::string& confFile)
+        : socket_(dir.file(name + ".sock")), log_(dir.file(name + ".log")) {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            int out = ::open(dir.file(name + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out >= 0) {
+                ::dup2(out, 1);
+                ::dup2(out, 2);
+            }
+            std::string pid = dir.file(name + ".pid");
+            ::execlp("lircd", "lircd", "-n", "-H", "default", "-d", "/dev/null", "-o", socket_.c_str(), "-P",
+                     pid.c_str(), "-L", log_.c_str(), confFile.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // The socket appears once the file has been read.
+        for (int i = 0; i < 1000 && !std::filesystem::exists(socket_); ++i) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    ~Lircd() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        for (int i = 0; i < 250; ++i) {
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    bool running() const { return pid_ > 0 && std::filesystem::exists(socket_); }
+    std::string log() const { return util::readWholeFile(log_).value_or(""); }
+
+    // irsend LIST with the two arguments; its standard output.
+    std::string list(const std::string& remote) const {
+        std::string cmd = "timeout 20 irsend -d '" + socket_ + "' LIST '" + remote + "' '' 2>/dev/null";
+        std::string out;
+        if (FILE* p = ::popen(cmd.c_str(), "r")) {
+            char buf[512];
+            std::size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+            ::pclose(p);
+        }
+        return out;
+    }
+
+private:
+    std::string socket_, log_;
+    pid_t pid_ = -1;
+};
+
+T6ByteArray code(const std::string& text) { return StringToT6ByteArray(text); }
+
+// A dozen keys, some with two codes, one without, remarks with umlauts.
+LircDocument dozenKeys() {
+    LircDocument d;
+    d.LircEntries = {
+        {"KEY_POWER", "Ein/Aus", {code("03B800000000"), code("03B800000080")}, {}},
+        {"KEY_1", "", {code("00F101000000")}, {}},
+        {"KEY_2", "", {code("00F102000000")}, {}},
+        {"KEY_3", "", {code("00F103000000")}, {}},
+        {"KEY_VOLUMEUP", "lauter", {code("1A2B3C4D5E6F"), code("1A2B3C4D5E70")}, {}},
+        {"KEY_VOLUMEDOWN", "leiser", {code("1A2B3C4D5E71")}, {}},
+        {"KEY_MUTE", "Ton aus für Grüße", {code("FFEEDDCCBBAA")}, {}},
+        {"KEY_OK", "", {code("000000000001")}, {}},
+        {"KEY_CHANNELUP", "", {code("0000000000FF"), code("00000000FF00")}, {}},
+        {"KEY_CHANNELDOWN", "", {code("0000FF000000")}, {}},
+        {"KEY_RED", "rot", {}, {}},
+        {"KEY_A_VERY_LONG_NAME_OF_26", "lang", {code("ABCDEF012345")}, {}},
+    };
+    d.Remarks = {"Wohnzimmer-Fernbedienung", "Über dem Kamin, Größe M"};
+    return d;
+}
+
+// What irsend LIST REMOTE prints for the document: one line per code.
+std::vector<std::string> expectedListing(const LircDocument& d) {
+    std::vector<std::string> lines;
+    for (const auto& e : d.LircEntries) {
+        if (e.Code.empty()) lines.push_back("0000000000000000 " + e.KeyName);
+        for (const auto& c : e.Code) {
+            std::string hex = T6ByteArrayToString(c);
+            for (char& ch : hex) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            lines.push_back("0000" + hex + " " + e.KeyName);
+        }
+    }
+    return lines;
+}
+
+std::vector<std::string> nonEmptyLines(const std::string& text) {
+    std::vector<std::string> out;
+    for (auto& l : util::Explode(text, "\n"))
+        if (!util::trim(l).empty()) out.push_back(util::trim(l));
+    return out;
+}
+
+}  // namespace
+
+TEST(LircLircd, WrittenFilesServeTheirKeysInBothVariants) {
+    TempDir dir;
+    const std::string profileName = "Küche PC";
+    const std::string lircName = "K\xFC" "che_PC";  // as the file holds it, in Windows-1252
+    {
+        test::SimDevice d;
+        ASSERT_TRUE(d.ready());
+        auto access = remote::deviceAccess(d.device);
+        // The name has no length: it ends after 16 bytes or a pause, as in
+        // the program's save sequence.
+        ASSERT_FALSE(remote::StoreConfigNameToDevice(access, profileName).has_value());
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        analysis::TProtocol p;
+        p.Coding = 3;
+        p.Modulation = 2;
+        p.Bits = 32;
+        remote::StoreProtocolToDevice(access, p);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        auto block = remote::encodeProtocolBlock(p, static_cast<std::uint8_t>(d.device.FirmwareVersion));
+        std::string blockHex;
+        for (auto b : block) {
+            char two[3];
+            std::snprintf(two, sizeof two, "%02X", b);
+            blockHex += two;
+        }
+        actions::ActionTable table;
+        table.OnOffActions = {{code("03B800000000"), 1, 0}, {code("00F101000000"), 3, 0}};
+        ASSERT_EQ(actions::saveActionsToDevice(actions::deviceLink(d.device), table, d.prompter),
+                  actions::SaveResult::Ok);
+        EXPECT_EQ(remote::getConfigNameFromDevice(access), profileName);
+        d.device.closeByWindow();
+
+        const auto doc = dozenKeys();
+        struct Variant {
+            std::string name;
+            std::vector<std::string> options;
+            bool uirt2, lf;
+        } variants[] = {
+            {"irman", {"--config-strings"}, false, false},
+            {"uirt2", {"--uirt2", "--linux", "--config-strings"}, true, true},
+        };
+        for (const auto& v : variants) {
+            SCOPED_TRACE(v.name);
+            // The file the program wrote before, without the device (Windows line ends).
+            std::string file = dir.file(v.name + ".conf");
+            ASSERT_FALSE(util::writeFileAtomically(file, formatLircConf(doc, WriterDeviceData{})).has_value());
+            std::vector<std::string> args{"--port", d.sim.link(), "lirc", "write", file};
+            args.insert(args.end(), v.options.begin(), v.options.end());
+            auto r = test::runCli(args);
+            ASSERT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_NE(r.out.find("Küche_PC"), std::string::npos) << r.out;
+
+            std::string text = *util::readWholeFile(file);
+            EXPECT_NE(text.find(std::string("# model:      K\xFC" "che PC") + (v.lf ? "\n" : "\r\n")), std::string::npos);
+            EXPECT_NE(text.find("  name            " + lircName), std::string::npos);
+            EXPECT_NE(text.find("# Brovi_FB_Name_Str=\"K\xFC" "che PC\""), std::string::npos);
+            EXPECT_NE(text.find("# Brovi_FB_Conf_Str=\"" + blockHex + "\""), std::string::npos) << blockHex;
+            EXPECT_NE(text.find("# Brovi_FB_Pwr_On_0=\"03B800000000\""), std::string::npos);
+            EXPECT_NE(text.find("# Brovi_FB_Pwr_On_1=\"00F101000000\""), std::string::npos);
+            EXPECT_NE(text.find("# remark:   Wohnzimmer-Fernbedienung"), std::string::npos);
+            EXPECT_NE(text.find("#           \xDC" "ber dem Kamin, Gr\xF6\xDF" "e M"), std::string::npos);
+            EXPECT_EQ(text.find("\r\n") != std::string::npos, !v.lf);
+            EXPECT_EQ(text.find("driver          uirt2") != std::string::npos, v.uirt2);
+
+            Lircd lircd(dir, v.name, file);
+            ASSERT_TRUE(lircd.running()) << lircd.log();
+            EXPECT_EQ(nonEmptyLines(lircd.list("")), std::vector<std::string>{lircName}) << lircd.log();
+            EXPECT_EQ(nonEmptyLines(lircd.list(lircName)), expectedListing(doc)) << lircd.log();
+        }
+    }
+}
+
+TEST(LircLircd, NamesLircWouldCutAreWrittenWhole) {
+    // Without the device the name is "unknown"; a blank or "#" in a profile
+    // name would end the name early, so the writer joins the words.
+    TempDir dir;
+    struct Case {
+        std::string profile, lircName;
+    } cases[] = {{"Wohnzimmer PC", "Wohnzimmer_PC"}, {"TV#2 oben", "TV_2_oben"}, {"", "unknown"}};
+    int n = 0;
+    for (const auto& c : cases) {
+        auto doc = dozenKeys();
+        doc.LinuxLineEnds = true;
+        WriterDeviceData data;
+        data.profileName = c.profile;
+        std::string file = dir.file("n" + std::to_string(n) + ".conf");
+        ASSERT_FALSE(saveFileTo(doc, file, data).has_value());
+        Lircd lircd(dir, "n" + std::to_string(n++), file);
+        ASSERT_TRUE(lircd.running()) << lircd.log();
+        EXPECT_EQ(nonEmptyLines(lircd.list("")), std::vector<std::string>{c.lircName});
+        EXPECT_EQ(nonEmptyLines(lircd.list(c.lircName)).size(), expectedListing(doc).size());
+    }
+}

@@ -1,0 +1,311 @@
+// lircd.conf: the writer's exact text, the reader's rules and messages, and
+// round trips through both.
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "ScriptedPrompter.h"
+#include "lirc/LircFile.h"
+#include "util/AtomicFile.h"
+
+using namespace rivo::lirc;
+using Outcome = LircReadResult::Outcome;
+
+namespace {
+
+T6ByteArray code(const std::string& text) { return StringToT6ByteArray(text); }
+
+LircDocument sampleDocument() {
+    LircDocument d;
+    d.LircEntries = {
+        {"KEY_POWER", "Ein/Aus", {code("03B800000000"), code("03B800000001")}, {}},
+        {"KEY_MUTE", "", {}, {}},
+        {"KEY_ABCDEFGHIJKLMNOPQRSTUVW", "Ärger", {code("112233445566")}, {}},
+    };
+    d.Remarks = {"Erste Zeile", "Küche und Flur"};
+    d.LinuxLineEnds = true;
+    d.WriteConfigStrings = true;
+    return d;
+}
+
+WriterDeviceData sampleDevice() {
+    WriterDeviceData w;
+    w.profileName = "Wohnzimmer PC";
+    w.autoConfig = AutoConfigData{"Wohnzimmer PC", std::string("\x01\x02\xFF", 3), {code("0A1B2C3D4E5F"), {}}};
+    return w;
+}
+
+std::string readFile(const std::filesystem::path& p) { return *rivo::util::readWholeFile(p); }
+
+std::filesystem::path tempDir() {
+    auto dir = std::filesystem::temp_directory_path() / ("lirc_unit_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+}  // namespace
+
+TEST(LircWriter, MatchesTheReferenceFileByteForByte) {
+    std::string expected = readFile(std::filesystem::path(RIVO_TESTDATA_DIR) / "lirc/golden_irman_lf.conf");
+    EXPECT_EQ(formatLircConf(sampleDocument(), sampleDevice()), expected);
+}
+
+TEST(LircWriter, VariantsChangeOnlyTheirLines) {
+    std::string irmanLf = formatLircConf(sampleDocument(), sampleDevice());
+
+    auto doc = sampleDocument();
+    doc.LircDriver = LircDriverVariant::UIRT2;
+    std::string uirt = formatLircConf(doc, sampleDevice());
+    std::string expectUirt = irmanLf;
+    const std::string preData = "  pre_data_bits   16\n  pre_data        0xFFFF\n";
+    expectUirt.erase(expectUirt.find(preData), preData.size());
+    expectUirt.insert(expectUirt.find("  name "), "  driver          uirt2\n");
+    EXPECT_EQ(uirt, expectUirt);
+
+    doc = sampleDocument();
+    doc.LinuxLineEnds = false;
+    std::string crlf = formatLircConf(doc, sampleDevice());
+    std::string expectCrlf;
+    for (char c : irmanLf) expectCrlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(crlf, expectCrlf);
+
+    doc = sampleDocument();
+    doc.WriteConfigStrings = false;
+    EXPECT_EQ(formatLircConf(doc, sampleDevice()).find("Brovi_FB"), std::string::npos);
+    EXPECT_EQ(formatLircConf(sampleDocument(), WriterDeviceData{}).find("Brovi_FB"), std::string::npos)
+        << "no block without the device's data";
+
+    doc.Remarks.clear();
+    EXPECT_EQ(formatLircConf(doc, sampleDevice()).find("\n# remark:"), std::string::npos);
+}
+
+TEST(LircWriter, NameLineCarriesTheNameLircWillRead) {
+    struct Case {
+        std::string profile, nameLine, modelLine;
+    } cases[] = {
+        {"Wohnzimmer PC", "  name            Wohnzimmer_PC\n", "# model:      Wohnzimmer PC\n"},
+        {"TV#2", "  name            TV_2\n", "# model:      TV#2\n"},
+        {"", "  name            unknown\n", "# model:      \n"},
+        {"Küche", "  name            K\xFC" "che\n", "# model:      K\xFC" "che\n"},
+        {"unknown", "  name            unknown\n", "# model:      unknown\n"},
+    };
+    for (const auto& c : cases) {
+        WriterDeviceData w;
+        w.profileName = c.profile;
+        auto doc = sampleDocument();
+        std::string text = formatLircConf(doc, w);
+        EXPECT_NE(text.find(c.nameLine), std::string::npos) << c.profile;
+        EXPECT_NE(text.find(c.modelLine), std::string::npos) << c.profile;
+    }
+}
+
+TEST(LircWriter, KeyPartWidthAndLongNames) {
+    struct Case {
+        int nameLength;
+        std::string between;  // what stands between the name and "0x"
+    } cases[] = {{1, std::string(24, ' ')}, {24, " "}, {25, " "}, {28, " "}, {40, " "}};
+    for (const auto& c : cases) {
+        LircDocument doc;
+        doc.LinuxLineEnds = true;
+        std::string name(static_cast<std::size_t>(c.nameLength), 'K');
+        doc.LircEntries = {{name, "", {code("000000000001")}, {}}};
+        std::string text = formatLircConf(doc, {});
+        EXPECT_NE(text.find("\n    " + name + c.between + "0x000000000001\n"), std::string::npos) << c.nameLength;
+        // And the name reads back whole, with its code.
+        auto r = parseLircConf(text);
+        ASSERT_EQ(r.entries.size(), 1u) << c.nameLength;
+        EXPECT_EQ(r.entries[0].KeyName, name);
+        EXPECT_EQ(r.entries[0].Code, std::vector<T6ByteArray>{code("000000000001")});
+    }
+}
+
+TEST(LircRoundTrip, BothDriversAndLineEndsKeepKeysRemarksAndVariant) {
+    for (auto driver : {LircDriverVariant::IRMan, LircDriverVariant::UIRT2}) {
+        for (bool lf : {true, false}) {
+            auto doc = sampleDocument();
+            doc.LircDriver = driver;
+            doc.LinuxLineEnds = lf;
+            auto r = parseLircConf(formatLircConf(doc, sampleDevice()));
+            SCOPED_TRACE(std::to_string(static_cast<int>(driver)) + (lf ? " LF" : " CRLF"));
+            EXPECT_EQ(r.outcome, Outcome::Loaded);
+            EXPECT_EQ(r.entries, doc.LircEntries);
+            EXPECT_EQ(r.remarks, doc.Remarks);
+            EXPECT_EQ(r.linuxLineEnds, lf);
+            EXPECT_EQ(r.driver, driver);
+            EXPECT_TRUE(r.writeConfigStrings);
+            // The UIRT2 variant declares 48 bits and no pre-data: the reader
+            // warns although every code loads as it was.
+            EXPECT_EQ(r.message, driver == LircDriverVariant::UIRT2 ? texts::kLengthMismatch : "");
+        }
+    }
+}
+
+TEST(LircReader, CodeDigitsFromDataSettings) {
+    struct Case {
+        const char* settings;
+        const char* line;
+        std::vector<std::string> codes;
+        const char* message;
+    } cases[] = {
+        // pre-data 16 bits adds nothing; 12 code digits are the code
+        {"bits 48\npre_data_bits 16\npre_data 0xFFFF\n", "KEY_A 0x03B800000000", {"03B800000000"}, ""},
+        // 11 digits with 48 bits: filled with a zero on the right
+        {"bits 48\npre_data_bits 16\npre_data 0xFFFF\n", "KEY_A 0x3B800000000", {"3B8000000000"}, ""},
+        // upper-case X is no code
+        {"bits 48\npre_data_bits 16\npre_data 0xFFFF\n", "KEY_A 0X03B800000000", {}, texts::kNoCodes},
+        // pre-data beyond 16 bits gives the leading digits
+        {"bits 40\npre_data_bits 24\npre_data 0xFFFFAB\n", "KEY_A 0x1234567890", {"AB1234567890"}, ""},
+        // post-data gives the trailing digits
+        {"bits 32\npost_data_bits 16\npost_data 0xBEEF\n", "KEY_A 0x12345678", {"12345678BEEF"}, texts::kLengthMismatch},
+        // longer codes keep the leftmost 48 bits
+        {"bits 64\n", "KEY_A 0x1122334455667788", {"112233445566"}, ""},
+        // a zero code creates the key without a code
+        {"bits 48\npre_data_bits 16\n", "KEY_A 0x000000000000", {}, ""},
+        // no remote section declares bits: shorter codes are zero-filled
+        {"bits 16\n", "KEY_A 0xABCD", {"ABCD00000000"}, texts::kLengthMismatch},
+    };
+    for (const auto& c : cases) {
+        std::string text = "# receiver: RivomaticUSB\nbegin remote\n" + std::string(c.settings) +
+                           "end remote\nbegin codes\n" + c.line + "\nend codes\n";
+        auto r = parseLircConf(text);
+        SCOPED_TRACE(std::string(c.settings) + c.line);
+        ASSERT_EQ(r.outcome, Outcome::Loaded);
+        std::vector<T6ByteArray> want;
+        for (const auto& s : c.codes) want.push_back(code(s));
+        if (std::string(c.line).find("0X") != std::string::npos) {
+            EXPECT_TRUE(r.entries.empty());
+        } else {
+            ASSERT_EQ(r.entries.size(), 1u);
+            EXPECT_EQ(r.entries[0].Code, want);
+        }
+        EXPECT_EQ(r.message, c.message);
+    }
+}
+
+TEST(LircReader, RepeatedNamesRemarksAndCaseOfNames) {
+    std::string text =
+        "# receiver:   RivomaticUSB\n"
+        "# remark: first\n"
+        "#   second # lost\n"
+        "#\n"
+        "begin remote\n\tbits\t48\n  pre_data_bits 16\nend remote\n"
+        "begin codes\n"
+        "  KEY_Up 0x000000000001 # one # cut\n"
+        "  KEY_Up 0x000000000002 # two\n"
+        "  key_up 0x000000000003\n"
+        "  # KEY_X 0x000000000004\n"
+        "  KEY_Y\n"
+        "end codes\n";
+    auto r = parseLircConf(text);
+    ASSERT_EQ(r.outcome, Outcome::Loaded);
+    ASSERT_EQ(r.entries.size(), 2u);
+    EXPECT_EQ(r.entries[0], (T_LircEntry{"KEY_Up", "one", {code("000000000001"), code("000000000002")}, {}}));
+    EXPECT_EQ(r.entries[1], (T_LircEntry{"key_up", "", {code("000000000003")}, {}}));
+    EXPECT_EQ(r.remarks, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(r.message, "");
+    EXPECT_TRUE(r.linuxLineEnds);
+}
+
+TEST(LircReader, MessagesFirstThatApplies) {
+    struct Case {
+        std::string text;
+        Outcome outcome;
+        std::string message;
+    } cases[] = {
+        {"just text\n", Outcome::Rejected, texts::kRejected},
+        {"begin remote\nbits 48\nend remote\n", Outcome::Loaded, texts::kNoCodes},
+        {"begin remote\nbits 48\nend remote\nbegin codes\nK 0x1\nend codes\n", Outcome::Loaded, texts::kLengthMismatch},
+        {"begin remote\nbits 64\nend remote\nbegin codes\nK 0x1\nend codes\n", Outcome::Loaded, texts::kForeignFile},
+        {"begin remote\nbits x48\nend remote\n", Outcome::Failed, ""},
+        {"begin remote\nbits 48\npre_data_bits 16\nend remote\nbegin codes\nK 0x12G4\nend codes\n", Outcome::Failed, ""},
+        {"begin remote\nbits 72\nend remote\nbegin codes\nK 0x1\nend codes\n", Outcome::Failed, ""},
+        {"begin remote\nbits 999999999\nend remote\nbegin codes\nK 0x1\nend codes\n", Outcome::Failed, ""},
+    };
+    for (const auto& c : cases) {
+        auto r = parseLircConf(c.text);
+        EXPECT_EQ(r.outcome, c.outcome) << c.text;
+        if (c.outcome == Outcome::Failed)
+            EXPECT_NE(r.message.find("nicht geladen"), std::string::npos) << c.text;
+        else
+            EXPECT_EQ(r.message, c.message) << c.text;
+    }
+}
+
+TEST(LircReader, LineEndsFromTheFirstLine) {
+    EXPECT_TRUE(parseLircConf("a\nb\r\n").linuxLineEnds);
+    EXPECT_FALSE(parseLircConf("a\r\nb\n").linuxLineEnds);
+    EXPECT_FALSE(parseLircConf("no line end").linuxLineEnds);
+}
+
+TEST(LircFileIO, RejectedFileReplacesOnlyTheRemarks) {
+    auto dir = tempDir();
+    auto path = (dir / "rejected.conf").string();
+    std::ofstream(path) << "# remark: aus der Datei\n#  zweite\nnothing else\n";
+    auto doc = sampleDocument();
+    doc.LinuxLineEnds = false;
+    auto before = doc.LircEntries;
+    rivo::test::ScriptedPrompter prompter;
+    EXPECT_FALSE(readFromFile(doc, path, prompter));
+    EXPECT_EQ(doc.LircEntries, before);
+    EXPECT_EQ(doc.Remarks, (std::vector<std::string>{"aus der Datei", "zweite"}));
+    EXPECT_FALSE(doc.LinuxLineEnds) << "the variant of the open configuration stays";
+    EXPECT_TRUE(prompter.contains(texts::kRejected));
+
+    std::ofstream(path) << "# remark: neu\nbegin remote\nbits q\nend remote\n";
+    prompter.clear();
+    EXPECT_FALSE(readFromFile(doc, path, prompter));
+    EXPECT_EQ(doc.Remarks, (std::vector<std::string>{"aus der Datei", "zweite"})) << "a failed load changes nothing";
+    EXPECT_EQ(prompter.entries().size(), 1u);
+
+    prompter.clear();
+    EXPECT_FALSE(readFromFile(doc, (dir / "missing.conf").string(), prompter));
+    EXPECT_TRUE(prompter.contains("missing.conf"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(LircFileIO, SaveClearsModifiedOnlyWhenWrittenAndKeepsTheOldFileOnFailure) {
+    auto dir = tempDir();
+    auto path = dir / "lircd.conf";
+    std::ofstream(path) << "previous";
+    auto doc = sampleDocument();
+    doc.LircModified = true;
+
+    // A folder in place of the temporary file's rename target makes the
+    // write fail after the temporary file was written.
+    auto blocked = dir / "blocked.conf";
+    std::filesystem::create_directories(blocked / "inner");
+    auto error = saveFileTo(doc, blocked.string(), sampleDevice());
+    ASSERT_TRUE(error.has_value());
+    EXPECT_NE(error->find(blocked.string()), std::string::npos) << *error;
+    EXPECT_TRUE(doc.LircModified);
+
+    auto noFolder = saveFileTo(doc, (dir / "no" / "such" / "x.conf").string(), sampleDevice());
+    ASSERT_TRUE(noFolder.has_value());
+    EXPECT_TRUE(doc.LircModified);
+    EXPECT_EQ(readFile(path), "previous");
+
+    EXPECT_FALSE(saveFileTo(doc, path.string(), sampleDevice()).has_value());
+    EXPECT_FALSE(doc.LircModified);
+    EXPECT_EQ(readFile(path), formatLircConf(doc, sampleDevice()));
+
+    LircDocument loaded;
+    rivo::test::ScriptedPrompter prompter;
+    ASSERT_TRUE(readFromFile(loaded, path.string(), prompter));
+    EXPECT_EQ(loaded.LircEntries, doc.LircEntries);
+    EXPECT_EQ(loaded.Remarks, doc.Remarks);
+    EXPECT_TRUE(prompter.entries().empty());
+    std::filesystem::remove_all(dir);
+}
+
+TEST(LircText, ParseLineCodesAndNames) {
+    EXPECT_EQ(parseLine(' ', ""), std::vector<std::string>{""});
+    EXPECT_EQ(parseLine(' ', "a   b c "), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(parseLine(' ', " a"), (std::vector<std::string>{"", "a"}));
+    EXPECT_EQ(T6ByteArrayToString({0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F}), "0A1B2C3D4E5F");
+    EXPECT_EQ(StringToT6ByteArray("0a1b2c3d4e5fFF"), (T6ByteArray{0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F}));
+    for (auto [name, ok] : {std::pair{"KEY_1", true}, {"KEY 1", false}, {"KEY-1", false}, {"Ä", false}, {"abcXYZ_09", true}})
+        EXPECT_EQ(check_Keyname(name), ok) << name;
+    for (auto [text, ok] : {std::pair{"00001F4500CF", true}, {"00001f4500cf", true}, {" 0001F4500CF", false},
+                            {"00001F4500C", false}, {"00001F4500CF0", false}, {"00001G4500CF", false}})
+        EXPECT_EQ(Validate_FBCode(text), ok) << text;
+}
