@@ -1,6 +1,7 @@
 #include "analysis/Capture.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace rivo::analysis {
@@ -106,6 +107,8 @@ void decodeIR_Buffer(AnalysisState& s) {
     const int n = storedLength(s);
     for (int i = 2; i < n; ++i)
         DecodeBits(s, i % 2 == 0 ? s.PulseLengths : s.SpaceLengths, lengthAt(s, i));
+    joinSplitClusters(s, s.PulseLengths);
+    joinSplitClusters(s, s.SpaceLengths);
     // A first pair whose lengths both occur as data lengths is data, not a header.
     if (getBitByLength(s, s.PulseLengths, headerPulse) != 255 &&
         getBitByLength(s, s.SpaceLengths, headerSpace) != 255) {
@@ -114,6 +117,85 @@ void decodeIR_Buffer(AnalysisState& s) {
         s.HeaderPulseLengths.clear();
         s.HeaderSpaceLengths.clear();
     }
+}
+
+void joinSplitClusters(const AnalysisState& s, ADecode& table) {
+    // Ascending by length; placeholders and member-less entries stay as they are.
+    bool joined = true;
+    while (joined) {
+        joined = false;
+        for (std::size_t a = 0; a < table.size() && !joined; ++a) {
+            const TDecode& lo = table[a];
+            if (lo.Buffer.empty()) continue;
+            const int loMax = *std::max_element(lo.Buffer.begin(), lo.Buffer.end());
+            // The cluster right above `lo`.
+            std::size_t next = table.size();
+            for (std::size_t b = 0; b < table.size(); ++b) {
+                if (b == a || table[b].Buffer.empty() || table[b].Laenge < lo.Laenge) continue;
+                if (table[b].Laenge == lo.Laenge && b < a) continue;
+                if (next == table.size() || table[b].Laenge < table[next].Laenge) next = b;
+            }
+            if (next == table.size()) continue;
+            const TDecode& hi = table[next];
+            const int hiMin = *std::min_element(hi.Buffer.begin(), hi.Buffer.end());
+            if (hiMin - loMax > s.Tolerance) continue;
+            if (10 * (hi.Laenge - lo.Laenge) > 3 * hi.Laenge) continue;
+            TDecode merged;
+            merged.Buffer = lo.Buffer;
+            merged.Buffer.insert(merged.Buffer.end(), hi.Buffer.begin(), hi.Buffer.end());
+            merged.Laenge = makeAverage(merged.Buffer);
+            // The merged cluster keeps the earlier position in creation order.
+            const std::size_t keep = std::min(a, next), drop = std::max(a, next);
+            table[keep] = std::move(merged);
+            table.erase(table.begin() + static_cast<std::ptrdiff_t>(drop));
+            joined = true;
+        }
+    }
+}
+
+namespace {
+
+// Spaces within the tolerance of the header space, or of 10 % of it, are
+// separators of the same frame.
+bool nearHeaderSpace(int space, int headerSpace, int tolerance) {
+    return headerSpace > 0 && std::abs(space - headerSpace) <= std::max(tolerance, headerSpace / 10);
+}
+
+}  // namespace
+
+int firstFrameLength(const CaptureTables& cap, int tolerance) {
+    // A frame shorter than this is no frame of its own: a header and two symbols.
+    constexpr int kMinFrame = 6;
+    // A pause that ends a frame: at least 5 ms and two and a half times every space before it.
+    constexpr int kMinPause = 118;
+    const int n = storedLength(cap);
+    const int headerPulse = lengthAt(cap, 0), headerSpace = lengthAt(cap, 1);
+    int maxPulse = 0, maxSpace = 0;
+    for (int i = 2; i + 1 < n; i += 2) {
+        maxPulse = std::max<int>(maxPulse, lengthAt(cap, i));
+        const int space = lengthAt(cap, i + 1), next = lengthAt(cap, i + 2);
+        if (i + 1 >= kMinFrame && i + 2 < n) {
+            // The next pulse repeats the header: the frame ends after this space
+            // when it is an ordinary space, before it when it is the pause.
+            const bool header = 2 * headerPulse >= 3 * maxPulse &&
+                                std::abs(next - headerPulse) <= std::max(tolerance, headerPulse / 8);
+            const bool ordinarySpace = maxSpace > 0 && space <= maxSpace + tolerance;
+            if (header) return ordinarySpace ? i + 2 : i + 1;
+            if (space >= kMinPause && 2 * space > 5 * maxSpace && !nearHeaderSpace(space, headerSpace, tolerance))
+                return i + 1;
+        }
+        maxSpace = std::max(maxSpace, space);
+    }
+    return n;
+}
+
+bool cutToFirstFrame(AnalysisState& s) {
+    const int n = storedLength(s);
+    const int frame = firstFrameLength(s, s.Tolerance);
+    if (frame >= n) return false;
+    std::fill(s.IR_Buffer.begin() + frame, s.IR_Buffer.end(), 0);
+    s.IR_BufferLength = frame;
+    return true;
 }
 
 void popIR_Buffer(CaptureTables& cap, int index) {

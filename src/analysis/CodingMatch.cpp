@@ -81,11 +81,35 @@ int compareCodingWithTemplate(const AnalysisState& s, const TProtocol& d, const 
     return sc.score();
 }
 
+bool isCatchAll(const TProtocol& t) {
+    if (t.Modulation == 0 || t.Bits != 0 || t.Header.Pulse != 0 || t.Header.Space != 0 || t.Separator != 0 ||
+        t.ToggleBit != 0 || t.preDataBits != 0 || t.CodeCount != 0 || t.NRC17 != 0)
+        return false;
+    for (int k = 0; k < 8; ++k)
+        if (t.symbol(k).Pulse != 0 || t.symbol(k).Space != 0) return false;
+    return true;
+}
+
+std::uint8_t catchAllCoding(const AnalysisState& s, std::uint8_t modulation) {
+    for (const auto& coding : s.Codings)
+        if (coding.Protocol.Modulation == modulation && isCatchAll(coding.Protocol)) return coding.Nummer;
+    return 0;
+}
+
+bool isUnlistedCoding(const AnalysisState& s, std::uint8_t coding) {
+    if (coding == 0) return true;
+    for (const auto& c : s.Codings)
+        if (c.Nummer == coding) return isCatchAll(c.Protocol);
+    return false;
+}
+
 std::uint8_t calcCoding(const AnalysisState& s, const TProtocol& p) {
     s.log("Suche passendes Coding in den Templates...");
     int best = 0, own = 0;
     std::uint8_t result = 0;
     for (const auto& coding : s.Codings) {
+        // A catch-all only steps in when nothing else fits.
+        if (isCatchAll(coding.Protocol)) continue;
         int score = compareCodingWithTemplate(s, p, coding.Protocol);
         if (coding.Nummer == p.Coding) own = score;
         if (score > best) {
@@ -94,6 +118,7 @@ std::uint8_t calcCoding(const AnalysisState& s, const TProtocol& p) {
         }
     }
     if (own > 0 && own > best - 2) result = p.Coding;
+    if (result == 0) result = catchAllCoding(s, p.Modulation);
     if (result > 0) {
         // Coding numbers double as positions in the definitions.
         const std::string& name =

@@ -66,13 +66,15 @@ std::uint8_t classifyModulation(AnalysisState& s) {
         return SONAVIS;
     }
     if (checkBiPhase(s)) return BIPHASE;
+    // Pulse width whose spaces fill each bit up to a constant period.
+    if (checkConstantPeriod(s)) return PWM;
     if (checkIMON(s)) return IMON;
     return UNKNOWN;
 }
 
 void searchCodingWithTolerance(AnalysisState& s, TProtocol& p) {
     const std::uint8_t saved = s.Tolerance;
-    while (p.Coding == 0) {
+    while (isUnlistedCoding(s, p.Coding)) {
         s.log("Es konnte kein passendes Coding gefunden werden.");
         int d = std::min(p.One.Pulse - p.Zero.Pulse, p.One.Space - p.Zero.Space);
         int limit = d / 2 - 2;
