@@ -139,7 +139,8 @@ void joinSplitClusters(const AnalysisState& s, ADecode& table) {
             const TDecode& hi = table[next];
             const int hiMin = *std::min_element(hi.Buffer.begin(), hi.Buffer.end());
             if (hiMin - loMax > s.Tolerance) continue;
-            if (10 * (hi.Laenge - lo.Laenge) > 3 * hi.Laenge) continue;
+            const int apart = hi.Laenge - lo.Laenge;
+            if (10 * apart > 3 * hi.Laenge && apart > 2 * s.Tolerance) continue;
             TDecode merged;
             merged.Buffer = lo.Buffer;
             merged.Buffer.insert(merged.Buffer.end(), hi.Buffer.begin(), hi.Buffer.end());

@@ -18,6 +18,11 @@ std::uint8_t lengthAt(const CaptureTables& cap, int pos);
 // IR_BufferLength clipped to 0..128.
 int storedLength(const CaptureTables& cap);
 
+// A receiver measures marks longer and spaces shorter than sent, by about
+// the same number of ticks; this is the range it does so in.
+constexpr int kMinStretch = -2;
+constexpr int kMaxStretch = 6;
+
 // a matches b: b - tolerance <= a <= b + tolerance, in integers.
 bool compareBitLength(int a, int b, int tolerance);
 bool compareBitLength(const AnalysisState& s, int a, int b);
@@ -50,7 +55,8 @@ void decodeIR_Buffer(AnalysisState& s);
 
 // Joins neighbouring clusters of a table whose members run into each other
 // (the largest member of one lies within the tolerance of the smallest of
-// the next) and whose lengths differ by at most 30 % of the longer: a
+// the next) and whose lengths differ by at most 30 % of the longer or by
+// twice the tolerance: a
 // receiver stretches and jitters lengths, so one symbol length can open a
 // second cluster while the table is built in arrival order. Distinct
 // symbol lengths keep a gap between their members and stay apart.

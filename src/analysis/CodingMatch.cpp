@@ -7,14 +7,27 @@
 namespace rivo::analysis {
 namespace {
 
+// How much longer a receiver measured the marks than a template gives them
+// (and the spaces shorter): the difference of the short pulses, when it
+// lies within what receivers do; else 0, and the lengths are compared as
+// they are.
+int stretchAgainst(const TProtocol& d, const TProtocol& t) {
+    if (t.Zero.Pulse == 0 || d.Zero.Pulse == 0) return 0;
+    const int delta = d.Zero.Pulse - t.Zero.Pulse;
+    return delta >= kMinStretch && delta <= kMaxStretch ? delta : 0;
+}
+
 // Applies the template's checks in order; false at the first failing one.
+// Pulses are compared less the receiver's stretch, spaces plus it.
 class Scorer {
 public:
-    Scorer(const AnalysisState& s) : s_(s) {}
+    Scorer(const AnalysisState& s, int stretch = 0) : s_(s), stretch_(stretch) {}
     // A counted field that must be equal.
     bool equal(int tmpl, int value) { return check(tmpl, tmpl == value); }
     // A counted length that must match within the tolerance.
     bool length(int tmpl, int value) { return check(tmpl, compareBitLength(s_, value, tmpl)); }
+    bool pulse(int tmpl, int value) { return length(tmpl, value - stretch_); }
+    bool space(int tmpl, int value) { return length(tmpl, value + stretch_); }
     int score() const { return score_; }
 
 private:
@@ -25,6 +38,7 @@ private:
         return true;
     }
     const AnalysisState& s_;
+    int stretch_ = 0;
     int score_ = 0;
 };
 
@@ -65,16 +79,16 @@ void addLength(const AnalysisState& s, TByteArray& list, std::uint8_t length) {
 }  // namespace
 
 int compareCodingWithTemplate(const AnalysisState& s, const TProtocol& d, const TProtocol& t) {
-    Scorer sc(s);
+    Scorer sc(s, stretchAgainst(d, t));
     if (!sc.equal(t.Modulation, d.Modulation)) return 0;
     if (t.NRC17 != 0 && d.NRC17 == 0) return 0;
     if (!sc.equal(t.Bits, d.Bits)) return 0;
-    if (!sc.length(t.Header.Pulse, d.Header.Pulse) || !sc.length(t.Header.Space, d.Header.Space)) return 0;
+    if (!sc.pulse(t.Header.Pulse, d.Header.Pulse) || !sc.space(t.Header.Space, d.Header.Space)) return 0;
     if (!sc.equal(t.Separator, d.Separator) || !sc.equal(t.ToggleBit, d.ToggleBit) ||
         !sc.equal(t.preDataBits, d.preDataBits) || !sc.equal(t.CodeCount, d.CodeCount))
         return 0;
     for (int k = 0; k < 8; ++k) {
-        if (!sc.length(t.symbol(k).Pulse, d.symbol(k).Pulse) || !sc.length(t.symbol(k).Space, d.symbol(k).Space))
+        if (!sc.pulse(t.symbol(k).Pulse, d.symbol(k).Pulse) || !sc.space(t.symbol(k).Space, d.symbol(k).Space))
             return 0;
     }
     if (t.Mode != 255 && t.Mode != d.Mode) return 0;

@@ -31,6 +31,21 @@ void adoptSignalTolerance(AnalysisState& s, TProtocol& p) {
     s.log("Fehler-Toleranzwert wurde berechnet: " + std::to_string(s.Tolerance));
 }
 
+// A pulse-distance frame whose long space is the short one plus a bit time
+// also reads as a bit-serial frame. When no definition knows it that way
+// but one knows it as pulse distance, it is taken as pulse distance, and so
+// are the later frames of the remote.
+void preferKnownPulseDistance(AnalysisState& s, TProtocol& entry) {
+    TProtocol alt = entry;
+    alt.Modulation = PDM;
+    decodePDM(s, alt);
+    alt.Coding = calcCoding(s, alt);
+    if (isUnlistedCoding(s, alt.Coding)) return;
+    s.log("Als Pulse Distance Modulation dekodiert: passendes Coding gefunden");
+    entry = alt;
+    s.PulseDistanceSeen = true;
+}
+
 }  // namespace
 
 std::uint8_t removeSeparator(AnalysisState& s) {
@@ -122,6 +137,7 @@ bool decodeProtocol(AnalysisState& s) {
     }
     entry.Coding = calcCoding(s, entry);
     searchCodingWithTolerance(s, entry);
+    if (entry.Modulation == SERIAL && isUnlistedCoding(s, entry.Coding)) preferKnownPulseDistance(s, entry);
     entry.EPS = s.Tolerance;
     if (s.RawMode && s.ProtocolIndex < 5) s.RawFrames[s.ProtocolIndex] = s.RawFrames[5];
     return true;
