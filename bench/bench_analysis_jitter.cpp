@@ -125,10 +125,16 @@ int main(int argc, char** argv) {
                 name = analysis::codingName(s, s.Protocols[static_cast<std::size_t>(s.ProtocolIndex)].Coding);
                 if (name.empty()) name = "(kein Coding)";
             }
-            if (names.count(name))
+            if (names.count(name)) {
                 ++ok;
-            else
+            } else {
                 ++wrong[name];
+                if (const char* dump = std::getenv("RIVO_JITTER_DUMP"); dump && protocol == dump) {
+                    std::printf("  %s:", name.c_str());
+                    for (auto t : capture->ticks) std::printf(" %d", t);
+                    std::printf("\n");
+                }
+            }
         }
         const int percent = 100 * ok / frames;
         total += frames;

@@ -98,6 +98,23 @@ std::uint8_t calcEPS(const ADecode& table) {
     return static_cast<std::uint8_t>(eps);
 }
 
+namespace {
+
+// The length matches a cluster, or lies among its members: a jittered
+// first length of a frame without header can miss a cluster's mean by more
+// than the tolerance while its neighbours did not.
+bool occursInTable(const AnalysisState& s, const ADecode& table, std::uint8_t length) {
+    if (getBitByLength(s, table, length) != 255) return true;
+    for (const TDecode& e : table) {
+        if (e.Buffer.empty()) continue;
+        const auto [lo, hi] = std::minmax_element(e.Buffer.begin(), e.Buffer.end());
+        if (length + s.Tolerance >= *lo && length <= *hi + s.Tolerance) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void decodeIR_Buffer(AnalysisState& s) {
     clearDecoder(s);
     const std::uint8_t headerPulse = lengthAt(s, 0);
@@ -110,8 +127,7 @@ void decodeIR_Buffer(AnalysisState& s) {
     joinSplitClusters(s, s.PulseLengths);
     joinSplitClusters(s, s.SpaceLengths);
     // A first pair whose lengths both occur as data lengths is data, not a header.
-    if (getBitByLength(s, s.PulseLengths, headerPulse) != 255 &&
-        getBitByLength(s, s.SpaceLengths, headerSpace) != 255) {
+    if (occursInTable(s, s.PulseLengths, headerPulse) && occursInTable(s, s.SpaceLengths, headerSpace)) {
         DecodeBits(s, s.PulseLengths, headerPulse);
         DecodeBits(s, s.SpaceLengths, headerSpace);
         s.HeaderPulseLengths.clear();
@@ -138,7 +154,7 @@ void joinSplitClusters(const AnalysisState& s, ADecode& table) {
             if (next == table.size()) continue;
             const TDecode& hi = table[next];
             const int hiMin = *std::min_element(hi.Buffer.begin(), hi.Buffer.end());
-            if (hiMin - loMax > s.Tolerance) continue;
+            if (hiMin - loMax > 2 * s.Tolerance) continue;
             const int apart = hi.Laenge - lo.Laenge;
             if (10 * apart > 3 * hi.Laenge && apart > 2 * s.Tolerance) continue;
             TDecode merged;

@@ -24,9 +24,13 @@ void enrichFromPreviousFrame(AnalysisState& s) {
     for (int k = 0; k < 8; ++k) InsertLengthToTable(s, s.SpaceLengths, previous.symbol(k).Space);
 }
 
-void adoptSignalTolerance(AnalysisState& s, TProtocol& p) {
+std::uint8_t signalTolerance(const AnalysisState& s) {
     int spread = std::max(calcEPS(s.PulseLengths), calcEPS(s.SpaceLengths));
-    p.EPS = static_cast<std::uint8_t>((spread + 1) / 2 + 1);
+    return static_cast<std::uint8_t>((spread + 1) / 2 + 1);
+}
+
+void adoptSignalTolerance(AnalysisState& s, TProtocol& p) {
+    p.EPS = signalTolerance(s);
     if (p.EPS > s.Tolerance) s.Tolerance = p.EPS;
     s.log("Fehler-Toleranzwert wurde berechnet: " + std::to_string(s.Tolerance));
 }
@@ -114,8 +118,13 @@ bool decodeProtocol(AnalysisState& s) {
     }
     enrichFromPreviousFrame(s);
 
+    // The frame's shape is judged with the tolerance its own jitter needs
+    // (a frame that is not recognised leaves the tolerance as it was).
+    const std::uint8_t before = s.Tolerance;
+    s.Tolerance = std::max(s.Tolerance, signalTolerance(s));
     std::uint8_t modulation = classifyModulation(s);
     if (modulation == UNKNOWN) {
+        s.Tolerance = before;
         s.log("!!!--- Modulation konte nicht erkannt werden! ---!!!");
         return false;
     }
