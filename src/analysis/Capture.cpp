@@ -185,6 +185,9 @@ int firstFrameLength(const CaptureTables& cap, int tolerance) {
     constexpr int kMinFrame = 6;
     // A pause that ends a frame: at least 5 ms and two and a half times every space before it.
     constexpr int kMinPause = 118;
+    // A header pulse that can start a repetition: 2.1 ms, longer than the
+    // long half of a bi-phase bit however much a receiver stretches it.
+    constexpr int kMinHeaderPulse = 50;
     const int n = storedLength(cap);
     const int headerPulse = lengthAt(cap, 0), headerSpace = lengthAt(cap, 1);
     int maxPulse = 0, maxSpace = 0;
@@ -194,8 +197,9 @@ int firstFrameLength(const CaptureTables& cap, int tolerance) {
         if (i + 1 >= kMinFrame && i + 2 < n) {
             // The next pulse repeats the header: the frame ends after this space
             // when it is an ordinary space, before it when it is the pause.
-            const bool header = 2 * headerPulse >= 3 * maxPulse &&
-                                std::abs(next - headerPulse) <= std::max(tolerance, headerPulse / 8);
+            const bool header = headerPulse >= kMinHeaderPulse && 2 * headerPulse >= 3 * maxPulse &&
+                                std::abs(next - headerPulse) <= std::max(tolerance, headerPulse / 8) &&
+                                std::abs(lengthAt(cap, i + 3) - headerSpace) <= std::max(tolerance, headerSpace / 4);
             const bool ordinarySpace = maxSpace > 0 && space <= maxSpace + tolerance;
             if (header) return ordinarySpace ? i + 2 : i + 1;
             if (space >= kMinPause && 2 * space > 5 * maxSpace && !nearHeaderSpace(space, headerSpace, tolerance))

@@ -64,10 +64,11 @@ void joinSplitClusters(const AnalysisState& s, ADecode& table);
 
 // Length of the first frame of a capture: a capture can hold a frame and the
 // start of its repetition when the pause between them is shorter than the
-// device's end-of-capture pause. The frame ends before a pulse that repeats
-// the header (a pulse at least half again as long as every data pulse
-// before it) or at a pause far longer than every space before it; a pause
-// as long as the header space is a separator inside the frame. Returns the
+// device's end-of-capture pause. The frame ends before a pulse and space
+// that repeat the header (a header pulse of 2.1 ms or more, at least half
+// again as long as every data pulse before it) or at a pause far longer
+// than every space before it; a pause as long as the header space is a
+// separator inside the frame. Returns the
 // stored length when the capture holds one frame.
 int firstFrameLength(const CaptureTables& cap, int tolerance);
 // Shortens the session's capture to its first frame; the positions after it
