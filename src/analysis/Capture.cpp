@@ -132,6 +132,8 @@ void decodeIR_Buffer(AnalysisState& s) {
         DecodeBits(s, s.SpaceLengths, headerSpace);
         s.HeaderPulseLengths.clear();
         s.HeaderSpaceLengths.clear();
+        joinSplitClusters(s, s.PulseLengths);
+        joinSplitClusters(s, s.SpaceLengths);
     }
 }
 
