@@ -185,8 +185,9 @@ bool nearHeaderSpace(int space, int headerSpace, int tolerance) {
 int firstFrameLength(const CaptureTables& cap, int tolerance) {
     // A frame shorter than this is no frame of its own: a header and two symbols.
     constexpr int kMinFrame = 6;
-    // A pause that ends a frame: at least 5 ms and two and a half times every space before it.
-    constexpr int kMinPause = 118;
+    // A pause that ends a frame: at least 6.3 ms (longer than the separators
+    // of known protocols, 5 ms) and two and a half times every space before it.
+    constexpr int kMinPause = 150;
     // A header pulse that can start a repetition: 2.1 ms, longer than the
     // long half of a bi-phase bit however much a receiver stretches it.
     constexpr int kMinHeaderPulse = 50;

@@ -37,7 +37,8 @@ void adoptSignalTolerance(AnalysisState& s, TProtocol& p) {
 
 // A pulse-distance frame whose long space is the short one plus a bit time
 // also reads as a bit-serial frame. When no definition knows it that way
-// but one knows it as pulse distance, it is taken as pulse distance, and so
+// (or it has a separator, which a bit-serial definition cannot tell) but
+// one knows it as pulse distance, it is taken as pulse distance, and so
 // are the later frames of the remote.
 void preferKnownPulseDistance(AnalysisState& s, TProtocol& entry) {
     TProtocol alt = entry;
@@ -146,7 +147,8 @@ bool decodeProtocol(AnalysisState& s) {
     }
     entry.Coding = calcCoding(s, entry);
     searchCodingWithTolerance(s, entry);
-    if (entry.Modulation == SERIAL && isUnlistedCoding(s, entry.Coding)) preferKnownPulseDistance(s, entry);
+    if (entry.Modulation == SERIAL && (isUnlistedCoding(s, entry.Coding) || entry.Separator != 0))
+        preferKnownPulseDistance(s, entry);
     entry.EPS = s.Tolerance;
     if (s.RawMode && s.ProtocolIndex < 5) s.RawFrames[s.ProtocolIndex] = s.RawFrames[5];
     return true;
