@@ -126,8 +126,14 @@ void decodeIR_Buffer(AnalysisState& s) {
         DecodeBits(s, i % 2 == 0 ? s.PulseLengths : s.SpaceLengths, lengthAt(s, i));
     joinSplitClusters(s, s.PulseLengths);
     joinSplitClusters(s, s.SpaceLengths);
-    // A first pair whose lengths both occur as data lengths is data, not a header.
-    if (occursInTable(s, s.PulseLengths, headerPulse) && occursInTable(s, s.SpaceLengths, headerSpace)) {
+    // A first pair whose lengths both occur as data lengths is data, not a
+    // header; so is one whose space is the long half of a bi-phase frame
+    // whose later spaces all happen to be short.
+    const int shortSpace = getSortedBitLength(s.SpaceLengths, 0);
+    const bool longHalf = s.SpaceLengths.size() == 1 && shortSpace > 0 &&
+                          std::abs(headerSpace - 2 * shortSpace) <= std::max<int>(s.Tolerance, shortSpace / 4);
+    if (occursInTable(s, s.PulseLengths, headerPulse) &&
+        (longHalf || occursInTable(s, s.SpaceLengths, headerSpace))) {
         DecodeBits(s, s.PulseLengths, headerPulse);
         DecodeBits(s, s.SpaceLengths, headerSpace);
         s.HeaderPulseLengths.clear();

@@ -53,8 +53,14 @@ bool headerNear(const AnalysisState& s, int pulse, int space, int stretch = 0) {
 // as sent (`sentDifference` apart); what a receiver adds to the pulses it
 // takes from the spaces, so half their difference is its stretch.
 int biphaseStretch(const AnalysisState& s, int sentDifference) {
-    const int diff = getSortedBitLength(s.PulseLengths, 0) - getSortedBitLength(s.SpaceLengths, 0) - sentDifference;
-    return std::clamp(diff / 2, 0, kMaxStretch);
+    int diff = getSortedBitLength(s.PulseLengths, 0) - getSortedBitLength(s.SpaceLengths, 0) - sentDifference;
+    int pairs = 1;
+    // With long halves too, both pairs tell it: their mean is less jittered.
+    if (clusterCount(s.PulseLengths) >= 2 && clusterCount(s.SpaceLengths) >= 2) {
+        diff += getSortedBitLength(s.PulseLengths, 1) - getSortedBitLength(s.SpaceLengths, 1) - sentDifference;
+        pairs = 2;
+    }
+    return std::clamp((diff + pairs) / (2 * pairs), 0, kMaxStretch);
 }
 
 }  // namespace
