@@ -35,17 +35,27 @@ void adoptSignalTolerance(AnalysisState& s, TProtocol& p) {
     s.log("Fehler-Toleranzwert wurde berechnet: " + std::to_string(s.Tolerance));
 }
 
+int scoreOf(const AnalysisState& s, const TProtocol& p) {
+    if (isUnlistedCoding(s, p.Coding)) return 0;
+    for (const auto& c : s.Codings)
+        if (c.Nummer == p.Coding) return compareCodingWithTemplate(s, p, c.Protocol);
+    return 0;
+}
+
 // A pulse-distance frame whose long space is the short one plus a bit time
-// also reads as a bit-serial frame. When no definition knows it that way
-// (or it has a separator, which a bit-serial definition cannot tell) but
-// one knows it as pulse distance, it is taken as pulse distance, and so
-// are the later frames of the remote.
+// also reads as a bit-serial frame. It is taken as pulse distance (and so
+// are the later frames of the remote) when a definition knows it that way
+// and no bit-serial one does, or one with a separator (which a bit-serial
+// definition cannot tell), or the pulse-distance definition fits clearly
+// better (by two points or more: it checks more of the frame).
 void preferKnownPulseDistance(AnalysisState& s, TProtocol& entry) {
     TProtocol alt = entry;
     alt.Modulation = PDM;
     decodePDM(s, alt);
     alt.Coding = calcCoding(s, alt);
     if (isUnlistedCoding(s, alt.Coding)) return;
+    if (!isUnlistedCoding(s, entry.Coding) && entry.Separator == 0 && scoreOf(s, alt) < scoreOf(s, entry) + 2)
+        return;
     s.log("Als Pulse Distance Modulation dekodiert: passendes Coding gefunden");
     entry = alt;
     s.PulseDistanceSeen = true;
@@ -147,8 +157,7 @@ bool decodeProtocol(AnalysisState& s) {
     }
     entry.Coding = calcCoding(s, entry);
     searchCodingWithTolerance(s, entry);
-    if (entry.Modulation == SERIAL && (isUnlistedCoding(s, entry.Coding) || entry.Separator != 0))
-        preferKnownPulseDistance(s, entry);
+    if (entry.Modulation == SERIAL) preferKnownPulseDistance(s, entry);
     entry.EPS = s.Tolerance;
     if (s.RawMode && s.ProtocolIndex < 5) s.RawFrames[s.ProtocolIndex] = s.RawFrames[5];
     return true;
