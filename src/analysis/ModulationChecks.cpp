@@ -26,7 +26,9 @@ bool everyClusterIn(const AnalysisState& s, const ADecode& table, const LengthSe
 // Cluster k matches the nominal length shifted by `offset` (a receiver's
 // stretch: + for pulses, - for spaces).
 bool clusterNear(const AnalysisState& s, const ADecode& table, int k, int nominal, int offset) {
-    return compareBitLength(s, getSortedBitLength(table, k) - offset, nominal);
+    // One tick more where a stretch was taken off: it is estimated from
+    // jittered means and is itself off by up to a tick.
+    return compareBitLength(getSortedBitLength(table, k) - offset, nominal, s.Tolerance + (offset != 0 ? 1 : 0));
 }
 
 bool twoClusters(const AnalysisState& s, const ADecode& table, int shortLen, int longLen, int offset = 0) {
