@@ -143,7 +143,10 @@ void decodeIR_Buffer(AnalysisState& s) {
     }
 }
 
-void joinSplitClusters(const AnalysisState& s, ADecode& table) {
+void joinSplitClusters(const AnalysisState&, ADecode& table) {
+    // The jitter of a receiver, not the session's tolerance: a tolerance
+    // raised for a noisy remote must not let the symbol lengths run together.
+    constexpr int kJoinTolerance = 2;
     // Ascending by length; placeholders and member-less entries stay as they are.
     bool joined = true;
     while (joined) {
@@ -162,9 +165,10 @@ void joinSplitClusters(const AnalysisState& s, ADecode& table) {
             if (next == table.size()) continue;
             const TDecode& hi = table[next];
             const int hiMin = *std::min_element(hi.Buffer.begin(), hi.Buffer.end());
-            if (hiMin - loMax > 2 * s.Tolerance) continue;
+            // Members of one symbol length scatter by twice the jitter.
+            if (hiMin - loMax > 2 * kJoinTolerance) continue;
             const int apart = hi.Laenge - lo.Laenge;
-            if (10 * apart > 3 * hi.Laenge && apart > 2 * s.Tolerance) continue;
+            if (10 * apart > 3 * hi.Laenge && apart > 2 * kJoinTolerance) continue;
             TDecode merged;
             merged.Buffer = lo.Buffer;
             merged.Buffer.insert(merged.Buffer.end(), hi.Buffer.begin(), hi.Buffer.end());

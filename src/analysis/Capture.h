@@ -54,9 +54,9 @@ void sortArray(TByteArray& values);
 void decodeIR_Buffer(AnalysisState& s);
 
 // Joins neighbouring clusters of a table whose members run into each other
-// (the largest member of one lies within twice the tolerance of the
-// smallest of the next) and whose lengths differ by at most 30 % of the
-// longer or by twice the tolerance: a receiver stretches and jitters
+// (the largest member of one lies within 2 ticks of the smallest of the
+// next, 4 where either cluster shows jitter) and whose lengths differ by at
+// most 30 % of the longer or by 4 ticks: a receiver stretches and jitters
 // lengths, so one symbol length can open a second cluster while the table
 // is built in arrival order. Distinct symbol lengths keep a wider gap
 // between their members and stay apart.

@@ -78,8 +78,10 @@ void addLength(const AnalysisState& s, TByteArray& list, std::uint8_t length) {
 
 }  // namespace
 
-int compareCodingWithTemplate(const AnalysisState& s, const TProtocol& d, const TProtocol& t) {
-    Scorer sc(s, stretchAgainst(d, t));
+namespace {
+
+int scoreWithStretch(const AnalysisState& s, const TProtocol& d, const TProtocol& t, int stretch) {
+    Scorer sc(s, stretch);
     if (!sc.equal(t.Modulation, d.Modulation)) return 0;
     if (t.NRC17 != 0 && d.NRC17 == 0) return 0;
     if (!sc.equal(t.Bits, d.Bits)) return 0;
@@ -93,6 +95,16 @@ int compareCodingWithTemplate(const AnalysisState& s, const TProtocol& d, const 
     }
     if (t.Mode != 255 && t.Mode != d.Mode) return 0;
     return sc.score();
+}
+
+}  // namespace
+
+// Compared as measured, and with the receiver's stretch taken off: a frame
+// that fits as measured keeps fitting.
+int compareCodingWithTemplate(const AnalysisState& s, const TProtocol& d, const TProtocol& t) {
+    const int asMeasured = scoreWithStretch(s, d, t, 0);
+    const int stretch = stretchAgainst(d, t);
+    return stretch == 0 ? asMeasured : std::max(asMeasured, scoreWithStretch(s, d, t, stretch));
 }
 
 bool isCatchAll(const TProtocol& t) {
