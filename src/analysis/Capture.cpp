@@ -47,6 +47,8 @@ std::uint8_t makeAverage(const TByteArray& values) {
 void DecodeInsertToBuffer(ADecode& table, std::uint8_t length, int index) {
     if (index < 0 || index >= static_cast<int>(table.size())) return;
     TDecode& entry = table[static_cast<std::size_t>(index)];
+    // A capture holds up to 128 lengths: grow once, not member by member.
+    if (entry.Buffer.capacity() < kStoredLengths / 2) entry.Buffer.reserve(kStoredLengths / 2);
     entry.Buffer.push_back(length);
     entry.Laenge = makeAverage(entry.Buffer);
 }
@@ -72,20 +74,29 @@ void sortArray(TByteArray& values) {
 
 std::uint8_t getSortedBitLength(const ADecode& table, int n) {
     if (n < 0 || n >= static_cast<int>(table.size())) return 0;
-    TByteArray lengths;
-    lengths.reserve(table.size());
-    for (const TDecode& e : table) lengths.push_back(e.Laenge);
-    sortArray(lengths);
-    return lengths[static_cast<std::size_t>(n)];
+    // The n-th smallest without sorting a copy: the length that has at most
+    // n entries below it and more than n at or below it.
+    for (const TDecode& e : table) {
+        int below = 0, atOrBelow = 0;
+        for (const TDecode& o : table) {
+            below += o.Laenge < e.Laenge;
+            atOrBelow += o.Laenge <= e.Laenge;
+        }
+        if (below <= n && n < atOrBelow) return e.Laenge;
+    }
+    return 0;
 }
 
 std::uint8_t getBitByLength(const AnalysisState& s, const ADecode& table, std::uint8_t length) {
-    TByteArray lengths;
-    for (const TDecode& e : table) lengths.push_back(e.Laenge);
-    sortArray(lengths);
-    for (std::size_t i = 0; i < lengths.size() && i < 255; ++i)
-        if (compareBitLength(s, length, lengths[i])) return static_cast<std::uint8_t>(i);
-    return 255;
+    // The smallest matching length; its sorted index is the number of
+    // entries below it (equal lengths share the first index).
+    int best = -1;
+    for (const TDecode& e : table)
+        if (compareBitLength(s, length, e.Laenge) && (best < 0 || e.Laenge < best)) best = e.Laenge;
+    if (best < 0) return 255;
+    int below = 0;
+    for (const TDecode& e : table) below += e.Laenge < best;
+    return static_cast<std::uint8_t>(std::min(below, 254));
 }
 
 std::uint8_t calcEPS(const ADecode& table) {

@@ -102,9 +102,14 @@ int scoreWithStretch(const AnalysisState& s, const TProtocol& d, const TProtocol
 // Compared as measured, and with the receiver's stretch taken off: a frame
 // that fits as measured keeps fitting.
 int compareCodingWithTemplate(const AnalysisState& s, const TProtocol& d, const TProtocol& t) {
+    // The first checks, before anything else: most templates fail here.
+    if ((t.Modulation != 0 && t.Modulation != d.Modulation) || (t.Bits != 0 && t.Bits != d.Bits)) return 0;
+    // A template that fits scores every field it checks, so a fit as
+    // measured cannot be bettered.
     const int asMeasured = scoreWithStretch(s, d, t, 0);
+    if (asMeasured > 0) return asMeasured;
     const int stretch = stretchAgainst(d, t);
-    return stretch == 0 ? asMeasured : std::max(asMeasured, scoreWithStretch(s, d, t, stretch));
+    return stretch == 0 ? 0 : scoreWithStretch(s, d, t, stretch);
 }
 
 bool isCatchAll(const TProtocol& t) {
@@ -124,6 +129,8 @@ std::uint8_t catchAllCoding(const AnalysisState& s, std::uint8_t modulation) {
 
 bool isUnlistedCoding(const AnalysisState& s, std::uint8_t coding) {
     if (coding == 0) return true;
+    // Numbers double as positions.
+    if (coding < s.Codings.size() && s.Codings[coding].Nummer == coding) return isCatchAll(s.Codings[coding].Protocol);
     for (const auto& c : s.Codings)
         if (c.Nummer == coding) return isCatchAll(c.Protocol);
     return false;
@@ -134,6 +141,10 @@ std::uint8_t calcCoding(const AnalysisState& s, const TProtocol& p) {
     int best = 0, own = 0;
     std::uint8_t result = 0;
     for (const auto& coding : s.Codings) {
+        // A template of another modulation scores 0: not worth scoring.
+        if (coding.Protocol.Modulation != 0 && coding.Protocol.Modulation != p.Modulation &&
+            coding.Nummer != p.Coding)
+            continue;
         // A catch-all only steps in when nothing else fits.
         if (isCatchAll(coding.Protocol)) continue;
         int score = compareCodingWithTemplate(s, p, coding.Protocol);
@@ -145,7 +156,7 @@ std::uint8_t calcCoding(const AnalysisState& s, const TProtocol& p) {
     }
     if (own > 0 && own > best - 2) result = p.Coding;
     if (result == 0) result = catchAllCoding(s, p.Modulation);
-    if (result > 0) {
+    if (result > 0 && s.Log != nullptr) {
         // Coding numbers double as positions in the definitions.
         const std::string& name =
             result < s.Codings.size() ? s.Codings[result].Protocolname : std::string();

@@ -36,8 +36,10 @@ int takeHeader(const CaptureTables& cap, TProtocol& p, int& bits) {
 
 std::uint8_t firstLaenge(const ADecode& table) { return table.empty() ? 0 : table.front().Laenge; }
 
-void pdm(const AnalysisState& s, const CaptureTables& cap, TProtocol& p) {
-    int bits = std::max(cap.IR_BufferLength / 2 - 1, 0);
+// Everything of a pulse-distance frame but its code; returns the first
+// symbol index and the last one in `bits`.
+int pdmShape(const CaptureTables& cap, TProtocol& p, int& bits) {
+    bits = std::max(cap.IR_BufferLength / 2 - 1, 0);
     const int k0 = takeHeader(cap, p, bits);
     p.Zero.Pulse = firstLaenge(cap.PulseLengths);
     p.Zero.Space = getSortedBitLength(cap.SpaceLengths, 0);
@@ -46,6 +48,13 @@ void pdm(const AnalysisState& s, const CaptureTables& cap, TProtocol& p) {
         if (p.symbol(k).Space != 0) p.CodeCount = toByte(k + 1);
     }
     p.preDataBits = 0;
+    p.Bits = toByte(p.Separator != 0 ? bits - 1 : bits);
+    return k0;
+}
+
+void pdm(const AnalysisState& s, const CaptureTables& cap, TProtocol& p) {
+    int bits = 0;
+    const int k0 = pdmShape(cap, p, bits);
     p.Code = {};
     for (int k = k0; k <= bits; ++k) {
         const std::uint8_t space = lengthAt(cap, 2 * k + 1);
@@ -93,6 +102,12 @@ std::string codeLogText(const T6ByteArray& code) {
 
 void decodePDM(AnalysisState& s, TProtocol& p) {
     pdm(s, s, p);
+    p.Modulation = PDM;
+}
+
+void decodePDMShape(const AnalysisState& s, TProtocol& p) {
+    int bits = 0;
+    pdmShape(s, p, bits);
     p.Modulation = PDM;
 }
 

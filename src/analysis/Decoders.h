@@ -13,6 +13,9 @@ namespace rivo::analysis {
 
 // Pulse-distance: data in the spaces; honours p.Separator.
 void decodePDM(AnalysisState& s, TProtocol& p);
+// What decodePDM sets except the code: enough to match the frame against
+// the definitions.
+void decodePDMShape(const AnalysisState& s, TProtocol& p);
 // Pulse-width: data in the pulses.
 void decodePWM(AnalysisState& s, TProtocol& p);
 // Pulse-width-and-distance: data in pulses and spaces.

@@ -6,6 +6,7 @@
 #include "analysis/Capture.h"
 #include "analysis/CodingMatch.h"
 #include "analysis/Decoders.h"
+#include "analysis/Definitions.h"
 #include "analysis/ModulationChecks.h"
 #include "analysis/ProtocolList.h"
 
@@ -37,9 +38,7 @@ void adoptSignalTolerance(AnalysisState& s, TProtocol& p) {
 
 int scoreOf(const AnalysisState& s, const TProtocol& p) {
     if (isUnlistedCoding(s, p.Coding)) return 0;
-    for (const auto& c : s.Codings)
-        if (c.Nummer == p.Coding) return compareCodingWithTemplate(s, p, c.Protocol);
-    return 0;
+    return compareCodingWithTemplate(s, p, s.Codings[static_cast<std::size_t>(getCodingIndex(s, p.Coding))].Protocol);
 }
 
 // A pulse-distance frame whose long space is the short one plus a bit time
@@ -50,12 +49,12 @@ int scoreOf(const AnalysisState& s, const TProtocol& p) {
 // better (by two points or more: it checks more of the frame).
 void preferKnownPulseDistance(AnalysisState& s, TProtocol& entry) {
     TProtocol alt = entry;
-    alt.Modulation = PDM;
-    decodePDM(s, alt);
+    decodePDMShape(s, alt);
     alt.Coding = calcCoding(s, alt);
     if (isUnlistedCoding(s, alt.Coding)) return;
     if (!isUnlistedCoding(s, entry.Coding) && entry.Separator == 0 && scoreOf(s, alt) < scoreOf(s, entry) + 2)
         return;
+    decodePDM(s, alt);
     s.log("Als Pulse Distance Modulation dekodiert: passendes Coding gefunden");
     entry = alt;
     s.PulseDistanceSeen = true;
