@@ -111,15 +111,15 @@ std::uint8_t calcEPS(const ADecode& table) {
 
 namespace {
 
-// The length matches a cluster, or lies among its members: a jittered
-// first length of a frame without header can miss a cluster's mean by more
-// than the tolerance while its neighbours did not.
+// The length matches a cluster, or lies among its members (give or take
+// twice the tolerance): a jittered first length of a frame without header
+// can miss a cluster's mean by more than the tolerance.
 bool occursInTable(const AnalysisState& s, const ADecode& table, std::uint8_t length) {
     if (getBitByLength(s, table, length) != 255) return true;
     for (const TDecode& e : table) {
         if (e.Buffer.empty()) continue;
         const auto [lo, hi] = std::minmax_element(e.Buffer.begin(), e.Buffer.end());
-        if (length + s.Tolerance >= *lo && length <= *hi + s.Tolerance) return true;
+        if (length + 2 * s.Tolerance >= *lo && length <= *hi + 2 * s.Tolerance) return true;
     }
     return false;
 }

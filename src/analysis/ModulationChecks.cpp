@@ -113,7 +113,8 @@ bool checkBiPhase(const AnalysisState& s) {
     // Rounded half sums: (a + b) / 2 + 0.5, truncated.
     int shortHalf = (p0 + s0 + 1) / 2;
     int longHalf = (p1 + s1 + 1) / 2;
-    return std::abs(2 * shortHalf - longHalf) < 3;
+    // A tick more where a stretch was taken off: both halves carry jitter.
+    return std::abs(2 * shortHalf - longHalf) < (twice > 0 ? 4 : 3);
 }
 
 bool checkIMON(const AnalysisState& s) {
