@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "ProtocolNames.h"
 #include "Synth.h"
 #include "analysis/Definitions.h"
 #include "analysis/DetectionStream.h"
@@ -25,37 +26,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Synthesizer protocol -> the names of the definitions that describe it.
-const std::vector<std::pair<std::string, std::set<std::string>>> kProtocols = {
-    {"NEC", {"NEC"}},
-    {"NECext", {"NEC"}},
-    {"Apple", {"NEC"}},
-    {"Samsung32", {"Samsung32", "Samsung"}},
-    {"Samsung36", {"Samsung36"}},
-    {"SIRC", {"Sony SIRC 12 Bit"}},
-    {"SIRC15", {"Sony SIRC 15 Bit"}},
-    {"SIRC20", {"Sony SIRC 20 Bit"}},
-    {"RC5", {"RC5"}},
-    {"RC5X", {"RC5"}},
-    {"RC6", {"RC6"}},
-    {"MCE", {"MCE", "RC6 / MCE"}},
-    {"JVC", {"JVC"}},
-    {"Kaseikyo", {"Kaseikyo / Panasonic"}},
-    {"Panasonic", {"Kaseikyo / Panasonic"}},
-    {"Sharp", {"Sharp / Denon"}},
-    {"Denon", {"Sharp / Denon"}},
-    {"NRC17", {"Nokia NRC17"}},
-    {"RECS80", {"Philips RECS80"}},
-    {"RECS80ext", {"Philips RECS80 extended"}},
-    {"Thomson", {"Thomson"}},
-    {"Mitsubishi", {"Mitsubishi"}},
-    {"Sanyo", {"Sanyo LC7461"}},
-    {"Pioneer", {"Pioneer"}},
-    {"LG", {"LG"}},
-    {"Kathrein", {"Kathrein"}},
-    {"RCA", {"RCA"}},
-    {"Bose", {"Bose"}},
-    {"Matsushita", {"Matsushita"}},
+// Every protocol the definitions file describes, in the synthesizer's names.
+const char* const kProtocols[] = {
+    "NEC", "NECext", "Apple", "Samsung32", "Samsung36", "SIRC", "SIRC15", "SIRC20", "RC5", "RC5X",
+    "RC6", "MCE", "JVC", "Kaseikyo", "Panasonic", "Sharp", "Denon", "NRC17", "RECS80", "RECS80ext",
+    "Thomson", "Mitsubishi", "Sanyo", "Pioneer", "LG", "Kathrein", "RCA", "Bose", "Matsushita",
 };
 
 constexpr int kMinPercent = 98;
@@ -87,7 +62,8 @@ int main(int argc, char** argv) {
     std::printf("%-12s %8s  %s\n", "protocol", "found", "taken for instead (count)");
     int below = 0;
     long total = 0, found = 0;
-    for (const auto& [protocol, names] : kProtocols) {
+    for (const std::string protocol : kProtocols) {
+        const std::set<std::string>& names = test::definitionNames().at(protocol);
         const sim::ProtocolInfo* info = sim::findSynthProtocol(protocol);
         if (info == nullptr) {
             std::printf("%-12s unknown to the synthesizer\n", protocol.c_str());

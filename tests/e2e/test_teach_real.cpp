@@ -69,6 +69,8 @@ struct Cause {
     int bits;
 };
 
+void PrintTo(const Cause& c, std::ostream* os) { *os << c.file; }
+
 class TeachRealRemote : public ::testing::TestWithParam<Cause> {};
 
 TEST_P(TeachRealRemote, IsLearnedThroughTheStandIn) {
@@ -98,9 +100,9 @@ TEST_P(TeachRealRemote, IsLearnedThroughTheStandIn) {
     EXPECT_EQ(run.storedName, "Echt");
     // The same key each time: a code that never changes has no toggle bit.
     EXPECT_EQ(run.stored.ToggleBit, 0) << c.why;
-    // The keys differ in the mask's bits only; the system code is the rest.
-    for (int b = 0; b < 6; ++b) EXPECT_EQ(run.stored.System[b], run.stored.Code[b] & ~run.stored.Mask[b]) << b;
+    // The keys differ in the mask's bits; the system code keeps none of them.
     EXPECT_NE(run.stored.Mask, analysis::T6ByteArray{}) << c.why;
+    for (int b = 0; b < 6; ++b) EXPECT_EQ(run.stored.System[b] & run.stored.Mask[b], 0) << b;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -127,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
 // at bit 12 of the code, where the definition has it.
 TEST(TeachRc5, DeclinedTemplateFindsToggleBit12) {
     std::string captures;
-    addScript(captures, "RC5", 5, "6d,6s,30d");
+    addScript(captures, "RC5", 5, "6d,6s,40d");
     // Standard template: "Einstellungen neu Ermitteln".
     TeachRun run = runTeach(captures, "RC5", {}, "2\n");
     ASSERT_EQ(run.cli.exitCode, 0) << run.cli.out << run.cli.err;

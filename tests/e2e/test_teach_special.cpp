@@ -90,13 +90,15 @@ TEST(TeachUnknown, AbortInTheGiveUpDialogStoresNothing) {
 // A remote whose consistent frames no definition lists is learned with the
 // lengths it sends.
 TEST(TeachUnknown, UnlistedRemoteIsLearnedWithItsLengths) {
-    std::string captures = unknownRemote(6);
+    // The first frame also passes as bit-serial; the second, of another
+    // length, is pulse distance and starts detection afresh: seven frames.
+    std::string captures = unknownRemote(7);
     for (int i = 0; i < 6; ++i)
         addTicks(captures, rivo::testing::pdmFrame(150, 75, 20, 20, 60, rivo::testing::lsbFirst(0x5A77u, 16)));
     captures += unknownRemote(40);
     TeachRun run = runTeach(captures, "Unbekannt", {"--yes"});
     ASSERT_EQ(run.cli.exitCode, 0) << run.cli.out << run.cli.err;
-    EXPECT_EQ(run.frames[kDetection], 6);
+    EXPECT_EQ(run.frames[kDetection], 7);
     EXPECT_EQ(run.stored.Modulation, analysis::PDM);
     EXPECT_EQ(run.stored.Bits, 16);
     EXPECT_EQ(run.stored.Header, (analysis::TBit{150, 75}));
@@ -104,9 +106,9 @@ TEST(TeachUnknown, UnlistedRemoteIsLearnedWithItsLengths) {
     EXPECT_EQ(run.stored.One.Space, 60);
     EXPECT_NE(run.stored.Coding, 0);
     EXPECT_NE(run.cli.out.find("Unbekannt (Pulsabstand)"), std::string::npos) << run.cli.out;
-    // The keys differ in the low seven bits only.
-    EXPECT_EQ(run.stored.Mask[0], 0x7F);
-    EXPECT_EQ(run.stored.Mask[1], 0x00);
+    // The keys differ in the seven bits sent first, the code's high byte.
+    EXPECT_EQ(run.stored.Mask[0], 0x00);
+    EXPECT_EQ(run.stored.Mask[1], 0xFE);
     EXPECT_EQ(run.storedName, "Unbekannt");
 }
 

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+#include "ProtocolNames.h"
 #include "analysis/CodingMatch.h"
 #include "analysis/Definitions.h"
 #include "analysis/DetectionStream.h"
@@ -23,18 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::map<std::string, std::set<std::string>> kLabelNames = {
-    {"NEC", {"NEC"}},
-    {"NECext", {"NEC"}},
-    {"Samsung32", {"Samsung32", "Samsung"}},
-    {"SIRC", {"Sony SIRC 12 Bit"}},
-    {"SIRC15", {"Sony SIRC 15 Bit"}},
-    {"SIRC20", {"Sony SIRC 20 Bit"}},
-    {"RC5", {"RC5"}},
-    {"RC5X", {"RC5"}},
-    {"RC6", {"RC6"}},
-    {"Kaseikyo", {"Kaseikyo / Panasonic"}},
-};
+const auto& kLabelNames = rivo::test::definitionNames();
 
 // The corpus lies beside the repositories; RIVO_CORPUS_DIR in the
 // environment points elsewhere.
