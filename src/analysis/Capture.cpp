@@ -1,6 +1,7 @@
 #include "analysis/Capture.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 namespace rivo::analysis {
@@ -46,6 +47,8 @@ std::uint8_t makeAverage(const TByteArray& values) {
 void DecodeInsertToBuffer(ADecode& table, std::uint8_t length, int index) {
     if (index < 0 || index >= static_cast<int>(table.size())) return;
     TDecode& entry = table[static_cast<std::size_t>(index)];
+    // A capture holds up to 128 lengths: grow once, not member by member.
+    if (entry.Buffer.capacity() < kStoredLengths / 2) entry.Buffer.reserve(kStoredLengths / 2);
     entry.Buffer.push_back(length);
     entry.Laenge = makeAverage(entry.Buffer);
 }
@@ -71,20 +74,29 @@ void sortArray(TByteArray& values) {
 
 std::uint8_t getSortedBitLength(const ADecode& table, int n) {
     if (n < 0 || n >= static_cast<int>(table.size())) return 0;
-    TByteArray lengths;
-    lengths.reserve(table.size());
-    for (const TDecode& e : table) lengths.push_back(e.Laenge);
-    sortArray(lengths);
-    return lengths[static_cast<std::size_t>(n)];
+    // The n-th smallest without sorting a copy: the length that has at most
+    // n entries below it and more than n at or below it.
+    for (const TDecode& e : table) {
+        int below = 0, atOrBelow = 0;
+        for (const TDecode& o : table) {
+            below += o.Laenge < e.Laenge;
+            atOrBelow += o.Laenge <= e.Laenge;
+        }
+        if (below <= n && n < atOrBelow) return e.Laenge;
+    }
+    return 0;
 }
 
 std::uint8_t getBitByLength(const AnalysisState& s, const ADecode& table, std::uint8_t length) {
-    TByteArray lengths;
-    for (const TDecode& e : table) lengths.push_back(e.Laenge);
-    sortArray(lengths);
-    for (std::size_t i = 0; i < lengths.size() && i < 255; ++i)
-        if (compareBitLength(s, length, lengths[i])) return static_cast<std::uint8_t>(i);
-    return 255;
+    // The smallest matching length; its sorted index is the number of
+    // entries below it (equal lengths share the first index).
+    int best = -1;
+    for (const TDecode& e : table)
+        if (compareBitLength(s, length, e.Laenge) && (best < 0 || e.Laenge < best)) best = e.Laenge;
+    if (best < 0) return 255;
+    int below = 0;
+    for (const TDecode& e : table) below += e.Laenge < best;
+    return static_cast<std::uint8_t>(std::min(below, 254));
 }
 
 std::uint8_t calcEPS(const ADecode& table) {
@@ -97,6 +109,23 @@ std::uint8_t calcEPS(const ADecode& table) {
     return static_cast<std::uint8_t>(eps);
 }
 
+namespace {
+
+// The length matches a cluster, or lies among its members (give or take
+// twice the tolerance): a jittered first length of a frame without header
+// can miss a cluster's mean by more than the tolerance.
+bool occursInTable(const AnalysisState& s, const ADecode& table, std::uint8_t length) {
+    if (getBitByLength(s, table, length) != 255) return true;
+    for (const TDecode& e : table) {
+        if (e.Buffer.empty()) continue;
+        const auto [lo, hi] = std::minmax_element(e.Buffer.begin(), e.Buffer.end());
+        if (length + 2 * s.Tolerance >= *lo && length <= *hi + 2 * s.Tolerance) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void decodeIR_Buffer(AnalysisState& s) {
     clearDecoder(s);
     const std::uint8_t headerPulse = lengthAt(s, 0);
@@ -106,14 +135,112 @@ void decodeIR_Buffer(AnalysisState& s) {
     const int n = storedLength(s);
     for (int i = 2; i < n; ++i)
         DecodeBits(s, i % 2 == 0 ? s.PulseLengths : s.SpaceLengths, lengthAt(s, i));
-    // A first pair whose lengths both occur as data lengths is data, not a header.
-    if (getBitByLength(s, s.PulseLengths, headerPulse) != 255 &&
-        getBitByLength(s, s.SpaceLengths, headerSpace) != 255) {
+    joinSplitClusters(s, s.PulseLengths);
+    joinSplitClusters(s, s.SpaceLengths);
+    // A first pair whose lengths both occur as data lengths is data, not a
+    // header; so is one whose space is the long half of a bi-phase frame
+    // whose later spaces all happen to be short.
+    const int shortSpace = getSortedBitLength(s.SpaceLengths, 0);
+    const bool longHalf = s.SpaceLengths.size() == 1 && shortSpace > 0 &&
+                          std::abs(headerSpace - 2 * shortSpace) <= std::max<int>(s.Tolerance, shortSpace / 4);
+    if (occursInTable(s, s.PulseLengths, headerPulse) &&
+        (longHalf || occursInTable(s, s.SpaceLengths, headerSpace))) {
         DecodeBits(s, s.PulseLengths, headerPulse);
         DecodeBits(s, s.SpaceLengths, headerSpace);
         s.HeaderPulseLengths.clear();
         s.HeaderSpaceLengths.clear();
+        joinSplitClusters(s, s.PulseLengths);
+        joinSplitClusters(s, s.SpaceLengths);
     }
+}
+
+void joinSplitClusters(const AnalysisState&, ADecode& table) {
+    // The jitter of a receiver, not the session's tolerance: a tolerance
+    // raised for a noisy remote must not let the symbol lengths run together.
+    constexpr int kJoinTolerance = 2;
+    // Ascending by length; placeholders and member-less entries stay as they are.
+    bool joined = true;
+    while (joined) {
+        joined = false;
+        for (std::size_t a = 0; a < table.size() && !joined; ++a) {
+            const TDecode& lo = table[a];
+            if (lo.Buffer.empty()) continue;
+            const int loMax = *std::max_element(lo.Buffer.begin(), lo.Buffer.end());
+            // The cluster right above `lo`.
+            std::size_t next = table.size();
+            for (std::size_t b = 0; b < table.size(); ++b) {
+                if (b == a || table[b].Buffer.empty() || table[b].Laenge < lo.Laenge) continue;
+                if (table[b].Laenge == lo.Laenge && b < a) continue;
+                if (next == table.size() || table[b].Laenge < table[next].Laenge) next = b;
+            }
+            if (next == table.size()) continue;
+            const TDecode& hi = table[next];
+            const int hiMin = *std::min_element(hi.Buffer.begin(), hi.Buffer.end());
+            // Members of one symbol length scatter by twice the jitter.
+            if (hiMin - loMax > 2 * kJoinTolerance) continue;
+            const int apart = hi.Laenge - lo.Laenge;
+            if (10 * apart > 3 * hi.Laenge && apart > 2 * kJoinTolerance) continue;
+            TDecode merged;
+            merged.Buffer = lo.Buffer;
+            merged.Buffer.insert(merged.Buffer.end(), hi.Buffer.begin(), hi.Buffer.end());
+            merged.Laenge = makeAverage(merged.Buffer);
+            // The merged cluster keeps the earlier position in creation order.
+            const std::size_t keep = std::min(a, next), drop = std::max(a, next);
+            table[keep] = std::move(merged);
+            table.erase(table.begin() + static_cast<std::ptrdiff_t>(drop));
+            joined = true;
+        }
+    }
+}
+
+namespace {
+
+// Spaces within the tolerance of the header space, or of 10 % of it, are
+// separators of the same frame.
+bool nearHeaderSpace(int space, int headerSpace, int tolerance) {
+    return headerSpace > 0 && std::abs(space - headerSpace) <= std::max(tolerance, headerSpace / 10);
+}
+
+}  // namespace
+
+int firstFrameLength(const CaptureTables& cap, int tolerance) {
+    // A frame shorter than this is no frame of its own: a header and two symbols.
+    constexpr int kMinFrame = 6;
+    // A pause that ends a frame: at least 6.3 ms (longer than the separators
+    // of known protocols, 5 ms) and two and a half times every space before it.
+    constexpr int kMinPause = 150;
+    // A header pulse that can start a repetition: 2.1 ms, longer than the
+    // long half of a bi-phase bit however much a receiver stretches it.
+    constexpr int kMinHeaderPulse = 50;
+    const int n = storedLength(cap);
+    const int headerPulse = lengthAt(cap, 0), headerSpace = lengthAt(cap, 1);
+    int maxPulse = 0, maxSpace = 0;
+    for (int i = 2; i + 1 < n; i += 2) {
+        maxPulse = std::max<int>(maxPulse, lengthAt(cap, i));
+        const int space = lengthAt(cap, i + 1), next = lengthAt(cap, i + 2);
+        if (i + 1 >= kMinFrame && i + 2 < n) {
+            // The next pulse repeats the header: the frame ends after this space
+            // when it is an ordinary space, before it when it is the pause.
+            const bool header = headerPulse >= kMinHeaderPulse && 2 * headerPulse >= 3 * maxPulse &&
+                                std::abs(next - headerPulse) <= std::max(tolerance, headerPulse / 8) &&
+                                std::abs(lengthAt(cap, i + 3) - headerSpace) <= std::max(tolerance, headerSpace / 4);
+            const bool ordinarySpace = maxSpace > 0 && space <= maxSpace + tolerance;
+            if (header) return ordinarySpace ? i + 2 : i + 1;
+            if (space >= kMinPause && 2 * space > 5 * maxSpace && !nearHeaderSpace(space, headerSpace, tolerance))
+                return i + 1;
+        }
+        maxSpace = std::max(maxSpace, space);
+    }
+    return n;
+}
+
+bool cutToFirstFrame(AnalysisState& s) {
+    const int n = storedLength(s);
+    const int frame = firstFrameLength(s, s.Tolerance);
+    if (frame >= n) return false;
+    std::fill(s.IR_Buffer.begin() + frame, s.IR_Buffer.end(), 0);
+    s.IR_BufferLength = frame;
+    return true;
 }
 
 void popIR_Buffer(CaptureTables& cap, int index) {

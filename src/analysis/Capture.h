@@ -18,6 +18,11 @@ std::uint8_t lengthAt(const CaptureTables& cap, int pos);
 // IR_BufferLength clipped to 0..128.
 int storedLength(const CaptureTables& cap);
 
+// A receiver measures marks longer and spaces shorter than sent, by about
+// the same number of ticks; this is the range it does so in.
+constexpr int kMinStretch = -2;
+constexpr int kMaxStretch = 6;
+
 // a matches b: b - tolerance <= a <= b + tolerance, in integers.
 bool compareBitLength(int a, int b, int tolerance);
 bool compareBitLength(const AnalysisState& s, int a, int b);
@@ -44,7 +49,31 @@ std::uint8_t calcEPS(const ADecode& table);
 void sortArray(TByteArray& values);
 
 // Builds the four tables of the session's capture, including the header test.
+// Clusters that a receiver's jitter split are joined again afterwards
+// (joinSplitClusters).
 void decodeIR_Buffer(AnalysisState& s);
+
+// Joins neighbouring clusters of a table whose members run into each other
+// (the largest member of one lies within 2 ticks of the smallest of the
+// next, 4 where either cluster shows jitter) and whose lengths differ by at
+// most 30 % of the longer or by 4 ticks: a receiver stretches and jitters
+// lengths, so one symbol length can open a second cluster while the table
+// is built in arrival order. Distinct symbol lengths keep a wider gap
+// between their members and stay apart.
+void joinSplitClusters(const AnalysisState& s, ADecode& table);
+
+// Length of the first frame of a capture: a capture can hold a frame and the
+// start of its repetition when the pause between them is shorter than the
+// device's end-of-capture pause. The frame ends before a pulse and space
+// that repeat the header (a header pulse of 2.1 ms or more, at least half
+// again as long as every data pulse before it) or at a pause far longer
+// than every space before it; a pause as long as the header space is a
+// separator inside the frame. Returns the
+// stored length when the capture holds one frame.
+int firstFrameLength(const CaptureTables& cap, int tolerance);
+// Shortens the session's capture to its first frame; the positions after it
+// read as 0. True when it was cut.
+bool cutToFirstFrame(AnalysisState& s);
 // Removes one position, moving the later stored ones down (127 keeps its value);
 // nothing for an index outside 0..126.
 void popIR_Buffer(CaptureTables& cap, int index);

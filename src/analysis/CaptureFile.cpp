@@ -15,7 +15,7 @@ std::string tooMany() {
 }
 
 CaptureLine fromJson(const std::string& text, int lineNumber) {
-    CaptureLine out{lineNumber, {}, {}};
+    CaptureLine out{lineNumber, {}, {}, {}};
     auto doc = nlohmann::json::parse(text, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
         out.error = "kein gültiges JSON-Objekt";
@@ -26,6 +26,7 @@ CaptureLine fromJson(const std::string& text, int lineNumber) {
         out.error = "kein Feld \"ticks\" mit einer Liste von Längen";
         return out;
     }
+    if (auto key = doc.find("key"); key != doc.end() && key->is_string()) out.key = key->get<std::string>();
     for (const auto& v : *it) {
         if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > 255) {
             out.error = "Länge außerhalb 0..255 in \"ticks\"";
@@ -38,7 +39,7 @@ CaptureLine fromJson(const std::string& text, int lineNumber) {
 }
 
 CaptureLine fromNumbers(const std::string& text, int lineNumber) {
-    CaptureLine out{lineNumber, {}, {}};
+    CaptureLine out{lineNumber, {}, {}, {}};
     std::size_t i = 0;
     while (i < text.size()) {
         char c = text[i];

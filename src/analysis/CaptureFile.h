@@ -16,6 +16,7 @@ struct CaptureLine {
     int lineNumber = 0;                 // 1-based line of the file
     std::vector<std::uint8_t> ticks;    // empty when `error` is set
     std::string error;                  // message for a malformed line
+    std::string key;                    // the key pressed, where a JSON line names it ("key")
 };
 
 // Parses one line; std::nullopt for a line without a capture (blank or

@@ -7,14 +7,27 @@
 namespace rivo::analysis {
 namespace {
 
+// How much longer a receiver measured the marks than a template gives them
+// (and the spaces shorter): the difference of the short pulses, when it
+// lies within what receivers do; else 0, and the lengths are compared as
+// they are.
+int stretchAgainst(const TProtocol& d, const TProtocol& t) {
+    if (t.Zero.Pulse == 0 || d.Zero.Pulse == 0) return 0;
+    const int delta = d.Zero.Pulse - t.Zero.Pulse;
+    return delta >= kMinStretch && delta <= kMaxStretch ? delta : 0;
+}
+
 // Applies the template's checks in order; false at the first failing one.
+// Pulses are compared less the receiver's stretch, spaces plus it.
 class Scorer {
 public:
-    Scorer(const AnalysisState& s) : s_(s) {}
+    Scorer(const AnalysisState& s, int stretch = 0) : s_(s), stretch_(stretch) {}
     // A counted field that must be equal.
     bool equal(int tmpl, int value) { return check(tmpl, tmpl == value); }
     // A counted length that must match within the tolerance.
     bool length(int tmpl, int value) { return check(tmpl, compareBitLength(s_, value, tmpl)); }
+    bool pulse(int tmpl, int value) { return length(tmpl, value - stretch_); }
+    bool space(int tmpl, int value) { return length(tmpl, value + stretch_); }
     int score() const { return score_; }
 
 private:
@@ -25,6 +38,7 @@ private:
         return true;
     }
     const AnalysisState& s_;
+    int stretch_ = 0;
     int score_ = 0;
 };
 
@@ -64,21 +78,62 @@ void addLength(const AnalysisState& s, TByteArray& list, std::uint8_t length) {
 
 }  // namespace
 
-int compareCodingWithTemplate(const AnalysisState& s, const TProtocol& d, const TProtocol& t) {
-    Scorer sc(s);
+namespace {
+
+int scoreWithStretch(const AnalysisState& s, const TProtocol& d, const TProtocol& t, int stretch) {
+    Scorer sc(s, stretch);
     if (!sc.equal(t.Modulation, d.Modulation)) return 0;
     if (t.NRC17 != 0 && d.NRC17 == 0) return 0;
     if (!sc.equal(t.Bits, d.Bits)) return 0;
-    if (!sc.length(t.Header.Pulse, d.Header.Pulse) || !sc.length(t.Header.Space, d.Header.Space)) return 0;
+    if (!sc.pulse(t.Header.Pulse, d.Header.Pulse) || !sc.space(t.Header.Space, d.Header.Space)) return 0;
     if (!sc.equal(t.Separator, d.Separator) || !sc.equal(t.ToggleBit, d.ToggleBit) ||
         !sc.equal(t.preDataBits, d.preDataBits) || !sc.equal(t.CodeCount, d.CodeCount))
         return 0;
     for (int k = 0; k < 8; ++k) {
-        if (!sc.length(t.symbol(k).Pulse, d.symbol(k).Pulse) || !sc.length(t.symbol(k).Space, d.symbol(k).Space))
+        if (!sc.pulse(t.symbol(k).Pulse, d.symbol(k).Pulse) || !sc.space(t.symbol(k).Space, d.symbol(k).Space))
             return 0;
     }
     if (t.Mode != 255 && t.Mode != d.Mode) return 0;
     return sc.score();
+}
+
+}  // namespace
+
+// Compared as measured, and with the receiver's stretch taken off: a frame
+// that fits as measured keeps fitting.
+int compareCodingWithTemplate(const AnalysisState& s, const TProtocol& d, const TProtocol& t) {
+    // The first checks, before anything else: most templates fail here.
+    if ((t.Modulation != 0 && t.Modulation != d.Modulation) || (t.Bits != 0 && t.Bits != d.Bits)) return 0;
+    // A template that fits scores every field it checks, so a fit as
+    // measured cannot be bettered.
+    const int asMeasured = scoreWithStretch(s, d, t, 0);
+    if (asMeasured > 0) return asMeasured;
+    const int stretch = stretchAgainst(d, t);
+    return stretch == 0 ? 0 : scoreWithStretch(s, d, t, stretch);
+}
+
+bool isCatchAll(const TProtocol& t) {
+    if (t.Modulation == 0 || t.Bits != 0 || t.Header.Pulse != 0 || t.Header.Space != 0 || t.Separator != 0 ||
+        t.ToggleBit != 0 || t.preDataBits != 0 || t.CodeCount != 0 || t.NRC17 != 0)
+        return false;
+    for (int k = 0; k < 8; ++k)
+        if (t.symbol(k).Pulse != 0 || t.symbol(k).Space != 0) return false;
+    return true;
+}
+
+std::uint8_t catchAllCoding(const AnalysisState& s, std::uint8_t modulation) {
+    for (const auto& coding : s.Codings)
+        if (coding.Protocol.Modulation == modulation && isCatchAll(coding.Protocol)) return coding.Nummer;
+    return 0;
+}
+
+bool isUnlistedCoding(const AnalysisState& s, std::uint8_t coding) {
+    if (coding == 0) return true;
+    // Numbers double as positions.
+    if (coding < s.Codings.size() && s.Codings[coding].Nummer == coding) return isCatchAll(s.Codings[coding].Protocol);
+    for (const auto& c : s.Codings)
+        if (c.Nummer == coding) return isCatchAll(c.Protocol);
+    return false;
 }
 
 std::uint8_t calcCoding(const AnalysisState& s, const TProtocol& p) {
@@ -86,6 +141,12 @@ std::uint8_t calcCoding(const AnalysisState& s, const TProtocol& p) {
     int best = 0, own = 0;
     std::uint8_t result = 0;
     for (const auto& coding : s.Codings) {
+        // A template of another modulation scores 0: not worth scoring.
+        if (coding.Protocol.Modulation != 0 && coding.Protocol.Modulation != p.Modulation &&
+            coding.Nummer != p.Coding)
+            continue;
+        // A catch-all only steps in when nothing else fits.
+        if (isCatchAll(coding.Protocol)) continue;
         int score = compareCodingWithTemplate(s, p, coding.Protocol);
         if (coding.Nummer == p.Coding) own = score;
         if (score > best) {
@@ -94,7 +155,8 @@ std::uint8_t calcCoding(const AnalysisState& s, const TProtocol& p) {
         }
     }
     if (own > 0 && own > best - 2) result = p.Coding;
-    if (result > 0) {
+    if (result == 0) result = catchAllCoding(s, p.Modulation);
+    if (result > 0 && s.Log != nullptr) {
         // Coding numbers double as positions in the definitions.
         const std::string& name =
             result < s.Codings.size() ? s.Codings[result].Protocolname : std::string();

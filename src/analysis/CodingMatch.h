@@ -11,9 +11,21 @@ namespace rivo::analysis {
 // fields of 0 are not checked; a template Mode of 255 matches every mode.
 int compareCodingWithTemplate(const AnalysisState& s, const TProtocol& decoded, const TProtocol& tmpl);
 
-// Nummer of the best-matching coding (0 when none). A coding the protocol
-// already has stays while its score is at most one below the best.
+// Nummer of the best-matching coding. A coding the protocol already has
+// stays while its score is at most one below the best. When no definition
+// fits, the catch-all definition of the protocol's modulation (0 when the
+// file has none).
 std::uint8_t calcCoding(const AnalysisState& s, const TProtocol& p);
+
+// A catch-all definition names a modulation and nothing else that a frame is
+// checked against: it takes any frame of that modulation that no other
+// definition fits, so that the frames of an unlisted protocol agree with
+// each other and the remote is learned with its measured lengths.
+bool isCatchAll(const TProtocol& tmpl);
+// Nummer of the catch-all definition for a modulation; 0 when there is none.
+std::uint8_t catchAllCoding(const AnalysisState& s, std::uint8_t modulation);
+// True for coding 0 and for catch-all codings: no definition fits the frame.
+bool isUnlistedCoding(const AnalysisState& s, std::uint8_t coding);
 
 // Older frame a, newer frame b: true when they are the same protocol; then
 // b holds the merged symbol lengths and its coding is matched again. An RC6

@@ -36,8 +36,10 @@ int takeHeader(const CaptureTables& cap, TProtocol& p, int& bits) {
 
 std::uint8_t firstLaenge(const ADecode& table) { return table.empty() ? 0 : table.front().Laenge; }
 
-void pdm(const AnalysisState& s, const CaptureTables& cap, TProtocol& p) {
-    int bits = std::max(cap.IR_BufferLength / 2 - 1, 0);
+// Everything of a pulse-distance frame but its code; returns the first
+// symbol index and the last one in `bits`.
+int pdmShape(const CaptureTables& cap, TProtocol& p, int& bits) {
+    bits = std::max(cap.IR_BufferLength / 2 - 1, 0);
     const int k0 = takeHeader(cap, p, bits);
     p.Zero.Pulse = firstLaenge(cap.PulseLengths);
     p.Zero.Space = getSortedBitLength(cap.SpaceLengths, 0);
@@ -46,6 +48,13 @@ void pdm(const AnalysisState& s, const CaptureTables& cap, TProtocol& p) {
         if (p.symbol(k).Space != 0) p.CodeCount = toByte(k + 1);
     }
     p.preDataBits = 0;
+    p.Bits = toByte(p.Separator != 0 ? bits - 1 : bits);
+    return k0;
+}
+
+void pdm(const AnalysisState& s, const CaptureTables& cap, TProtocol& p) {
+    int bits = 0;
+    const int k0 = pdmShape(cap, p, bits);
     p.Code = {};
     for (int k = k0; k <= bits; ++k) {
         const std::uint8_t space = lengthAt(cap, 2 * k + 1);
@@ -96,10 +105,18 @@ void decodePDM(AnalysisState& s, TProtocol& p) {
     p.Modulation = PDM;
 }
 
+void decodePDMShape(const AnalysisState& s, TProtocol& p) {
+    int bits = 0;
+    pdmShape(s, p, bits);
+    p.Modulation = PDM;
+}
+
 void decodePWM(AnalysisState& s, TProtocol& p) {
     int bits = std::max(s.IR_BufferLength / 2, 0);
     const int k0 = takeHeader(s, p, bits);
-    p.Zero.Space = firstLaenge(s.SpaceLengths);
+    // The shortest space: a pulse-width frame with a constant bit period has
+    // two, and the order they arrived in must not decide.
+    p.Zero.Space = getSortedBitLength(s.SpaceLengths, 0);
     p.Zero.Pulse = getSortedBitLength(s.PulseLengths, 0);
     for (int k = 1; k < 8; ++k) {
         p.symbol(k).Pulse = getSortedBitLength(s.PulseLengths, k);
@@ -252,9 +269,12 @@ void decodeRC5(AnalysisState& s, TProtocol& p) {
     const unsigned frame = raw[0] | (raw[1] << 8);
     const unsigned command = frame & 0x3F;
     const unsigned address = (frame >> 6) & 0x1F;
+    const unsigned toggle = (frame >> 11) & 1;
     const unsigned field = (frame >> 12) & 1;
-    // Extended RC5: the inverted field bit is the seventh command bit.
-    const unsigned value = command | ((field ^ 1u) << 6) | (address << 7);
+    // Extended RC5: the inverted field bit is the seventh command bit. The
+    // toggle bit stays in the code at bit 12, where the toggle-bit phase
+    // finds it.
+    const unsigned value = command | ((field ^ 1u) << 6) | (address << 7) | (toggle << 12);
     p.Code = {static_cast<std::uint8_t>(value & 0xFF), static_cast<std::uint8_t>(value >> 8), 0, 0, 0, 0};
     p.ToggleBit = 12;
     p.Mask[0] = 0x7F;

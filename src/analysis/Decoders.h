@@ -13,6 +13,9 @@ namespace rivo::analysis {
 
 // Pulse-distance: data in the spaces; honours p.Separator.
 void decodePDM(AnalysisState& s, TProtocol& p);
+// What decodePDM sets except the code: enough to match the frame against
+// the definitions.
+void decodePDMShape(const AnalysisState& s, TProtocol& p);
 // Pulse-width: data in the pulses.
 void decodePWM(AnalysisState& s, TProtocol& p);
 // Pulse-width-and-distance: data in pulses and spaces.
@@ -28,7 +31,8 @@ void decodeRAW(AnalysisState& s, TProtocol& p);
 void decodeBiPhase1(const AnalysisState& s, int start, int bitCount, std::uint8_t shortPulse,
                     std::uint8_t shortSpace, int firstBit, T6ByteArray& code);
 void decodeBiPhase(AnalysisState& s, TProtocol& p);
-// RC5, re-packed into the extended RC5 code (7-bit command, 5-bit address).
+// RC5, re-packed into the extended RC5 code (7-bit command, 5-bit address)
+// with the toggle bit at bit 12.
 void decodeRC5(AnalysisState& s, TProtocol& p);
 // RC6: Mode from the three mode bits, 16 or 32 data bits.
 void decodeRC6(AnalysisState& s, TProtocol& p);

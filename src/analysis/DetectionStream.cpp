@@ -101,6 +101,10 @@ void checkSameCode(AnalysisState& s, DetectionCounters& c, DetectionStepResult& 
     }
 }
 
+bool detectionExhausted(const DetectionCounters& c) {
+    return c.ErrorCount > kMaxErrors || c.Progress > kMaxProgress;
+}
+
 void storeResult(AnalysisState& s, DetectionStepResult& r) {
     const TProtocol& entry = s.Protocols[s.ProtocolIndex];
     s.CurrentProtocol = entry;
@@ -154,6 +158,9 @@ void logCapture(const AnalysisState& s) {
 }
 
 bool analyseCapture(AnalysisState& s) {
+    if (cutToFirstFrame(s))
+        s.log("Weitere Frames abgeschnitten, ausgewertet werden " + std::to_string(s.IR_BufferLength) +
+              " Bitlängen");
     decodeIR_Buffer(s);
     s.log("IR-Buffer wurde dekodiert: Pulse-Längen(" + joinLengths(s.PulseLengths) + ") / Space-Längen(" +
           joinLengths(s.SpaceLengths) + ")");
@@ -213,7 +220,15 @@ DetectionStepResult protocolDetectionStep(AnalysisState& s, DetectionCounters& c
         storeResult(s, r);
         return r;
     }
-    if (c.ErrorCount > kMaxErrors || c.Progress > kMaxProgress) r.giveUp = true;
+    r.giveUp = detectionExhausted(c);
+    return r;
+}
+
+DetectionStepResult undecodedFrameStep(AnalysisState&, DetectionCounters& c) {
+    DetectionStepResult r;
+    r.event = DetectionEvent::Undecoded;
+    c.ErrorCount += 1;
+    r.giveUp = detectionExhausted(c);
     return r;
 }
 
@@ -235,6 +250,7 @@ FrameReport DetectionStream::feed(std::span<const std::uint8_t> ticks) {
     storeCapture(s_, ticks);
     logCapture(s_);
     report.decoded = analyseCapture(s_);
+    if (!report.decoded && !report.afterSuccess) report.step = undecodedFrameStep(s_, counters_);
     if (report.decoded && !report.afterSuccess) {
         report.step = protocolDetectionStep(s_, counters_);
         if (report.step.success) {

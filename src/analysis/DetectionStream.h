@@ -64,6 +64,7 @@ enum class DetectionEvent {
     Same,           // agrees with the previous frame
     Different,      // disagrees: the analysis restarted with this frame
     NewCoding,      // agreed, but the merge found another coding: only this frame kept
+    Undecoded,      // the frame could not be decoded: counted as a failure
 };
 
 enum class NRC17Change {
@@ -89,6 +90,11 @@ struct DetectionStepResult {
 // NRC17 remotes, and on success fills CurrentProtocol from the newest frame
 // and its definition.
 DetectionStepResult protocolDetectionStep(AnalysisState& s, DetectionCounters& c);
+
+// The protocol-detection step for a capture that could not be decoded: it
+// counts as a failure, so a remote whose frames never decode reaches the
+// give-up question instead of waiting for ever.
+DetectionStepResult undecodedFrameStep(AnalysisState& s, DetectionCounters& c);
 
 // What one capture of a stream gave.
 struct FrameReport {

@@ -1,5 +1,6 @@
 #include "analysis/ModulationChecks.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
 
@@ -16,35 +17,52 @@ LengthSet setOf(std::initializer_list<int> members) {
 
 int clusterCount(const ADecode& table) { return static_cast<int>(table.size()); }
 
-// Cluster k of a table in ascending order matches the nominal length.
-bool clusterNear(const AnalysisState& s, const ADecode& table, int k, int nominal) {
-    return compareBitLength(s, getSortedBitLength(table, k), nominal);
-}
-
 bool everyClusterIn(const AnalysisState& s, const ADecode& table, const LengthSet& set) {
     for (const auto& entry : table)
         if (!compareBitArray(s, entry.Laenge, set)) return false;
     return true;
 }
 
-bool twoClusters(const AnalysisState& s, const ADecode& table, int shortLen, int longLen) {
-    return clusterCount(table) == 2 && clusterNear(s, table, 0, shortLen) &&
-           clusterNear(s, table, 1, longLen);
+// Cluster k matches the nominal length shifted by `offset` (a receiver's
+// stretch: + for pulses, - for spaces).
+bool clusterNear(const AnalysisState& s, const ADecode& table, int k, int nominal, int offset) {
+    // One tick more where a stretch was taken off: it is estimated from
+    // jittered means and is itself off by up to a tick.
+    return compareBitLength(getSortedBitLength(table, k) - offset, nominal, s.Tolerance + (offset != 0 ? 1 : 0));
+}
+
+bool twoClusters(const AnalysisState& s, const ADecode& table, int shortLen, int longLen, int offset = 0) {
+    return clusterCount(table) == 2 && clusterNear(s, table, 0, shortLen, offset) &&
+           clusterNear(s, table, 1, longLen, offset);
 }
 
 // RC6 has two or three length classes: one, two and (after the trailer
 // bit) three half-bit times.
-bool rc6Clusters(const AnalysisState& s, const ADecode& table, int one, int two, int three) {
+bool rc6Clusters(const AnalysisState& s, const ADecode& table, int one, int two, int three, int offset) {
     int n = clusterCount(table);
     if (n != 2 && n != 3) return false;
-    if (!clusterNear(s, table, 0, one) || !clusterNear(s, table, 1, two)) return false;
-    return n == 2 || clusterNear(s, table, 2, three);
+    if (!clusterNear(s, table, 0, one, offset) || !clusterNear(s, table, 1, two, offset)) return false;
+    return n == 2 || clusterNear(s, table, 2, three, offset);
 }
 
-bool headerNear(const AnalysisState& s, int pulse, int space) {
+bool headerNear(const AnalysisState& s, int pulse, int space, int stretch = 0) {
     if (s.HeaderPulseLengths.empty() || s.HeaderSpaceLengths.empty()) return false;
-    return compareBitLength(s, s.HeaderPulseLengths[0].Laenge, pulse) &&
-           compareBitLength(s, s.HeaderSpaceLengths[0].Laenge, space);
+    return compareBitLength(s, s.HeaderPulseLengths[0].Laenge - stretch, pulse) &&
+           compareBitLength(s, s.HeaderSpaceLengths[0].Laenge + stretch, space);
+}
+
+// A bi-phase frame's short pulse and short space last about the same time
+// as sent (`sentDifference` apart); what a receiver adds to the pulses it
+// takes from the spaces, so half their difference is its stretch.
+int biphaseStretch(const AnalysisState& s, int sentDifference) {
+    int diff = getSortedBitLength(s.PulseLengths, 0) - getSortedBitLength(s.SpaceLengths, 0) - sentDifference;
+    int pairs = 1;
+    // With long halves too, both pairs tell it: their mean is less jittered.
+    if (clusterCount(s.PulseLengths) >= 2 && clusterCount(s.SpaceLengths) >= 2) {
+        diff += getSortedBitLength(s.PulseLengths, 1) - getSortedBitLength(s.SpaceLengths, 1) - sentDifference;
+        pairs = 2;
+    }
+    return std::clamp((diff + pairs) / (2 * pairs), 0, kMaxStretch);
 }
 
 }  // namespace
@@ -67,12 +85,15 @@ bool checkITV(const AnalysisState& s) {
 }
 
 bool checkRC6(const AnalysisState& s) {
-    if (!headerNear(s, 63, 20)) return false;
-    return rc6Clusters(s, s.PulseLengths, 10, 21, 31) && rc6Clusters(s, s.SpaceLengths, 9, 20, 30);
+    const int stretch = biphaseStretch(s, 1);
+    if (!headerNear(s, 63, 20, stretch)) return false;
+    return rc6Clusters(s, s.PulseLengths, 10, 21, 31, stretch) &&
+           rc6Clusters(s, s.SpaceLengths, 9, 20, 30, -stretch);
 }
 
 bool checkRC5(const AnalysisState& s) {
-    return twoClusters(s, s.PulseLengths, 21, 41) && twoClusters(s, s.SpaceLengths, 20, 40) &&
+    const int stretch = biphaseStretch(s, 1);
+    return twoClusters(s, s.PulseLengths, 21, 41, stretch) && twoClusters(s, s.SpaceLengths, 20, 40, -stretch) &&
            getBiphaseBitcount(s, kBiphaseRC5) == 14;
 }
 
@@ -86,17 +107,35 @@ bool checkBiPhase(const AnalysisState& s) {
     if (clusterCount(s.PulseLengths) != 2 || clusterCount(s.SpaceLengths) != 2) return false;
     int p0 = getSortedBitLength(s.PulseLengths, 0), p1 = getSortedBitLength(s.PulseLengths, 1);
     int s0 = getSortedBitLength(s.SpaceLengths, 0), s1 = getSortedBitLength(s.SpaceLengths, 1);
-    if (std::abs(p0 - s0) >= 5 || std::abs(p1 - s1) >= 5) return false;
+    // Pulse and space halves are compared as sent: less and plus the stretch.
+    const int twice = 2 * biphaseStretch(s, 0);
+    if (std::abs(p0 - s0 - twice) >= 5 || std::abs(p1 - s1 - twice) >= 5) return false;
     // Rounded half sums: (a + b) / 2 + 0.5, truncated.
     int shortHalf = (p0 + s0 + 1) / 2;
     int longHalf = (p1 + s1 + 1) / 2;
-    return std::abs(2 * shortHalf - longHalf) < 3;
+    // A tick more where a stretch was taken off: both halves carry jitter.
+    return std::abs(2 * shortHalf - longHalf) < (twice > 0 ? 4 : 3);
 }
 
 bool checkIMON(const AnalysisState& s) {
     int firstPair = (lengthAt(s, 0) + lengthAt(s, 1)) & 0xFF;
     int frame = countFrameLength(s);
     return compareBitLength(s, firstPair, 57) && frame > 530 && frame < 560;
+}
+
+bool checkConstantPeriod(const AnalysisState& s) {
+    if (clusterCount(s.PulseLengths) != 2 || clusterCount(s.SpaceLengths) != 2) return false;
+    const int n = storedLength(s);
+    const int first = s.HeaderPulseLengths.empty() ? 0 : 2;
+    int period = 0, symbols = 0;
+    for (int i = first; i + 1 < n; i += 2) {
+        const int sum = lengthAt(s, i) + lengthAt(s, i + 1);
+        if (period == 0) period = sum;
+        // Both halves jitter: allow twice the tolerance, more for long periods.
+        if (std::abs(sum - period) > std::max(2 * s.Tolerance, period / 8)) return false;
+        ++symbols;
+    }
+    return symbols >= 4;
 }
 
 bool checkSerial(AnalysisState& s) {

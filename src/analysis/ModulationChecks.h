@@ -21,6 +21,10 @@ bool checkRC5(const AnalysisState& s);
 bool checkSonavis(const AnalysisState& s);
 bool checkBiPhase(const AnalysisState& s);
 bool checkIMON(const AnalysisState& s);
+// Pulse width with a constant bit period: two pulse and two space lengths,
+// and every pulse with the space after it lasts the same time (a long pulse
+// is followed by a short space and the other way round).
+bool checkConstantPeriod(const AnalysisState& s);
 // Keeps SerialFrameLength, the running mean of the frame lengths seen.
 bool checkSerial(AnalysisState& s);
 // A decoded bi-phase entry that is really an RC6 mode-7 frame.

@@ -6,6 +6,7 @@
 #include "analysis/Capture.h"
 #include "analysis/CodingMatch.h"
 #include "analysis/Decoders.h"
+#include "analysis/Definitions.h"
 #include "analysis/ModulationChecks.h"
 #include "analysis/ProtocolList.h"
 
@@ -24,11 +25,39 @@ void enrichFromPreviousFrame(AnalysisState& s) {
     for (int k = 0; k < 8; ++k) InsertLengthToTable(s, s.SpaceLengths, previous.symbol(k).Space);
 }
 
-void adoptSignalTolerance(AnalysisState& s, TProtocol& p) {
+std::uint8_t signalTolerance(const AnalysisState& s) {
     int spread = std::max(calcEPS(s.PulseLengths), calcEPS(s.SpaceLengths));
-    p.EPS = static_cast<std::uint8_t>((spread + 1) / 2 + 1);
+    return static_cast<std::uint8_t>((spread + 1) / 2 + 1);
+}
+
+void adoptSignalTolerance(AnalysisState& s, TProtocol& p) {
+    p.EPS = signalTolerance(s);
     if (p.EPS > s.Tolerance) s.Tolerance = p.EPS;
     s.log("Fehler-Toleranzwert wurde berechnet: " + std::to_string(s.Tolerance));
+}
+
+int scoreOf(const AnalysisState& s, const TProtocol& p) {
+    if (isUnlistedCoding(s, p.Coding)) return 0;
+    return compareCodingWithTemplate(s, p, s.Codings[static_cast<std::size_t>(getCodingIndex(s, p.Coding))].Protocol);
+}
+
+// A pulse-distance frame whose long space is the short one plus a bit time
+// also reads as a bit-serial frame. It is taken as pulse distance (and so
+// are the later frames of the remote) when a definition knows it that way
+// and no bit-serial one does, or one with a separator (which a bit-serial
+// definition cannot tell), or the pulse-distance definition fits clearly
+// better (by two points or more: it checks more of the frame).
+void preferKnownPulseDistance(AnalysisState& s, TProtocol& entry) {
+    TProtocol alt = entry;
+    decodePDMShape(s, alt);
+    alt.Coding = calcCoding(s, alt);
+    if (isUnlistedCoding(s, alt.Coding)) return;
+    if (!isUnlistedCoding(s, entry.Coding) && entry.Separator == 0 && scoreOf(s, alt) < scoreOf(s, entry) + 2)
+        return;
+    decodePDM(s, alt);
+    s.log("Als Pulse Distance Modulation dekodiert: passendes Coding gefunden");
+    entry = alt;
+    s.PulseDistanceSeen = true;
 }
 
 }  // namespace
@@ -66,13 +95,15 @@ std::uint8_t classifyModulation(AnalysisState& s) {
         return SONAVIS;
     }
     if (checkBiPhase(s)) return BIPHASE;
+    // Pulse width whose spaces fill each bit up to a constant period.
+    if (checkConstantPeriod(s)) return PWM;
     if (checkIMON(s)) return IMON;
     return UNKNOWN;
 }
 
 void searchCodingWithTolerance(AnalysisState& s, TProtocol& p) {
     const std::uint8_t saved = s.Tolerance;
-    while (p.Coding == 0) {
+    while (isUnlistedCoding(s, p.Coding)) {
         s.log("Es konnte kein passendes Coding gefunden werden.");
         int d = std::min(p.One.Pulse - p.Zero.Pulse, p.One.Space - p.Zero.Space);
         int limit = d / 2 - 2;
@@ -97,8 +128,13 @@ bool decodeProtocol(AnalysisState& s) {
     }
     enrichFromPreviousFrame(s);
 
+    // The frame's shape is judged with the tolerance its own jitter needs
+    // (a frame that is not recognised leaves the tolerance as it was).
+    const std::uint8_t before = s.Tolerance;
+    s.Tolerance = std::max(s.Tolerance, signalTolerance(s));
     std::uint8_t modulation = classifyModulation(s);
     if (modulation == UNKNOWN) {
+        s.Tolerance = before;
         s.log("!!!--- Modulation konte nicht erkannt werden! ---!!!");
         return false;
     }
@@ -120,6 +156,7 @@ bool decodeProtocol(AnalysisState& s) {
     }
     entry.Coding = calcCoding(s, entry);
     searchCodingWithTolerance(s, entry);
+    if (entry.Modulation == SERIAL) preferKnownPulseDistance(s, entry);
     entry.EPS = s.Tolerance;
     if (s.RawMode && s.ProtocolIndex < 5) s.RawFrames[s.ProtocolIndex] = s.RawFrames[5];
     return true;

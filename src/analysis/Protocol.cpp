@@ -25,13 +25,4 @@ const char* modulationName(std::uint8_t code) {
     return code < kModulationCount ? ModulationNames[code] : ModulationNames[0];
 }
 
-TBit& TProtocol::symbol(int i) {
-    TBit* table[8] = {&Zero, &One, &Two, &Three, &Four, &Five, &Six, &Seven};
-    return *table[i & 7];
-}
-
-const TBit& TProtocol::symbol(int i) const {
-    return const_cast<TProtocol*>(this)->symbol(i);
-}
-
 }  // namespace rivo::analysis

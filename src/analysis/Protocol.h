@@ -42,9 +42,21 @@ struct TProtocol {
     std::uint8_t RepeatDelay = 0;
     std::uint8_t RepeatInterval = 0;
 
-    // Symbol classes 0..7 by index (Zero .. Seven).
-    TBit& symbol(int i);
-    const TBit& symbol(int i) const;
+    // Symbol classes 0..7 by index (Zero .. Seven); inline, as every
+    // template comparison walks them.
+    TBit& symbol(int i) {
+        switch (i & 7) {
+            case 0: return Zero;
+            case 1: return One;
+            case 2: return Two;
+            case 3: return Three;
+            case 4: return Four;
+            case 5: return Five;
+            case 6: return Six;
+            default: return Seven;
+        }
+    }
+    const TBit& symbol(int i) const { return const_cast<TProtocol*>(this)->symbol(i); }
 
     bool operator==(const TProtocol&) const = default;
 };

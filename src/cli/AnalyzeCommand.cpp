@@ -12,6 +12,8 @@
 #include "analysis/DetectionStream.h"
 #include "app/DataFiles.h"
 #include "cli/Commands.h"
+#include "cli/DefinitionsLoader.h"
+#include "cli/DeviceSession.h"
 #include "cli/ProtocolJson.h"
 #include "util/Text.h"
 
@@ -46,6 +48,7 @@ const char* eventName(DetectionEvent e) {
         case DetectionEvent::Same: return "same";
         case DetectionEvent::Different: return "different";
         case DetectionEvent::NewCoding: return "new_coding";
+        case DetectionEvent::Undecoded: return "undecoded";
     }
     return "";
 }
@@ -78,6 +81,7 @@ nlohmann::ordered_json frameJson(const FrameReport& r, int line) {
         j["coding_name"] = nullptr;
         j["bits"] = nullptr;
         j["code"] = nullptr;
+        if (!r.afterSuccess) j["event"] = eventName(r.step.event);
     }
     j["tolerance"] = r.tolerance;
     j["success"] = r.step.success;
@@ -89,7 +93,7 @@ nlohmann::ordered_json frameJson(const FrameReport& r, int line) {
 void printFrame(const FrameReport& r, int line) {
     std::printf("Frame %d (Zeile %d): ", r.frame, line);
     if (!r.decoded) {
-        std::printf("nicht dekodierbar\n");
+        std::printf("nicht dekodierbar%s\n", r.step.giveUp ? " [Erkennung aufgegeben]" : "");
         return;
     }
     std::printf("%s, Coding %d%s, Bits %d, Header %s, Code %s", analysis::modulationName(r.entry.Modulation),
@@ -123,27 +127,8 @@ void printSummary(const analysis::DetectionStream& stream, int frames, int decod
 }
 
 int runAnalyze(const AnalyzeOptions& o, bool json) {
-    std::string defs = o.definitions;
-    if (defs.empty()) {
-        auto found = app::findProgramDataFile(analysis::kDefinitionsFileName);
-        if (!found) {
-            std::cerr << "Die Datei mit den Protokoll-Definitionen konnte nicht gefunden werden!\n";
-            return 2;
-        }
-        defs = *found;
-    }
     AnalysisState s;
-    auto result = analysis::readProtocolDefinitions(s, defs);
-    if (result.status == analysis::DefinitionsStatus::Missing ||
-        result.status == analysis::DefinitionsStatus::Unreadable) {
-        std::cerr << (result.message.empty() ? "Die Protokoll-Definitionen können nicht gelesen werden: " + defs
-                                             : result.message)
-                  << '\n';
-        return 2;
-    }
-    if (!result.ok())
-        std::cerr << "Warnung: Protokoll-Definitionen unvollständig (" << result.complete << " gelesen). "
-                  << result.message << '\n';
+    if (int code = loadDefinitions(s, o.definitions, true); code != exitcode::Ok) return code;
 
     auto captures = analysis::readCaptureFile(o.file);
     if (!captures.error.empty()) {

@@ -13,6 +13,7 @@
 #include "app/AppPaths.h"
 #include "app/DataFiles.h"
 #include "cli/Commands.h"
+#include "cli/DefinitionsLoader.h"
 #include "cli/DeviceSession.h"
 #include "cli/ProtocolJson.h"
 #include "remote/ConfirmDialogs.h"
@@ -174,31 +175,6 @@ bool runPhase(remote::TeachIn& engine, TerminalFrontEnd& fe, util::Waiter& waite
         waiter.waitMs(static_cast<unsigned>(next->count()));
     }
     return true;
-}
-
-int loadDefinitions(analysis::AnalysisState& s, const std::string& chosen) {
-    std::string file = chosen;
-    if (file.empty()) {
-        auto found = app::findProgramDataFile(analysis::kDefinitionsFileName);
-        if (!found) {
-            std::cerr << "Die Datei mit den Protokoll-Definitionen konnte nicht gefunden werden!\n";
-            return exitcode::Usage;
-        }
-        file = *found;
-    }
-    auto result = analysis::readProtocolDefinitions(s, file);
-    if (result.status == analysis::DefinitionsStatus::Missing ||
-        result.status == analysis::DefinitionsStatus::Unreadable) {
-        std::cerr << (result.message.empty() ? "Die Protokoll-Definitionen können nicht gelesen werden: " + file
-                                             : result.message)
-                  << "\n";
-        return exitcode::Usage;
-    }
-    if (!result.ok()) {
-        std::cerr << "Die Protokoll-Definitionen sind unvollständig: " << result.message << "\n";
-        return exitcode::Usage;
-    }
-    return exitcode::Ok;
 }
 
 int runTeach(const GlobalOptions& options, const TeachOptions& o) {

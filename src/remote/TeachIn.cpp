@@ -333,6 +333,8 @@ void TeachIn::readAndAnalyse() {
     info.decoded = analyseCapture(s_);
     StepOutcome outcome = StepOutcome::Continue;
     inStep_ = true;
+    if (!info.decoded && phase_ == LearnPhase::Detection && undecodedFrameStep(s_, counters_).giveUp)
+        outcome = giveUpDetection() ? StepOutcome::Continue : StepOutcome::Stop;
     if (info.decoded) {
         switch (phase_) {
         case LearnPhase::Detection: outcome = detectionStep() ? StepOutcome::Continue : StepOutcome::Stop; break;

@@ -49,19 +49,27 @@ std::string unknownRemote(int presses) {
     return captures;
 }
 
-TEST(TeachUnknown, GivesUpAfterTwentyFramesAndStoresRaw) {
+// Frames that never decode: four pulse and three space lengths; the
+// middle pulse differs from press to press, so the RAW images do too.
+std::string undecodableRemote(int presses) {
+    std::string captures;
+    for (int k = 0; k < presses; ++k) addTicks(captures, {10, 12, 30, 20, k % 2 ? 75 : 45, 28, 60, 35, 10});
+    return captures;
+}
+
+TEST(TeachUnknown, UndecodableFramesGiveUpAfterSixAndStoreRaw) {
     // Give-up dialog: "RAW-Modus".
-    TeachRun run = runTeach(unknownRemote(40), "Unbekannt", {}, "3\n");
+    TeachRun run = runTeach(undecodableRemote(20), "Unbekannt", {}, "3\n");
     ASSERT_EQ(run.cli.exitCode, 0) << run.cli.out << run.cli.err;
-    std::cout << "[ frames ] unknown: detection " << run.frames[kDetection] << ", RAW " << run.frames[kDetectionRaw]
-              << "\n";
-    EXPECT_EQ(run.frames[kDetection], 20);
+    std::cout << "[ frames ] undecodable: detection " << run.frames[kDetection] << ", RAW "
+              << run.frames[kDetectionRaw] << "\n";
+    // Each undecodable frame is a failure: the question comes after the sixth.
+    EXPECT_EQ(run.frames[kDetection], 6);
     EXPECT_EQ(run.frames[kDetectionRaw], 5);
     EXPECT_NE(run.cli.err.find("Es konnte kein konsistentes Signal empfangen werden"), std::string::npos);
-    // Every frame without a definition counts as a first one.
-    int firsts = 0;
-    for (const auto& l : run.log) firsts += l == "erster Code, warte auf weitere..." ? 1 : 0;
-    EXPECT_EQ(firsts, 20);
+    int undecoded = 0;
+    for (const auto& l : run.log) undecoded += l == "!!!--- Das Protokoll konnte nicht dekodiert werden! ---!!!" ? 1 : 0;
+    EXPECT_EQ(undecoded, 6);
 
     EXPECT_EQ(run.stored.Modulation, analysis::RAW);
     EXPECT_EQ(run.stored.NRC17, 0);
@@ -72,11 +80,36 @@ TEST(TeachUnknown, GivesUpAfterTwentyFramesAndStoresRaw) {
 }
 
 TEST(TeachUnknown, AbortInTheGiveUpDialogStoresNothing) {
-    TeachRun run = runTeach(unknownRemote(30), "Unbekannt", {}, "2\n");
+    TeachRun run = runTeach(undecodableRemote(20), "Unbekannt", {}, "2\n");
     EXPECT_EQ(run.cli.exitCode, 1);
-    EXPECT_EQ(run.frames[kDetection], 20);
+    EXPECT_EQ(run.frames[kDetection], 6);
     EXPECT_NE(run.cli.err.find("Anlernen abgebrochen."), std::string::npos);
     EXPECT_NE(run.storedName, "Unbekannt");
+}
+
+// A remote whose consistent frames no definition lists is learned with the
+// lengths it sends.
+TEST(TeachUnknown, UnlistedRemoteIsLearnedWithItsLengths) {
+    // The first frame also passes as bit-serial; the second, of another
+    // length, is pulse distance and starts detection afresh: seven frames.
+    std::string captures = unknownRemote(7);
+    for (int i = 0; i < 6; ++i)
+        addTicks(captures, rivo::testing::pdmFrame(150, 75, 20, 20, 60, rivo::testing::lsbFirst(0x5A77u, 16)));
+    captures += unknownRemote(40);
+    TeachRun run = runTeach(captures, "Unbekannt", {"--yes"});
+    ASSERT_EQ(run.cli.exitCode, 0) << run.cli.out << run.cli.err;
+    EXPECT_EQ(run.frames[kDetection], 7);
+    EXPECT_EQ(run.stored.Modulation, analysis::PDM);
+    EXPECT_EQ(run.stored.Bits, 16);
+    EXPECT_EQ(run.stored.Header, (analysis::TBit{150, 75}));
+    EXPECT_EQ(run.stored.Zero, (analysis::TBit{20, 20}));
+    EXPECT_EQ(run.stored.One.Space, 60);
+    EXPECT_NE(run.stored.Coding, 0);
+    EXPECT_NE(run.cli.out.find("Unbekannt (Pulsabstand)"), std::string::npos) << run.cli.out;
+    // The keys differ in the seven bits sent first, the code's high byte.
+    EXPECT_EQ(run.stored.Mask[0], 0x00);
+    EXPECT_EQ(run.stored.Mask[1], 0xFE);
+    EXPECT_EQ(run.storedName, "Unbekannt");
 }
 
 TEST(TeachUnknown, RawFlagLearnsFromFiveFrames) {

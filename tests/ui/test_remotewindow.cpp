@@ -412,9 +412,10 @@ void RemoteWindowTest::giveUpOffersRawMode() {
     Fixture f;
     QVERIFY(f.d.ready() && f.definitionsLoaded);
     f.window->show();
-    // Frames of no known protocol: detection gives up and asks.
+    // Frames that never decode (four pulse and three space lengths): each is
+    // a failure, and after the sixth detection gives up and asks.
     for (int i = 0; i < 30; ++i)
-        QCOMPARE(f.d.sim.control("capture 40,20,5,17,5,5,5,17,5,5,5," + std::to_string(5 + i % 7) + ",5,17"),
+        QCOMPARE(f.d.sim.control("capture 10,12,30,20," + std::string(i % 2 ? "75" : "45") + ",28,60,35,10"),
                  std::string("ok"));
     f.toDetectionPage("Fremd");
     bool asked = false;

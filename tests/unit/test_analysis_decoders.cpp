@@ -90,7 +90,7 @@ TEST(DecodePDM, SeparatorInTheMiddleAddsNoBit) {
 
 TEST(DecodePDM, FourSpaceClassesGiveTwoBitsPerSymbol) {
     AnalysisState s;
-    const int spaces[4] = {7, 11, 15, 19};
+    const int spaces[4] = {7, 14, 21, 28};
     const std::vector<int> symbols{0, 3, 1, 2, 2, 0, 3, 1};
     Ticks t{10, 30};
     for (int e : symbols) {
@@ -104,7 +104,7 @@ TEST(DecodePDM, FourSpaceClassesGiveTwoBitsPerSymbol) {
     EXPECT_EQ(p.CodeCount, 4);
     EXPECT_EQ(p.Bits, 8);
     EXPECT_EQ((TBit{4, 7}), p.Zero);
-    EXPECT_EQ(p.Three.Space, 19);
+    EXPECT_EQ(p.Three.Space, 28);
     std::uint64_t expected = 0;
     for (int e : symbols) expected = expected << 2 | static_cast<std::uint64_t>(e);
     EXPECT_EQ(codeValue(p.Code), expected);
@@ -244,9 +244,10 @@ TEST(DecodeRC5, RepacksIntoExtendedCode) {
         int field, toggle, address, command;
         T6ByteArray code;
     };
+    // The toggle bit stays in the code at bit 12.
     for (const Case& c : {Case{1, 0, 5, 12, {0x8C, 0x02}}, Case{0, 0, 5, 12, {0xCC, 0x02}},
-                          Case{1, 1, 5, 12, {0x8C, 0x02}}, Case{1, 0, 31, 63, {0xBF, 0x0F}},
-                          Case{0, 1, 0, 0, {0x40, 0x00}}}) {
+                          Case{1, 1, 5, 12, {0x8C, 0x12}}, Case{1, 0, 31, 63, {0xBF, 0x0F}},
+                          Case{0, 1, 0, 0, {0x40, 0x10}}}) {
         SCOPED_TRACE(testing::Message() << c.field << c.toggle << " " << c.address << " " << c.command);
         AnalysisState s;
         RecordingLog log;

@@ -14,6 +14,8 @@
 #include <set>
 #include <string>
 
+#include "ProtocolNames.h"
+#include "analysis/CodingMatch.h"
 #include "analysis/Definitions.h"
 #include "analysis/DetectionStream.h"
 
@@ -22,18 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::map<std::string, std::set<std::string>> kLabelNames = {
-    {"NEC", {"NEC"}},
-    {"NECext", {"NEC"}},
-    {"Samsung32", {"Samsung32", "Samsung"}},
-    {"SIRC", {"Sony SIRC 12 Bit"}},
-    {"SIRC15", {"Sony SIRC 15 Bit"}},
-    {"SIRC20", {"Sony SIRC 20 Bit"}},
-    {"RC5", {"RC5"}},
-    {"RC5X", {"RC5"}},
-    {"RC6", {"RC6"}},
-    {"Kaseikyo", {"Kaseikyo / Panasonic"}},
-};
+const auto& kLabelNames = rivo::test::definitionNames();
 
 // The corpus lies beside the repositories; RIVO_CORPUS_DIR in the
 // environment points elsewhere.
@@ -101,16 +92,15 @@ TEST(ProtocolCorpus, LabelledRemotesAreDetectedWithOneCodePerKey) {
             const std::string where = entry.path().filename().string() + " key " + p.key;
             FrameReport r = stream.feed(p.ticks);
             // A 20-bit Sony code with many 1 bits leaves less than 255 ticks
-            // before its repeat, so the capture holds several frames, which
-            // no decoder reads. Every other press must decode.
-            const bool severalFrames = std::any_of(p.ticks.begin(), p.ticks.end(), [](int t) { return t > 200; });
+            // before its repeat, so the capture holds several frames; the
+            // analysis reads the first. Every press must decode.
             if (!r.decoded) {
-                EXPECT_TRUE(severalFrames) << where << " not decoded";
+                ADD_FAILURE() << where << " not decoded";
                 ++undecodable;
                 continue;
             }
             const int coding = r.entry.Coding;
-            if (coding == 0) {
+            if (isUnlistedCoding(s, r.entry.Coding)) {
                 EXPECT_FALSE(coded) << where << " lost its coding";
                 continue;
             }
@@ -135,7 +125,7 @@ TEST(ProtocolCorpus, LabelledRemotesAreDetectedWithOneCodePerKey) {
         }
     }
     EXPECT_GT(presses, 500) << "the corpus holds 580 labelled presses";
-    std::printf("[ corpus   ] %d labelled presses of %d single-protocol remotes (%d holding several frames), "
+    std::printf("[ corpus   ] %d labelled presses of %d single-protocol remotes (%d not decoded), "
                 "%d remotes detected\n",
                 presses, remotes, undecodable, detected);
 }

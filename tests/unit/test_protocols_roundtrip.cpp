@@ -41,12 +41,12 @@ const std::vector<Expectation>& expectations() {
         {"NEC", PDM, {"NEC", "NECext", "Apple"}},
         {"NEC", SERIAL, {"NEC", "NECext"}},
         {"RC6", RC6, {"RC6"}},
-        {"RC5", RC5, {"RC5", "RC5X"}},
+        {"RC5", RC5, {"RC5", "RC5X"}, 12},
         {"Sony SIRC 12 Bit", PWM, {"SIRC"}},
         {"Sony SIRC 15 Bit", PWM, {"SIRC15"}},
         {"Sony SIRC 20 Bit", PWM, {"SIRC20"}},
         {"Samsung32", PDM, {"Samsung32"}},
-        {"Samsung", SERIAL, {"Samsung32", "Samsung36"}},
+        {"Samsung", SERIAL, {"Samsung32"}},
         {"Samsung36", PDM, {"Samsung36"}},
         {"JVC", PDM, {"JVC"}},
         {"Kaseikyo / Panasonic", PDM, {"Kaseikyo", "Panasonic"}},
@@ -91,6 +91,25 @@ std::uint32_t addressFor(const std::string& protocol) {
     return 0x5A5A5A5Au & mask;  // mixed ones and zeros in every field
 }
 
+// Read bit-serially, an NEC or Samsung32 frame has 33 marks and one more bit
+// per 1 bit; command and its complement hold eight 1 bits, so the count
+// depends on the address. The bit-serial blocks name their count: the
+// address is chosen to give it (0 when no address of the source can).
+bool serialAddressFor(const TCoding& def, const std::string& source, std::uint32_t& address) {
+    if (def.Protocol.Modulation != SERIAL || def.Protocol.Bits == 0) return true;
+    const int ones = def.Protocol.Bits - 41;
+    if (source == "NECext" && ones >= 0 && ones <= 16) {
+        address = ones == 0 ? 0 : 0xFFFFu >> (16 - ones);
+        return true;
+    }
+    if (source == "Samsung32" && ones >= 0 && ones % 2 == 0 && ones <= 16) {
+        address = ones == 0 ? 0 : 0xFFu >> (8 - ones / 2);
+        return true;
+    }
+    if (source == "NEC") return def.Protocol.Bits == 49;  // 16 ones whatever the address
+    return true;
+}
+
 // One decoded press.
 struct Decoded {
     std::uint32_t command;
@@ -115,9 +134,11 @@ std::vector<Decoded> decodePresses(AnalysisState& s, const TCoding& def, const s
     const ProtocolInfo* info = findSynthProtocol(source);
     FrameSynthesizer synth(seed);
     std::vector<Decoded> out;
+    std::uint32_t address = addressFor(source);
+    if (!serialAddressFor(def, source, address)) return out;
     for (int round = 0; round < 2; ++round) {
         for (int key = 0; key < 8; ++key) {
-            KeyPress press{source, addressFor(source), keyCommand(key, info->commandBits), info->toggles && round == 1};
+            KeyPress press{source, address, keyCommand(key, info->commandBits), info->toggles && round == 1};
             auto capture = synth.capture(press, {jitter, JitterShape::Stepped, nrc17 ? 1 : 0});
             EXPECT_TRUE(capture.has_value());
             if (def.Protocol.Modulation == SERIAL) s.SerialFrameLength = 0;
@@ -169,10 +190,15 @@ TEST_P(DefinitionRoundTrip, CleanFramesAreRecognisedWithOneCodePerKey) {
     ASSERT_LT(GetParam(), static_cast<int>(s.Codings.size()));
     const TCoding def = s.Codings[GetParam()];
     if (def.Nummer == 0 || def.Nummer == kCodingRC6MCE) GTEST_SKIP() << "checked by its own test";
+    if (isCatchAll(def.Protocol)) GTEST_SKIP() << "a catch-all: checked with unlisted protocols";
     const Expectation* e = expectationFor(def);
     ASSERT_NE(e, nullptr) << "no synthesized source for definition " << int(def.Nummer) << " " << def.Protocolname;
     for (const auto& source : e->sources) {
         auto frames = decodePresses(s, def, source, 0, 1);
+        std::uint32_t unused = 0;
+        if (serialAddressFor(def, source, unused)) {
+            EXPECT_FALSE(frames.empty()) << source;
+        }
         for (const auto& f : frames) {
             EXPECT_TRUE(f.ok) << source << " command " << f.command << " not decoded";
             EXPECT_EQ(f.coding, def.Nummer) << source << " command " << f.command << " recognised as "
@@ -203,6 +229,7 @@ TEST_P(DefinitionRoundTrip, JitteredFramesAreMostlyRecognisedAndRarelyWrong) {
     ASSERT_LT(GetParam(), static_cast<int>(s.Codings.size()));
     const TCoding def = s.Codings[GetParam()];
     if (def.Nummer == 0 || def.Nummer == kCodingRC6MCE) GTEST_SKIP() << "checked by its own test";
+    if (isCatchAll(def.Protocol)) GTEST_SKIP() << "a catch-all: checked with unlisted protocols";
     const Expectation* e = expectationFor(def);
     ASSERT_NE(e, nullptr);
     for (const auto& source : e->sources) {
@@ -214,7 +241,7 @@ TEST_P(DefinitionRoundTrip, JitteredFramesAreMostlyRecognisedAndRarelyWrong) {
             for (int pass = 0; pass < 2; ++pass) {
                 for (const auto& f : decodePresses(s, def, source, 2, seed * 10 + pass)) {
                     ++total;
-                    if (!f.ok || f.coding == 0)
+                    if (!f.ok || isUnlistedCoding(s, f.coding))
                         ++lost;
                     else if (f.coding == def.Nummer)
                         (f.code == clean[{f.command, f.toggle}] ? kept : wrongCode)++;

@@ -491,3 +491,48 @@ TEST_F(TeachEngine, RetryInTheGiveUpDialogStartsDetectionAgain) {
 }
 
 }  // namespace
+
+// Frames that never decode count as failures: the give-up question comes
+// after the sixth instead of never.
+TEST_F(TeachEngine, UndecodableFramesBringTheGiveUpQuestion) {
+    for (int k = 0; k < 30; ++k) link.add(Ticks{30, 30, 30, 30, 30, 30, 30});
+    prompter.script({Button::Abort});
+    engine.startDetection(false);
+    run();
+    EXPECT_TRUE(prompter.contains(remote::raw_mode_text::kBold));
+    EXPECT_EQ(fe.framesOf(LearnPhase::Detection), 6);
+    for (const auto& f : fe.frames) EXPECT_FALSE(f.decoded);
+    EXPECT_EQ(engine.counters().ErrorCount, 6);
+    EXPECT_EQ(engine.view().page, WizardPage::Main);
+    EXPECT_FALSE(engine.running());
+}
+
+// An undecodable frame between decoded ones costs a failure, not the run.
+TEST_F(TeachEngine, AnUndecodableFrameAmongGoodOnesIsOnlyCounted) {
+    for (int k = 1; k <= 7; ++k) {
+        link.add(sony(k));
+        if (k == 3) link.add(Ticks{10, 12, 30, 20, 45, 28, 60, 35, 10});  // four pulse, three space lengths
+    }
+    engine.startDetection(false);
+    run();
+    EXPECT_TRUE(engine.view().result);
+    EXPECT_EQ(engine.counters().ErrorCount, 1);
+    EXPECT_EQ(engine.currentProtocol().Coding, 4);
+}
+
+// Without the standard template the toggle phase finds RC5's toggle bit
+// where the definition has it: bit 12 of the code.
+TEST_F(TeachEngine, Rc5ToggleBitIsFoundAsBit12) {
+    for (int k = 1; k <= 6; ++k) link.add(rc5(k));
+    engine.startDetection(false);
+    run();
+    ASSERT_TRUE(engine.view().result);
+    prompter.script({Button::No});  // determine anew
+    EXPECT_FALSE(engine.nextAfterDetection());
+    ASSERT_EQ(engine.view().page, WizardPage::ToggleBit);
+    for (int i = 0; i < 7; ++i) link.add(rc5(9, i % 2));
+    engine.startToggleBit();
+    run();
+    EXPECT_EQ(engine.currentProtocol().ToggleBit, 12);
+    EXPECT_EQ(engine.view().toggleBitText, "Bit 12 wurde als Togglebit erkannt.");
+}

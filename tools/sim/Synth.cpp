@@ -70,6 +70,8 @@ CapturedFrame receiverCapture(const Micros& signal, const CaptureOptions& option
         bool isSpace = (i - begin) % 2 == 1;
         int t = ticks[i];
         if (isSpace && t > kTickMax) break;
+        if (options.markStretch != 0 && t <= kTickMax)
+            t = std::clamp(isSpace ? t - options.markStretch : t + options.markStretch, 1, kTickMax);
         if (options.jitter > 0 && t <= kTickMax) t = std::clamp(t + jitterOffset(options, rng), 1, kTickMax);
         t = std::min(t, kTickMax);
         if (c.ticks.size() < kCaptureStored) c.ticks.push_back(static_cast<std::uint8_t>(t));

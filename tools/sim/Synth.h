@@ -49,6 +49,9 @@ struct CaptureOptions {
     int jitter = 0;       // each in-frame length moves by at most ±jitter ticks
     JitterShape shape = JitterShape::Stepped;
     int skipPackets = 0;  // packets (ended by a space > 255 ticks) ignored first
+    // A receiver's demodulator switches on late and off late: every mark
+    // lasts this many ticks longer and every space as much shorter.
+    int markStretch = 0;
 };
 
 // One entry of the protocol table: how wide the fields are that a caller

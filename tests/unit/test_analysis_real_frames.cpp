@@ -1,0 +1,286 @@
+// What a real receiver delivers: several frames in one capture, lengths
+// stretched and jittered apart into extra clusters, pulse width with a
+// constant bit period, protocols no definition lists, bit-serial frames of
+// other lengths, RC5's toggle bit. Each against the program's own
+// definitions file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "IrFrames.h"
+#include "analysis/Capture.h"
+#include "analysis/CodingMatch.h"
+#include "analysis/Decoders.h"
+#include "analysis/Definitions.h"
+#include "analysis/DetectionStream.h"
+#include "analysis/ModulationChecks.h"
+
+using namespace rivo::analysis;
+namespace frames = rivo::testing;
+using frames::Ticks;
+
+namespace {
+
+std::vector<std::uint8_t> bytes(const Ticks& t) { return {t.begin(), t.end()}; }
+
+Ticks concat(std::initializer_list<Ticks> parts) {
+    Ticks out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// Every mark `stretch` ticks longer and every space as much shorter, then
+// each length moved by the next offset of `noise` (cycled).
+Ticks distort(Ticks t, int stretch, const std::vector<int>& noise = {}) {
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        t[i] += i % 2 == 0 ? stretch : -stretch;
+        if (!noise.empty()) t[i] += noise[i % noise.size()];
+        t[i] = std::max(1, t[i]);
+    }
+    return t;
+}
+
+struct RealFrames : ::testing::Test {
+    AnalysisState s;
+    void SetUp() override {
+        ASSERT_TRUE(readProtocolDefinitions(s, std::string(RIVO_SOURCE_DATA_DIR) + "/protocols.def").ok());
+        DetectionCounters c;
+        startProtocolDetection(s, c);
+    }
+    // One capture as the first frame of a teach-in; the newest entry or nullptr.
+    const TProtocol* analyse(const Ticks& t) {
+        storeCapture(s, bytes(t));
+        if (!analyseCapture(s)) return nullptr;
+        return &s.Protocols[static_cast<std::size_t>(s.ProtocolIndex)];
+    }
+    std::string name(const TProtocol* p) { return p ? codingName(s, p->Coding) : "(not decoded)"; }
+};
+
+// --- several frames in one capture ---------------------------------------
+
+struct CutCase {
+    const char* what;
+    Ticks capture;
+    int firstFrame;  // expected length of the first frame
+};
+
+Ticks shortPdm(int headerPulse, int headerSpace, unsigned value) {
+    Ticks t{headerPulse, headerSpace};
+    for (int b : frames::lsbFirst(value, 8)) {
+        t.push_back(13);
+        t.push_back(b ? 38 : 12);
+    }
+    return t;  // ends with a space: the next frame follows at once
+}
+
+TEST(FirstFrame, CaptureIsCutWhereTheNextFrameStarts) {
+    const Ticks nec = frames::necFrame(0x04, 0x10);
+    const Ticks sony = frames::sirc12Frame(0x15, 1);
+    Ticks sonyWithGap = sony;
+    sonyWithGap.push_back(140);
+    Ticks separated{192, 96};  // a separator as long as the header space stays inside the frame
+    for (int i = 0; i < 8; ++i) separated.insert(separated.end(), {12, i % 2 ? 36 : 13});
+    separated.insert(separated.end(), {12, 96});
+    for (int i = 0; i < 8; ++i) separated.insert(separated.end(), {12, i % 3 ? 13 : 36});
+    separated.push_back(12);
+    Ticks constantPeriod;  // no header, frames 173 ticks apart
+    for (int i = 0; i < 11; ++i) constantPeriod.insert(constantPeriod.end(), {i % 3 ? 10 : 30, i % 3 ? 30 : 10});
+    constantPeriod.push_back(30);
+    Ticks pausedTwice = constantPeriod;
+    pausedTwice.push_back(173);
+    pausedTwice.insert(pausedTwice.end(), constantPeriod.begin(), constantPeriod.end());
+    Ticks recs80{4, 176};  // 7.5 ms data spaces are no pause
+    for (int i = 0; i < 10; ++i) recs80.insert(recs80.end(), {4, i % 2 ? 116 : 176});
+    recs80.push_back(4);
+
+    const std::vector<CutCase> cases = {
+        {"header repeated right after a data space", concat({shortPdm(106, 103, 0xA5), shortPdm(106, 102, 0xA5)}), 18},
+        {"header repeated after a pause", concat({sonyWithGap, sony}), static_cast<int>(sony.size())},
+        {"pause far longer than every space, no header", pausedTwice, static_cast<int>(constantPeriod.size())},
+        {"one NEC frame", nec, static_cast<int>(nec.size())},
+        {"separator as long as the header space", separated, static_cast<int>(separated.size())},
+        {"bi-phase long halves are no header", frames::rc5Frame(1, 0, 20, 42), 0},
+        {"long data spaces of RECS80", recs80, static_cast<int>(recs80.size())},
+    };
+    for (const auto& c : cases) {
+        AnalysisState s;
+        storeCapture(s, bytes(c.capture));
+        const int expected = c.firstFrame > 0 ? c.firstFrame : static_cast<int>(c.capture.size());
+        EXPECT_EQ(firstFrameLength(s, 2), expected) << c.what;
+    }
+}
+
+TEST_F(RealFrames, RepeatedCaptureDecodesLikeItsFirstFrame) {
+    const Ticks one = frames::sirc12Frame(0x2A, 3);
+    Ticks twice = one;
+    twice.push_back(140);
+    twice.insert(twice.end(), one.begin(), one.end());
+    const TProtocol single = *analyse(one);
+    const TProtocol* p = analyse(twice);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Bits, 12);
+    EXPECT_EQ(p->Code, single.Code);
+    EXPECT_EQ(name(p), "Sony SIRC 12 Bit");
+    // The lengths after the first frame are gone, so a restart reads the same.
+    EXPECT_EQ(s.IR_BufferLength, static_cast<int>(one.size()));
+    EXPECT_EQ(lengthAt(s, static_cast<int>(one.size()) + 1), 0);
+}
+
+// --- split clusters --------------------------------------------------------
+
+TEST(SplitClusters, JitteredLengthsJoinDistinctLengthsStayApart) {
+    struct Case {
+        const char* what;
+        std::vector<int> lengths;
+        std::vector<int> clusters;  // expected representative lengths, ascending
+    };
+    const std::vector<Case> cases = {
+        {"a mark stretched by more than the tolerance", {14, 15, 18, 17, 14, 40, 18, 41}, {16, 41}},
+        {"one outlier opens no cluster of its own", {13, 13, 12, 13, 17, 13, 40, 39}, {14, 40}},
+        {"four lengths seven ticks apart", {7, 14, 21, 28, 8, 13, 22, 27}, {8, 14, 22, 28}},
+        {"half and whole bit of a bi-phase frame", {5, 10, 5, 5, 10, 10}, {5, 10}},
+        {"RC6 one, two and three half bits", {10, 21, 31, 10, 21, 31}, {10, 21, 31}},
+        {"pulse-distance spaces", {13, 40, 13, 40}, {13, 40}},
+    };
+    for (const auto& c : cases) {
+        AnalysisState s;
+        ADecode table{TDecode{}};
+        for (int v : c.lengths) DecodeBits(s, table, static_cast<std::uint8_t>(v));
+        joinSplitClusters(s, table);
+        std::vector<int> got;
+        for (std::size_t k = 0; k < table.size(); ++k) got.push_back(getSortedBitLength(table, static_cast<int>(k)));
+        EXPECT_EQ(got, c.clusters) << c.what;
+    }
+}
+
+// --- receiver distortion -----------------------------------------------------
+
+TEST_F(RealFrames, StretchedAndJitteredFramesKeepTheirProtocol) {
+    const std::vector<int> noise = {1, -2, 0, 2, -1, 1, 0, -2, 2, -1};
+    struct Case {
+        const char* what;
+        Ticks frame;
+        const char* protocol;
+    };
+    const std::vector<Case> cases = {
+        {"NEC", distort(frames::necFrame(0x40, 0x12), 4, noise), "NEC"},
+        {"Sony 12 bit", distort(frames::sirc12Frame(0x33, 1), 3, noise), "Sony SIRC 12 Bit"},
+        {"RC5", distort(frames::rc5Frame(1, 0, 5, 12), 3, {1, 0, -1}), "RC5"},
+        {"RC6", distort(frames::rc6Frame(0, 0, 0x040C, 16), 2, {1, 0, -1, 0}), "RC6"},
+    };
+    for (const auto& c : cases) {
+        DetectionCounters counters;
+        startProtocolDetection(s, counters);
+        EXPECT_EQ(name(analyse(c.frame)), c.protocol) << c.what;
+    }
+}
+
+// --- constant bit period ------------------------------------------------------
+
+TEST_F(RealFrames, ConstantPeriodPulseWidthDecodesItsPulses) {
+    // Header 144/11, then a long pulse with a short space or a short pulse
+    // with a long space: every bit lasts 49 ticks.
+    const std::vector<int> bits = {1, 0, 1, 0, 1, 1, 0, 0};
+    Ticks t{144, 11};
+    for (int b : bits) t.insert(t.end(), {b ? 37 : 13, b ? 12 : 35});
+    t.pop_back();  // the last space is the end of the capture
+    const TProtocol* p = analyse(t);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Modulation, PWM);
+    EXPECT_EQ(p->Bits, 8);
+    EXPECT_EQ(p->Code[0], 0b10101100);
+    EXPECT_EQ(p->Zero.Pulse, 13);
+    EXPECT_EQ(p->One.Pulse, 37);
+    EXPECT_EQ(p->Zero.Space, 12);
+
+    // Two pulse and two space lengths whose sums vary are not this.
+    Ticks varying{144, 11};
+    for (int b : bits) varying.insert(varying.end(), {b ? 37 : 13, b ? 35 : 12});
+    varying.pop_back();
+    storeCapture(s, bytes(varying));
+    decodeIR_Buffer(s);
+    EXPECT_FALSE(checkConstantPeriod(s));
+}
+
+// --- unlisted protocols --------------------------------------------------------
+
+Ticks unlisted(unsigned key) {
+    // Header 52/18, marks 18, spaces 17/35: 21 bits that no definition lists.
+    return frames::pdmFrame(52, 18, 18, 17, 35, frames::lsbFirst(0x1F9000u | key, 21));
+}
+
+TEST_F(RealFrames, UnlistedProtocolIsLearnedWithItsMeasuredLengths) {
+    DetectionStream stream(s);
+    FrameReport last;
+    for (unsigned key = 1; key <= 6 && !stream.stored(); ++key) last = stream.feed(bytes(unlisted(key * 37)));
+    ASSERT_TRUE(stream.stored().has_value());
+    const TProtocol& p = *stream.stored();
+    EXPECT_EQ(stream.storedName(), "Unbekannt (Pulsabstand)");
+    EXPECT_TRUE(isUnlistedCoding(s, p.Coding));
+    EXPECT_NE(p.Coding, 0);
+    EXPECT_EQ(p.Modulation, PDM);
+    EXPECT_EQ(p.Bits, 21);
+    EXPECT_EQ(p.Header, (TBit{52, 18}));
+    EXPECT_EQ(p.Zero, (TBit{18, 17}));
+    EXPECT_EQ(p.One.Space, 35);
+    // Nothing of a definition is forced on it: no mask, toggle bit or mode.
+    EXPECT_EQ(p.Mask, T6ByteArray{});
+    EXPECT_EQ(p.ToggleBit, 0);
+    EXPECT_EQ(p.Mode, 0);
+    EXPECT_EQ(p.Template, 0);
+}
+
+TEST_F(RealFrames, CatchAllStepsInOnlyWhenNothingElseFits) {
+    const TProtocol* nec = analyse(frames::necFrame(0x01, 0x02));
+    ASSERT_NE(nec, nullptr);
+    EXPECT_FALSE(isUnlistedCoding(s, nec->Coding));
+    for (std::uint8_t m : {PDM, PWM, PWDM, BIPHASE, SERIAL}) {
+        const std::uint8_t c = catchAllCoding(s, m);
+        EXPECT_NE(c, 0) << int(m);
+        EXPECT_TRUE(isUnlistedCoding(s, c));
+        EXPECT_EQ(s.Codings[c].Protocol.Modulation, m);
+    }
+    EXPECT_EQ(catchAllCoding(s, RC5), 0);
+    EXPECT_TRUE(isUnlistedCoding(s, 0));
+}
+
+// --- bit counts of the bit-serial templates -------------------------------------
+
+TEST_F(RealFrames, BitSerialTemplatesTakeOnlyTheirBitCounts) {
+    // A 48-bit frame with NEC timing: read bit-serially it is no NEC frame.
+    const Ticks long48 = frames::pdmFrame(213, 106, 13, 13, 40, frames::lsbFirst(0x00FF00FF00FFull, 48));
+    const TProtocol* p = analyse(long48);
+    ASSERT_NE(p, nullptr);
+    EXPECT_NE(name(p), "NEC");
+    // An air-conditioner frame with Samsung's header is no Samsung frame.
+    DetectionCounters c;
+    startProtocolDetection(s, c);
+    const Ticks ac = frames::pdmFrame(106, 106, 13, 13, 39, frames::lsbFirst(0x0123456789ABull, 48));
+    p = analyse(ac);
+    ASSERT_NE(p, nullptr);
+    EXPECT_NE(name(p), "Samsung");
+    EXPECT_NE(name(p), "Samsung32");
+    // NEC extended keeps its name whatever the number of 1 bits in its address.
+    for (unsigned address : {0x0000u, 0x00FFu, 0x1234u, 0xFFFFu}) {
+        startProtocolDetection(s, c);
+        const std::uint32_t v = address | 0x10u << 16 | 0xEFu << 24;
+        EXPECT_EQ(name(analyse(frames::pdmFrame(213, 106, 13, 13, 40, frames::lsbFirst(v, 32)))), "NEC") << address;
+    }
+}
+
+// --- RC5 toggle bit ----------------------------------------------------------------
+
+TEST_F(RealFrames, Rc5ToggleBitStaysInTheCodeAtBit12) {
+    for (int toggle : {0, 1}) {
+        AnalysisState one;
+        frames::loadCapture(one, frames::rc5Frame(1, toggle, 5, 12));
+        TProtocol p;
+        decodeRC5(one, p);
+        EXPECT_EQ(p.Code[0], 0x8C) << toggle;
+        EXPECT_EQ(p.Code[1], 0x02 | (toggle ? 0x10 : 0)) << toggle;
+        EXPECT_EQ(p.ToggleBit, 12);
+    }
+}
+
+}  // namespace
