@@ -437,11 +437,16 @@ Step interpretCommand(In in, bool idle, Receiver& rx) {
             partial = true;
             continue;
         }
-        if (!c.run) return writeBlock(in, idle, rx);
-        PayloadStart start = payloadStart(in, c.letters.size(), c.token, idle, rx.state().identity.firmware);
-        if (start.step) return *start.step;
-        Step s = c.run(in.subspan(start.pos), idle, rx);
-        if (s.kind == Step::Done) s.used += start.pos;
+        Step s = Step::reject();
+        if (!c.run) {
+            s = writeBlock(in, idle, rx);
+        } else {
+            PayloadStart start = payloadStart(in, c.letters.size(), c.token, idle, rx.state().identity.firmware);
+            if (start.step) return *start.step;
+            s = c.run(in.subspan(start.pos), idle, rx);
+            if (s.kind == Step::Done) s.used += start.pos;
+        }
+        if (s.kind == Step::Done) rx.countCommand(c.letters);
         return s;
     }
     return partial ? Step::needMore() : Step::skip();

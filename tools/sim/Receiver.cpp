@@ -229,4 +229,18 @@ std::optional<KeyCode> Receiver::nextKeyCode() {
     return std::nullopt;
 }
 
+void Receiver::countCommand(std::string_view letters) {
+    std::string name;
+    for (char c : letters) {
+        if (c < 0x20 || c > 0x7E) {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            name = "0x";
+            for (unsigned char b : letters) name += {kHex[b >> 4], kHex[b & 15]};
+            break;
+        }
+        name += c;
+    }
+    ++commandCounts_[name];
+}
+
 }  // namespace rivo::sim

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -108,6 +109,10 @@ public:
 
     // For the control socket's "state" reply.
     bool armed() const { return armed_; }
+    // How often each command of the normal firmware was carried out; a
+    // command that is no text (the probe) is named in hex, e.g. "0xFE".
+    void countCommand(std::string_view letters);
+    const std::map<std::string, unsigned>& commandCounts() const { return commandCounts_; }
     bool keyCapture() const { return keyCapture_; }
     bool inputReporting() const { return inputReporting_; }
     std::size_t queuedCaptures() const { return queue_.pendingCaptures(); }
@@ -130,6 +135,7 @@ private:
 
     std::string input_;
     std::string output_;
+    std::map<std::string, unsigned> commandCounts_;
     TimePoint lastInput_{};
     TimePoint now_{};
     bool draining_ = false;
