@@ -7,7 +7,7 @@
 #include "app/ui/SingleInstance.h"
 #include "app/ui/TerminationSignals.h"
 #include "app/ui/TForm1.h"
-#include "remote/ui/RemoteWindowLauncher.h"
+#include "app/ui/RemoteWindowLauncher.h"
 #include "util/ui/MessageBoxPrompter.h"
 
 int main(int argc, char** argv) {
