@@ -15,6 +15,7 @@
 #include "ScriptedPrompter.h"
 #include "SimProcess.h"
 #include "app/ui/TForm1.h"
+#include "device/Device.h"
 #include "device/DeviceTexts.h"
 
 using namespace rivo::test;
@@ -76,6 +77,11 @@ private slots:
                         std::string(kPortVariable) + "=" + sim.link()},
                        {self.path()});
         QVERIFY2(r.exitCode == 0, (r.out + r.err).c_str());
+        // The same port as root: it was the permission that refused, not the port.
+        ScriptedPrompter prompter;
+        rivo::device::Device root;
+        root.Bt_ConnectClick(sim.link(), prompter);
+        QVERIFY(root.connected());
     }
 };
 

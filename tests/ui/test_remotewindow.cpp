@@ -448,8 +448,12 @@ void RemoteWindowTest::aSaveReadsTheProfileBackOnce() {
 // to a file stays saved, and the name typed and the RAW box stay as left.
 void RemoteWindowTest::theWindowKeepsItsStateBetweenOpenings() {
     MainWithRemote m;
-    auto& [home, sim, prompter, main, launcher] = m;
-    const std::string file = home.file("flur.rcc");
+    // Plain references: lambdas below use them (clang cannot capture bindings).
+    auto& sim = m.sim;
+    auto& prompter = m.prompter;
+    auto& launcher = m.launcher;
+    auto& main = m.main;
+    const std::string file = m.home.file("flur.rcc");
     launcher.setWindowMade([&](TF_Remote& w) { w.setFileChooser([&](bool) { return QString::fromStdString(file); }); });
     QVERIFY(m.start());
     const std::string profileName = test::storedProfile(sim).name;
@@ -589,7 +593,7 @@ void RemoteWindowTest::missingDefinitionsAreAskedFor() {
 
 void RemoteWindowTest::opensFromTheMainWindowWithStatusPollingPaused() {
     MainWithRemote m;
-    auto& [home, sim, prompter, main, launcher] = m;
+    auto& main = m.main;
     QVERIFY(m.start());
     QVERIFY(main.statusTimer()->isActive());
     bool opened = false, pollingWhileOpen = true;

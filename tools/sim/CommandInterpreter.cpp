@@ -430,7 +430,11 @@ Step writeBlock(In in, bool idle, Receiver& rx) {
 
 Step interpretCommand(In in, bool idle, Receiver& rx) {
     bool partial = false;
+    if (in.empty()) return Step::needMore();
     for (const Command& c : kCommands) {
+        // Most commands differ in their first letter; looking at it first
+        // spares a comparison of the whole name per command and byte.
+        if (in[0] != static_cast<std::uint8_t>(c.letters[0])) continue;
         std::size_t n = std::min(in.size(), c.letters.size());
         if (std::memcmp(in.data(), c.letters.data(), n) != 0) continue;
         if (n < c.letters.size()) {
