@@ -58,6 +58,19 @@ struct Fixture {
         QVERIFY2(b && b->isVisible() && b->isEnabled(), name);
         b->click();
     }
+    // The NEC definition as the device would store it.
+    analysis::TProtocol nec() const {
+        analysis::TProtocol p = state.Codings.at(analysis::getCodingIndex(state, 2)).Protocol;
+        p.Coding = 2;
+        return p;
+    }
+    // A profile file (NEC under `name`) that every "Profil laden" chooses;
+    // then the window is shown.
+    void showWithProfileFile(const std::string& path, const std::string& name) {
+        QVERIFY(!remote::saveProfileFile(path, name, nec(), 33));
+        window->setFileChooser([path](bool) { return QString::fromStdString(path); });
+        window->show();
+    }
     // "Profil erstellen" with a fresh device (nothing to save first), a name, "Weiter".
     void toDetectionPage(const char* name) {
         d.prompter.script({util::Button::No});  // do not save the current profile first
@@ -392,8 +405,7 @@ void RemoteWindowTest::aNameTheDeviceRefusesLoadsNothing() {
     Fixture f;
     QVERIFY(f.d.ready() && f.definitionsLoaded);
     test::TempDir dir;
-    analysis::TProtocol nec = f.state.Codings.at(analysis::getCodingIndex(f.state, 2)).Protocol;
-    nec.Coding = 2;
+    const analysis::TProtocol nec = f.nec();
     // A file from elsewhere whose name holds byte 0x81, which Windows-1252
     // leaves unassigned and the device cannot store.
     std::string bytes = remote::profileFileBytes("Flur", nec, 33);
@@ -428,11 +440,7 @@ void RemoteWindowTest::aSaveReadsTheProfileBackOnce() {
     Fixture f;
     QVERIFY(f.d.ready() && f.definitionsLoaded);
     test::TempDir dir;
-    analysis::TProtocol nec = f.state.Codings.at(analysis::getCodingIndex(f.state, 2)).Protocol;
-    nec.Coding = 2;
-    QVERIFY(!remote::saveProfileFile(dir.file("p.rcc"), "Einmal", nec, 33));
-    f.window->setFileChooser([&](bool) { return QString::fromStdString(dir.file("p.rcc")); });
-    f.window->show();
+    f.showWithProfileFile(dir.file("p.rcc"), "Einmal");
     const int names = test::commandCount(f.d.sim, "FNR"), protocols = test::commandCount(f.d.sim, "FPR");
     QVERIFY(names >= 1 && protocols >= 1);
     f.d.prompter.script({util::Button::No});
@@ -500,11 +508,7 @@ void RemoteWindowTest::closingDuringTheSaveCompletesIt() {
     Fixture f;
     QVERIFY(f.d.ready() && f.definitionsLoaded);
     test::TempDir dir;
-    analysis::TProtocol nec = f.state.Codings.at(analysis::getCodingIndex(f.state, 2)).Protocol;
-    nec.Coding = 2;
-    QVERIFY(!remote::saveProfileFile(dir.file("p.rcc"), "Ganz", nec, 33));
-    f.window->setFileChooser([&](bool) { return QString::fromStdString(dir.file("p.rcc")); });
-    f.window->show();
+    f.showWithProfileFile(dir.file("p.rcc"), "Ganz");
     f.d.prompter.script({util::Button::No});  // do not save the current profile first
     f.click("Bt_laden");
     QVERIFY(f.window->saveRunning());
