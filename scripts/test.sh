@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the normal build, then the whole
 # suite again under AddressSanitizer + UndefinedBehaviorSanitizer (clang),
-# whose tree also holds the libFuzzer targets for a short smoke run.
+# then a short smoke run of the libFuzzer targets, which scripts/fuzz.sh
+# builds optimised in a tree of their own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -25,16 +26,16 @@ cmake --build build
 echo "== tests (g++)"
 run_ctest build
 
-echo "== build (clang, ASan+UBSan, fuzz targets)"
+echo "== build (clang, ASan+UBSan)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_COMPILER=clang++ -DRIVO_SANITIZE=ON -DRIVO_BUILD_FUZZ=ON -DRIVO_BUILD_BENCH=OFF >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++ -DRIVO_SANITIZE=ON -DRIVO_BUILD_FUZZ=OFF -DRIVO_BUILD_BENCH=OFF >/dev/null
 cmake --build build-asan
 echo "== tests (ASan+UBSan)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_ctest build-asan
 
-echo "== fuzz smoke runs"
+echo "== fuzz smoke runs (build-fuzz: optimised, ASan+UBSan)"
 bash scripts/fuzz.sh 20
 
 echo "tests: $passed passed, 0 failed, $skipped skipped"

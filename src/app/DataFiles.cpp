@@ -1,5 +1,6 @@
 #include "app/DataFiles.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -14,6 +15,27 @@ std::string executableFolder() {
     return exe.parent_path().string();
 }
 
+namespace {
+
+// A program run from the tree it was built in reads the source tree's data;
+// an installed one must not, or a file missing from its prefix would go
+// unnoticed on the machine that built it.
+bool insideBuildTree(const std::string& exeFolder) {
+#ifdef RIVO_BUILD_DIR
+    if (exeFolder.empty()) return true;
+    std::error_code ec;
+    const fs::path build = fs::weakly_canonical(RIVO_BUILD_DIR, ec);
+    const fs::path exe = fs::weakly_canonical(exeFolder, ec);
+    auto [b, e] = std::mismatch(build.begin(), build.end(), exe.begin(), exe.end());
+    return b == build.end();
+#else
+    (void)exeFolder;
+    return true;
+#endif
+}
+
+}  // namespace
+
 std::vector<std::string> dataFolders(const std::string& exeFolder) {
     std::vector<std::string> folders;
     if (!exeFolder.empty()) {
@@ -21,7 +43,7 @@ std::vector<std::string> dataFolders(const std::string& exeFolder) {
         folders.push_back((fs::path(exeFolder).parent_path() / "share" / "rivomatic").string());
     }
 #ifdef RIVO_SOURCE_DATA_DIR
-    folders.emplace_back(RIVO_SOURCE_DATA_DIR);
+    if (insideBuildTree(exeFolder)) folders.emplace_back(RIVO_SOURCE_DATA_DIR);
 #endif
     return folders;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Finding the files the program ships with (protocols.def, lirc_keynames.txt):
-// beside the executable, then in the install data folder, then in the source
-// tree's data folder of a development build.
+// beside the executable, then in the install data folder (<prefix>/share/
+// rivomatic for <prefix>/bin), then, for a program run from its build tree
+// only, in the source tree's data folder.
 #include <optional>
 #include <string>
 #include <vector>

@@ -13,6 +13,8 @@
 // code. The destructor lets go of the device the way closing the main window
 // does ("I", 100 ms, close).
 #include <iostream>
+#include <optional>
+#include <string>
 
 #include "cli/Commands.h"
 #include "cli/TerminalPrompter.h"
@@ -33,6 +35,14 @@ inline constexpr int DeviceLost = 9;        // vanished during the command
 inline constexpr int NotInitialised = 10;   // blank memory, initialisation declined
 inline constexpr int NotASerialPort = 11;   // --port names something that is not a serial port
 }  // namespace exitcode
+
+// Reads the device's profile and writes it to a profile file: the name it
+// was saved under, or the message to show.
+struct SavedProfile {
+    std::string name;
+    std::optional<std::string> error;
+};
+SavedProfile saveDeviceProfile(device::Device& dev, const std::string& file);
 
 class DeviceSession {
 public:

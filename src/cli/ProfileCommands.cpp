@@ -83,19 +83,29 @@ int showProfile(const GlobalOptions& options) {
     return exitcode::Ok;
 }
 
+}  // namespace
+
+SavedProfile saveDeviceProfile(device::Device& dev, const std::string& file) {
+    DeviceProfile profile;
+    readProfile(dev, profile);
+    if (!dev.connected()) return {profile.name, "Das Gerät antwortet nicht mehr."};
+    return {profile.name, remote::saveProfileFile(file, profile.name, profile.state.CurrentProtocol,
+                                                  static_cast<std::uint8_t>(dev.FirmwareVersion))};
+}
+
+namespace {
+
 int saveProfile(const GlobalOptions& options, const std::string& file) {
     DeviceSession session(options);
     if (int code = session.open(); code != exitcode::Ok) return code;
     device::Device& dev = session.device();
-    DeviceProfile profile;
-    readProfile(dev, profile);
+    auto saved = saveDeviceProfile(dev, file);
     if (int code = lostOr(dev, session.err(), exitcode::Ok); code != exitcode::Ok) return code;
-    if (auto error = remote::saveProfileFile(file, profile.name, profile.state.CurrentProtocol,
-                                             static_cast<std::uint8_t>(dev.FirmwareVersion))) {
-        session.prompter().message(*error, util::Icon::Error);
+    if (saved.error) {
+        session.prompter().message(*saved.error, util::Icon::Error);
         return kFileError;
     }
-    if (!options.json) std::cout << "Profil \"" << profile.name << "\" gespeichert in " << file << "\n";
+    if (!options.json) std::cout << "Profil \"" << saved.name << "\" gespeichert in " << file << "\n";
     return exitcode::Ok;
 }
 
@@ -116,7 +126,7 @@ int loadProfile(const GlobalOptions& options, const std::string& file) {
     profile.state.CurrentProtocol = loaded.protocol;
     remote::SaveSequence save(remote::deviceAccess(dev), profile.state.CurrentProtocol);
     if (auto error = save.start(loaded.name)) {
-        session.prompter().message(*error, util::Icon::Error);
+        session.prompter().message(*error + remote::kNothingWritten, util::Icon::Error);
         return kRefused;
     }
     if (!options.json) std::cout << "Einstellungen werden gespeichert...\n";

@@ -30,6 +30,7 @@ namespace text = remote::teach_text;
 
 struct TeachOptions {
     std::string name;
+    std::string backup;  // where the device's profile is saved first
     std::string definitions;
     bool raw = false;
     bool log = false;
@@ -38,6 +39,10 @@ struct TeachOptions {
 
 // Exit code when the user left the wizard or no key press came in time.
 constexpr int kTeachAborted = 1;
+
+inline constexpr const char* kNoBackupFile =
+    "Das vorhandene Profil wurde nicht gespeichert: geben Sie mit --backup DATEI die Profildatei an "
+    "(oder antworten Sie \"Nein\", um es ohne Sicherung zu überschreiben).";
 
 class TerminalFrontEnd : public remote::TeachFrontEnd {
 public:
@@ -187,6 +192,28 @@ int runTeach(const GlobalOptions& options, const TeachOptions& o) {
     s.FirmwareVersion = static_cast<std::uint8_t>(dev.FirmwareVersion);
     const remote::DeviceAccess access{dev.port(), dev.ComHandle, static_cast<std::uint8_t>(dev.FirmwareVersion)};
 
+    // The window's question before a new profile replaces the device's one.
+    // A terminal run has saved nothing to a file yet, so the profile counts
+    // as unsaved whenever the device holds one.
+    auto saveFirst = [&] {
+        if (o.backup.empty()) {
+            session.prompter().message(kNoBackupFile, util::Icon::Warning);
+            return false;
+        }
+        auto saved = saveDeviceProfile(dev, o.backup);
+        if (saved.error) {
+            session.prompter().message(*saved.error, util::Icon::Error);
+            return false;
+        }
+        session.err() << "Profil \"" << saved.name << "\" gespeichert in " << o.backup << "\n";
+        return true;
+    };
+    const std::string current = remote::getConfigNameFromDevice(access);
+    if (remote::confirmReplaceByTeachIn(session.prompter(), current, true, saveFirst) == remote::Replace::Stop) {
+        std::cerr << "Anlernen abgebrochen.\n";
+        return kTeachAborted;
+    }
+
     std::string logFile;
     if (o.log) {
         const std::string folder = app::appDataFolder();
@@ -266,6 +293,8 @@ CommandRegistration reg(40, [](CLI::App& app, GlobalOptions& options, ExitCode& 
     auto o = std::make_shared<TeachOptions>();
     auto* cmd = app.add_subcommand("teach", "eine Fernbedienung anlernen und im Gerät speichern");
     cmd->add_option("--name", o->name, "Name des Profils (max. 16 Zeichen)")->required();
+    cmd->add_option("--backup", o->backup,
+                    "Profildatei (*.rcc), in die das vorhandene Profil zuvor gespeichert wird");
     cmd->add_flag("--raw", o->raw, "im RAW-Modus anlernen");
     cmd->add_flag("--log", o->log, "Anlern-Logdatei LearnRemote_Log.txt schreiben");
     cmd->add_option("--definitions", o->definitions, "Datei mit den Protokoll-Definitionen");

@@ -21,13 +21,16 @@ public:
 
 class PortCaptureLink : public CaptureLink {
 public:
-    PortCaptureLink(device::COMPort& port, device::PortHandle handle) : port_(port), handle_(handle) {}
+    // Keeps a reference to the connection's handle, so that a link made once
+    // (the remote window lives for the whole run) follows a reconnection.
+    PortCaptureLink(device::COMPort& port, const device::PortHandle& handle) : port_(port), handle_(handle) {}
+    PortCaptureLink(device::COMPort& port, device::PortHandle&& handle) = delete;
     void send(const std::string& command) override;
     std::uint8_t readByte() override;
 
 private:
     device::COMPort& port_;
-    device::PortHandle handle_;
+    const device::PortHandle& handle_;
 };
 
 }  // namespace rivo::remote

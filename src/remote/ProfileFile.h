@@ -24,6 +24,10 @@ inline constexpr const char* kProfileLoadError =
     "Fehler beim Einlesen der Datei!\n\nDie angegebene Datei ist keine BROVI-\nKonfigurationsdatei oder die Datei "
     "ist beschädigt!";
 
+// Added to the refusal of a loaded profile's name: the device was not
+// touched.
+inline constexpr const char* kNothingWritten = "\n\nEs wurde nichts in den Rivomatic USB geschrieben.";
+
 // Reads a text field: bytes up to the first one below 31 (which stays
 // unread) or up to maxChars bytes, whichever comes first. No code-page
 // conversion. Also used by the configuration backup reader.

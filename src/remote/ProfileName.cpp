@@ -38,8 +38,9 @@ EncodedName encodeProfileName(const std::string& utf8Name) {
                                       "\", das der Rivomatic USB nicht speichern kann.\n"
                                       "Bitte verwenden Sie nur Buchstaben, Ziffern und übliche Satzzeichen."};
         }
-        // Control bytes would end the name early when a profile file is read.
-        if (static_cast<unsigned char>((*b)[0]) < 0x20)
+        // Bytes below 31 would end the name early when a profile file is
+        // read; 31 itself is text there and is kept.
+        if (static_cast<unsigned char>((*b)[0]) < 0x1F)
             return {std::nullopt, "Der Profilname darf keine Steuerzeichen enthalten!"};
         bytes += *b;
     }
@@ -64,12 +65,17 @@ std::string decodeDeviceName(const std::string& raw) {
     return util::fromCp1252(bytes);
 }
 
-std::optional<std::string> checkRenameText(const std::string& editorText) {
+EncodedName encodeRenameText(const std::string& editorText) {
     std::string trimmed = util::trim(editorText);
-    if (trimmed.empty()) return "Geben Sie einen Namen für das Profil ein!";
+    if (trimmed.empty()) return {std::nullopt, "Geben Sie einen Namen für das Profil ein!"};
     // The untrimmed text is what gets stored, so it must fit as well.
-    if (characterCount(editorText) > kMaxProfileNameLength) return "Der Profilname darf max. 16 Zeichen lang sein!";
-    auto encoded = encodeProfileName(editorText);
+    if (characterCount(editorText) > kMaxProfileNameLength)
+        return {std::nullopt, "Der Profilname darf max. 16 Zeichen lang sein!"};
+    return encodeProfileName(editorText);
+}
+
+std::optional<std::string> checkRenameText(const std::string& editorText) {
+    auto encoded = encodeRenameText(editorText);
     if (!encoded) return encoded.error;
     return std::nullopt;
 }

@@ -34,8 +34,10 @@ std::string decodeDeviceName(const std::string& raw);
 // Number of characters (not bytes) of a UTF-8 text.
 std::size_t characterCount(const std::string& utf8);
 
-// Checks of the in-place rename editor: the message to show, or nothing when
-// the text (sent untrimmed) may be stored.
+// Checks of the in-place rename editor (trimmed for the checks, stored
+// untrimmed): the bytes to send, or the message to show.
+EncodedName encodeRenameText(const std::string& editorText);
+// The same, the message only.
 std::optional<std::string> checkRenameText(const std::string& editorText);
 
 // Check of the wizard's name page ("Weiter").

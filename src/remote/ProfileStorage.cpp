@@ -47,18 +47,25 @@ void StoreProtocolToDevice(const DeviceAccess& d, const TProtocol& p) {
     writeBytes(d, cmd);
 }
 
+void storeNameBytesToDevice(const DeviceAccess& d, const std::string& cp1252Name) {
+    d.port.FlushComPort(d.handle);
+    // Written as raw bytes: the name is already in the device's code page.
+    writeBytes(d, storeNameCommand(cp1252Name, d.firmwareVersion));
+}
+
 std::optional<std::string> StoreConfigNameToDevice(const DeviceAccess& d, const std::string& utf8Name) {
     auto encoded = encodeProfileName(utf8Name);
     if (!encoded) return encoded.error;
-    d.port.FlushComPort(d.handle);
-    // Written as raw bytes: the name is already in the device's code page.
-    writeBytes(d, storeNameCommand(*encoded.bytes, d.firmwareVersion));
+    storeNameBytesToDevice(d, *encoded.bytes);
     return std::nullopt;
 }
 
 std::optional<std::string> renameProfile(const DeviceAccess& d, const std::string& editorText) {
-    if (auto error = checkRenameText(editorText)) return error;
-    return StoreConfigNameToDevice(d, editorText);
+    // Checked and encoded once; the bytes that passed are the bytes sent.
+    auto encoded = encodeRenameText(editorText);
+    if (!encoded) return encoded.error;
+    storeNameBytesToDevice(d, *encoded.bytes);
+    return std::nullopt;
 }
 
 ProtocolCaption describeProtocol(const TProtocol& p, const analysis::AnalysisState& definitions) {

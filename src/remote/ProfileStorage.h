@@ -44,6 +44,9 @@ void getProtocolFromDevice(const DeviceAccess& d, analysis::TProtocol& current);
 // "FPS" with the block of `p`; nothing is read back.
 void StoreProtocolToDevice(const DeviceAccess& d, const analysis::TProtocol& p);
 
+// "FNS" with name bytes already in Windows-1252 (see encodeProfileName).
+void storeNameBytesToDevice(const DeviceAccess& d, const std::string& cp1252Name);
+
 // "FNS" with the name. Returns the message to show, without sending
 // anything, when the name cannot be stored as it is.
 std::optional<std::string> StoreConfigNameToDevice(const DeviceAccess& d, const std::string& utf8Name);

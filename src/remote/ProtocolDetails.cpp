@@ -181,15 +181,25 @@ int stepWithin(int value, int delta, int max) { return std::clamp(value + delta,
 
 namespace {
 
-// Collects the checked values; the first refused box wins.
+// Collects the values of the boxes. A box that still holds the text it was
+// shown with gives back the device's value as it came, unchecked and not
+// converted back and forth (a pause of 0 on a fresh device, a header over
+// 10,000 µs, a pause step that does not survive the rounding to tens); only
+// a box the user changed is checked against its range, and the first
+// refused one wins.
 class Reader {
 public:
-    int count(DetailsField f, const std::string& text) { return check(f, text).value_or(0); }
-    int ticks(DetailsField f, const std::string& text) { return microsToTicks(check(f, text).value_or(0)); }
-    int plain(const std::string& text, int max) {
-        const auto v = storedNumber(text);
-        if ((!v || *v > max) && !error) error = fieldRange(DetailsField::Bits).message;
-        return v.value_or(0);
+    int count(DetailsField f, const std::string& text, const std::string& shown, int original) {
+        if (text == shown) return original;
+        return check(f, text).value_or(0);
+    }
+    int ticks(DetailsField f, const std::string& text, const std::string& shown, int original) {
+        if (text == shown) return original;
+        return microsToTicks(check(f, text).value_or(0));
+    }
+    int pause(const std::string& text, const std::string& shown, int original) {
+        if (text == shown) return original;
+        return millisToPause(check(DetailsField::KeyPause, text).value_or(0));
     }
     std::optional<std::string> error;
 
@@ -210,50 +220,60 @@ std::uint8_t b(int v) { return static_cast<std::uint8_t>(v); }
 std::optional<std::string> storeDetails(TProtocol& p, const DetailsTexts& t) {
     using F = DetailsField;
     const DetailsPage page = detailsPage(p.Modulation);
+    // What the editor showed for `p`: the dialog holds no copy of its own, so
+    // `p` is still what it was filled from.
+    const DetailsTexts shown = detailsTexts(p);
     Reader r;
     TProtocol n = p;
     if (page == DetailsPage::RAW) {
         n.Mode = b(std::clamp(t.rawIgnoreBits, 0, 255));
-        n.EPS = b(std::clamp(t.rawTolerance, 0, kRawToleranceMax));
-        n.NRC17 = t.rawNrc17 ? 1 : 0;
-        n.Pause = b(millisToPause(r.count(F::KeyPause, t.delay)));
+        n.EPS = t.rawTolerance == shown.rawTolerance ? p.EPS : b(std::clamp(t.rawTolerance, 0, kRawToleranceMax));
+        n.NRC17 = t.rawNrc17 == shown.rawNrc17 ? p.NRC17 : t.rawNrc17 ? 1 : 0;
+        n.Pause = b(r.pause(t.delay, shown.delay, p.Pause));
         if (r.error) return r.error;
         p = n;
         return std::nullopt;
     }
-    n.NRC17 = !t.nrc17Checked ? 0 : t.sonavis ? 2 : 1;
-    n.Bits = b(r.count(F::Bits, t.bits));
-    n.CodeCount = b(std::clamp(storedNumber(t.codeCount).value_or(0), 0, 8));
-    n.EPS = b(r.ticks(F::Eps, t.eps));
-    n.Header.Pulse = b(r.ticks(F::Pulse, t.headPulse));
-    n.Header.Space = b(r.ticks(F::Space, t.headSpace));
-    if (t.delayShown) n.Pause = b(millisToPause(r.count(F::KeyPause, t.delay)));
-    else if (auto v = storedNumber(t.delay); v && *v <= 1400) n.Pause = b(millisToPause(*v));
-    n.Separator = b(r.ticks(F::Separator, t.separator));
-    n.ToggleBit = b(r.count(F::ToggleBit, t.toggleBit));
-    decodeMask(t.mask, n.Mask);
+    if (t.nrc17Checked != shown.nrc17Checked || t.sonavis != shown.sonavis)
+        n.NRC17 = !t.nrc17Checked ? 0 : t.sonavis ? 2 : 1;
+    n.Bits = b(r.count(F::Bits, t.bits, shown.bits, p.Bits));
+    if (t.codeCount != shown.codeCount) n.CodeCount = b(std::clamp(storedNumber(t.codeCount).value_or(0), 0, 8));
+    n.EPS = b(r.ticks(F::Eps, t.eps, shown.eps, p.EPS));
+    n.Header.Pulse = b(r.ticks(F::Pulse, t.headPulse, shown.headPulse, p.Header.Pulse));
+    n.Header.Space = b(r.ticks(F::Space, t.headSpace, shown.headSpace, p.Header.Space));
+    n.Pause = b(r.pause(t.delay, shown.delay, p.Pause));
+    n.Separator = b(r.ticks(F::Separator, t.separator, shown.separator, p.Separator));
+    n.ToggleBit = b(r.count(F::ToggleBit, t.toggleBit, shown.toggleBit, p.ToggleBit));
+    if (t.mask != shown.mask) decodeMask(t.mask, n.Mask);
     switch (page) {
     case DetailsPage::PDM:
         // Code 9 shares the pulse-distance page; what is edited there is
         // stored for it as well rather than silently dropped.
-        n.Zero.Pulse = b(r.ticks(F::Pulse, t.pdmPulse));
-        for (int i = 0; i < 8; ++i) n.symbol(i).Space = b(r.ticks(F::Space, t.pdmSpace[static_cast<std::size_t>(i)]));
+        n.Zero.Pulse = b(r.ticks(F::Pulse, t.pdmPulse, shown.pdmPulse, p.Zero.Pulse));
+        for (int i = 0; i < 8; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            n.symbol(i).Space = b(r.ticks(F::Space, t.pdmSpace[k], shown.pdmSpace[k], p.symbol(i).Space));
+        }
         break;
     case DetailsPage::PWM:
-        n.Zero.Space = b(r.ticks(F::Pulse, t.pwmSpace));
-        for (int i = 0; i < 8; ++i) n.symbol(i).Pulse = b(r.ticks(F::Pulse, t.pwmPulse[static_cast<std::size_t>(i)]));
+        n.Zero.Space = b(r.ticks(F::Pulse, t.pwmSpace, shown.pwmSpace, p.Zero.Space));
+        for (int i = 0; i < 8; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            n.symbol(i).Pulse = b(r.ticks(F::Pulse, t.pwmPulse[k], shown.pwmPulse[k], p.symbol(i).Pulse));
+        }
         break;
     case DetailsPage::RC:
-        n.Zero.Space = b(r.ticks(F::Space, t.rcHalfSpace));
-        n.Zero.Pulse = b(r.ticks(F::Pulse, t.rcHalfPulse));
-        n.One.Space = b(r.ticks(F::Space, t.rcFullSpace));
-        n.One.Pulse = b(r.ticks(F::Pulse, t.rcFullPulse));
-        n.Mode = t.rcMode.empty() ? 255 : b(r.count(F::Rc6Mode, t.rcMode));
+        n.Zero.Space = b(r.ticks(F::Space, t.rcHalfSpace, shown.rcHalfSpace, p.Zero.Space));
+        n.Zero.Pulse = b(r.ticks(F::Pulse, t.rcHalfPulse, shown.rcHalfPulse, p.Zero.Pulse));
+        n.One.Space = b(r.ticks(F::Space, t.rcFullSpace, shown.rcFullSpace, p.One.Space));
+        n.One.Pulse = b(r.ticks(F::Pulse, t.rcFullPulse, shown.rcFullPulse, p.One.Pulse));
+        n.Mode = t.rcMode.empty() ? 255 : b(r.count(F::Rc6Mode, t.rcMode, shown.rcMode, p.Mode));
         break;
     case DetailsPage::SERIAL: {
-        const int pulse = r.ticks(F::Pulse, t.serialPulse);
-        const int total = r.ticks(F::Pulse, t.serialBitLength);
+        const int pulse = r.ticks(F::Pulse, t.serialPulse, shown.serialPulse, p.Zero.Pulse);
+        const int total = r.ticks(F::Pulse, t.serialBitLength, shown.serialBitLength, p.Zero.Pulse + p.Zero.Space);
         if (r.error) return r.error;
+        // The one check made at saving time, whoever set the lengths.
         if (total < pulse + 2) {
             // The fields before the length check stay stored.
             n.Zero.Pulse = b(pulse);

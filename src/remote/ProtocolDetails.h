@@ -85,9 +85,6 @@ inline constexpr const char* kSaveQuestion =
 // Everything the editor shows, as text; also what it reads back on saving.
 struct DetailsTexts {
     std::string bits, separator, toggleBit, codeCount, eps, headPulse, headSpace, mask, delay;
-    // The key pause box is shown only below firmware 2.1; a hidden one is
-    // stored but not checked.
-    bool delayShown = true;
     bool nrc17Checked = false;
     bool sonavis = false;  // the check box reads "Sonavis-Modus"
     // PDM page: pulse of Zero, the spaces of Zero..Seven.
@@ -112,10 +109,12 @@ DetailsTexts detailsTexts(const analysis::TProtocol& p);
 // The up-downs of the RAW page: the value moved by delta within 0..max.
 int stepWithin(int value, int delta, int max);
 
-// "Speichern": the texts into `p` in the editor's order. Returns the
+// "Speichern": the texts into `p` in the editor's order. A box that still
+// holds what detailsTexts(p) showed keeps p's value exactly as it came from
+// the device; only changed boxes are checked and converted. Returns the
 // message to show when the serial lengths are refused (fields stored
-// before that check stay in `p`), or when a box does not hold a number
-// inside its range (then nothing is stored).
+// before that check stay in `p`), or when a changed box does not hold a
+// number inside its range (then nothing is stored).
 std::optional<std::string> storeDetails(analysis::TProtocol& p, const DetailsTexts& t);
 
 }  // namespace rivo::remote

@@ -8,11 +8,12 @@ SaveSequence::SaveSequence(DeviceAccess device, analysis::TProtocol& current, Ki
     : device_(device), current_(current), kind_(kind) {}
 
 std::optional<std::string> SaveSequence::start(const std::string& utf8Name) {
+    nameBytes_.clear();
     if (kind_ == Kind::Full) {
         auto encoded = encodeProfileName(utf8Name);
         if (!encoded) return encoded.error;
+        nameBytes_ = *encoded.bytes;
     }
-    name_ = utf8Name;
     readBackName_.clear();
     progress_ = 0;
     step_ = Step::StoreProtocol;
@@ -30,8 +31,8 @@ SaveSequence::TickResult SaveSequence::tick() {
         break;
     case Step::StoreName:
         progress_ = 66;
-        // Checked at start(); a refusal here cannot happen for the same text.
-        StoreConfigNameToDevice(device_, name_);
+        // Encoded (and so checked) at start().
+        storeNameBytesToDevice(device_, nameBytes_);
         step_ = Step::Finish;
         break;
     case Step::Finish:

@@ -55,7 +55,7 @@ private:
     Kind kind_;
     Step step_ = Step::Idle;
     int progress_ = 0;
-    std::string name_;
+    std::string nameBytes_;  // Windows-1252
     std::string readBackName_;
 };
 

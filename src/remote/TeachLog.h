@@ -3,6 +3,9 @@
 // with the local date and time and two blanks; a line of just "\r" marks a
 // break and carries no stamp. Lines end in CR LF whatever the platform, so
 // the file reads the same as the logs users send in from Windows.
+//
+// One object for the whole program run: the application shell owns it (the
+// menu's switch and export), the teach-in and the analysis write through it.
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -20,16 +23,21 @@ class TeachLog : public analysis::AnalysisLog {
 public:
     using Now = std::function<std::tm()>;
 
-    explicit TeachLog(std::filesystem::path file, Now now = {});
+    // Without a file (no usable application data folder) nothing is written.
+    explicit TeachLog(std::filesystem::path file = {}, Now now = {});
+
+    void setFile(std::filesystem::path file) { file_ = std::move(file); }
+    const std::filesystem::path& file() const { return file_; }
 
     // Logging is switched per run by the user ("Logfile erstellen").
     void setEnabled(bool on) { enabled_ = on; }
     bool enabled() const { return enabled_; }
-    const std::filesystem::path& file() const { return file_; }
 
-    // WriteToLogFile: appends one line while logging is on.
-    void line(const std::string& text) override;
-    void blank() { line("\r"); }
+    // WriteToLogFile: appends one line while logging is on; false when it is
+    // off or the file could not be written.
+    bool write(const std::string& text);
+    void line(const std::string& text) override { write(text); }
+    void blank() { write("\r"); }
 
     // A new profile: empties the file and writes the start line (only while
     // logging is on).
@@ -37,6 +45,8 @@ public:
 
     // True once a line reached the file: "Logfile exportieren" may be offered.
     bool written() const { return written_; }
+    // The start-up state: logging off, nothing to export yet.
+    void reset();
     // Called after every line that reached the file.
     std::function<void()> onWritten;
 
@@ -46,5 +56,20 @@ private:
     bool enabled_ = false;
     bool written_ = false;
 };
+
+// One log line as it stands in the file: "13.12.2026 00:40:54  text";
+// "\r" alone stays as it is (no stamp).
+std::string formatLogLine(const std::tm& when, const std::string& text);
+
+// Appends one formatted line and CR LF to the file; false when it could not
+// be written.
+bool appendLogLine(const std::filesystem::path& path, const std::string& formatted);
+
+// "LearnRemote_Log.txt" in the given application data folder.
+std::filesystem::path logFilePath(const std::string& appDataFolder);
+
+// Copies the log to a new file; never replaces an existing one. False when
+// the source cannot be read or the target exists or cannot be written.
+bool exportLog(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace rivo::remote

@@ -236,6 +236,33 @@ TEST_P(ProfileOnSim, ForeignFileChangesNothing) {
     expectStoredFields(back, p, fw());
 }
 
+// A file whose name holds a byte the device cannot store (0x81, 0x8F are
+// unassigned in Windows-1252): refused, said so, and the device untouched.
+TEST_P(ProfileOnSim, NameTheDeviceRefusesWritesNothing) {
+    TempDir dir;
+    TProtocol p = distinctProtocol(30);
+    {
+        Connected c(sim);
+        remote::StoreProtocolToDevice(c.access(), p);
+        c.device.waiter().waitMs(200);
+    }
+    for (char bad : {'\x81', '\x8F'}) {
+        std::string bytes = remote::profileFileBytes("Flur", distinctProtocol(60), fw());
+        bytes[remote::kProfileNameOffset + 1] = bad;
+        const std::string file = dir.file("fremd.rcc");
+        std::ofstream(file, std::ios::binary) << bytes;
+        auto r = runCli(sim, {"profile", "load", file});
+        EXPECT_EQ(r.exit, 2);
+        EXPECT_NE(r.err.find("nicht speichern"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Es wurde nichts in den Rivomatic USB geschrieben."), std::string::npos) << r.err;
+    }
+    Connected c(sim);
+    TProtocol back;
+    remote::getProtocolFromDevice(c.access(), back);
+    expectStoredFields(back, p, fw());
+    EXPECT_EQ(remote::getConfigNameFromDevice(c.access()), "not configured");
+}
+
 TEST_P(ProfileOnSim, RepeatSettings) {
     auto r = runCli(sim, {"--json", "repeat", "--delay", "485", "--interval", "100"});
     if (fw() < 33) {

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "analysis/CodeBits.h"
 #include "analysis/CodingMatch.h"
@@ -27,8 +29,10 @@ constexpr const char* kFallbackDefinitions =
     "[Protocol Begin]\nNummer=4\nName=Bi\nModulation=BIPHASE\nPulse0=19\nSpace0=18\nPulse1=41\nSpace1=40\n"
     "[Protocol End]\n";
 
-const std::vector<TCoding>& definitions() {
-    static const std::vector<TCoding> codings = [] {
+// Read once; each input borrows the table (moved in and back out) instead of
+// copying every definition with its name string.
+std::vector<TCoding>& definitions() {
+    static std::vector<TCoding> codings = [] {
         AnalysisState s;
         const std::filesystem::path file = std::filesystem::path(RIVO_SOURCE_DATA_DIR) / kDefinitionsFileName;
         if (!readProtocolDefinitions(s, file).ok()) readProtocolDefinitionsText(s, kFallbackDefinitions);
@@ -42,7 +46,7 @@ const std::vector<TCoding>& definitions() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
     AnalysisState s;
-    s.Codings = definitions();
+    s.Codings = std::move(definitions());
     DetectionCounters c;
     const std::uint8_t flags = data[1];
     startProtocolDetection(s, c, (flags & 1) != 0);
@@ -52,8 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     s.PulseDistanceSeen = (flags & 16) != 0;
     s.FirmwareVersion = (flags & 32) ? 33 : 16;
 
+    // Detection decides within a few dozen frames; further records of one
+    // input only repeat work (an input of zero bytes alone would otherwise be
+    // thousands of empty captures).
+    constexpr int kMaxCaptures = 64;
     std::size_t pos = 2;
-    while (pos < size) {
+    for (int captures = 0; pos < size && captures < kMaxCaptures; ++captures) {
         const std::size_t announced = data[pos++];
         const std::size_t available = std::min(announced, size - pos);
         const std::size_t stored = std::min<std::size_t>(available, s.IR_Buffer.size());
@@ -72,5 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TProtocol b = s.Protocols.back();
         (void)compareCoding(s, s.Protocols.front(), b);
     }
+    definitions() = std::move(s.Codings);
     return 0;
 }

@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <pwd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -35,6 +38,12 @@ ScopedSettings::~ScopedSettings() {
 CliResult runCli(const std::vector<std::string>& args) { return runCli(args, std::string()); }
 
 CliResult runCli(const std::vector<std::string>& args, const std::string& input) {
+    std::vector<std::string> argv{RIVO_CLI_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return runProgram(argv, input);
+}
+
+CliResult runProgram(std::vector<std::string> argv, const std::string& input) {
     // The answers wait in an unlinked temporary file that becomes stdin.
     int in = ::open("/dev/null", O_RDONLY);
     if (!input.empty()) {
@@ -56,8 +65,6 @@ CliResult runCli(const std::vector<std::string>& args, const std::string& input)
         dup2(err[1], STDERR_FILENO);
         close(out[0]);
         close(err[0]);
-        std::vector<std::string> argv{RIVO_CLI_PATH};
-        argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> c;
         for (auto& a : argv) c.push_back(a.data());
         c.push_back(nullptr);
@@ -90,6 +97,39 @@ CliResult runCli(const std::vector<std::string>& args, const std::string& input)
     waitpid(pid, &status, 0);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return r;
+}
+
+std::optional<UnprivilegedUser> unprivilegedUser() {
+    if (::geteuid() != 0) return std::nullopt;
+    constexpr const char* kName = "rivo-noperm";
+    // Two test programs may ask at once; the second useradd then fails
+    // while the first one's account appears.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (const passwd* pw = ::getpwnam(kName)) return UnprivilegedUser{pw->pw_uid, pw->pw_gid, kName};
+        if (attempt == 0)
+            (void)std::system("useradd --system --no-create-home --shell /usr/sbin/nologin rivo-noperm "
+                              ">/dev/null 2>&1");
+        else
+            ::usleep(100000);
+    }
+    return std::nullopt;
+}
+
+std::string SharedCopy::make(const std::string& program) {
+    ::chmod(dir_.path().c_str(), 0755);
+    std::filesystem::path to = std::filesystem::path(dir_.path()) / std::filesystem::path(program).filename();
+    std::filesystem::copy_file(program, to, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(to, std::filesystem::perms(0755));
+    return to.string();
+}
+
+CliResult runAs(const UnprivilegedUser& user, const std::vector<std::string>& env,
+                const std::vector<std::string>& argv) {
+    std::vector<std::string> all{"/usr/bin/setpriv", "--reuid=" + std::to_string(user.uid),
+                                 "--regid=" + std::to_string(user.gid), "--clear-groups", "--", "/usr/bin/env"};
+    all.insert(all.end(), env.begin(), env.end());
+    all.insert(all.end(), argv.begin(), argv.end());
+    return runProgram(all);
 }
 
 std::vector<unsigned char> simEeprom(const SimProcess& sim) {

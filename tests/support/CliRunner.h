@@ -2,6 +2,7 @@
 // Shared pieces of the end-to-end tests against the stand-in receiver: a
 // private settings folder that names the stand-in's link as a port, and a
 // runner for the terminal program.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,36 @@ struct CliResult {
 CliResult runCli(const std::vector<std::string>& args);
 // The same with `input` as its stdin (answers to questions).
 CliResult runCli(const std::vector<std::string>& args, const std::string& input);
+
+// Runs any program (argv[0] a path), stdin `input`.
+CliResult runProgram(std::vector<std::string> argv, const std::string& input = {});
+
+// The tests run as root, whom no file mode stops. What a user outside the
+// tty and dialout groups meets is shown by a throwaway system account,
+// created on first use; nullopt when the tests do not run as root or the
+// account cannot be made.
+struct UnprivilegedUser {
+    unsigned uid, gid;
+    std::string name;
+};
+std::optional<UnprivilegedUser> unprivilegedUser();
+// Runs argv as that user without supplementary groups (setpriv), with the
+// given NAME=VALUE environment entries added.
+CliResult runAs(const UnprivilegedUser& user, const std::vector<std::string>& env,
+                const std::vector<std::string>& argv);
+// A copy of a program in a folder every user may enter (a build tree may
+// lie below a private one); removed with the object.
+class SharedCopy {
+public:
+    explicit SharedCopy(const std::string& program) : path_(make(program)) {}
+    const std::string& path() const { return path_; }
+    const std::string& folder() const { return dir_.path(); }
+
+private:
+    std::string make(const std::string& program);
+    TempDir dir_;  // before path_: make() needs it
+    std::string path_;
+};
 
 // The stand-in's configuration memory as bytes (from its "eeprom" control).
 std::vector<unsigned char> simEeprom(const SimProcess& sim);

@@ -44,6 +44,13 @@ inline int queuedCaptures(const SimProcess& sim) {
     return j.is_object() ? j["runtime"].value("queued_captures", -1) : -1;
 }
 
+// How often the stand-in carried out a command since it started.
+inline int commandCount(const SimProcess& sim, const std::string& command) {
+    auto j = nlohmann::json::parse(sim.control("commands"), nullptr, false);
+    if (!j.is_object()) return -1;
+    return j.value(command, 0);
+}
+
 struct StoredProfile {
     analysis::TProtocol protocol;
     std::string name;

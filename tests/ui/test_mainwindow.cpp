@@ -182,7 +182,7 @@ private slots:
         QVERIFY(w);
         QCOMPARE(panelOf(*w), QString("Panel_Connected"));
         w->findChild<QAction*>("Logfileaktivieren1")->trigger();
-        QVERIFY(w->teachLog().LogEnabled);
+        QVERIFY(w->teachLog().enabled());
 
         QCOMPARE(QString::fromStdString(sim.control("unplug")), QString("ok"));
         QTRY_COMPARE_WITH_TIMEOUT(panelOf(*w), QString("Panel_NoDevice"), 5000);
@@ -195,7 +195,7 @@ private slots:
         QVERIFY(enabled(*w, "Bt_Remote"));
         QCOMPARE(label(*w, "Lb_Version2"), QString("2.1"));
         // Re-detection runs the start-up sequence, which switches logging off.
-        QVERIFY(!w->teachLog().LogEnabled);
+        QVERIFY(!w->teachLog().enabled());
         QVERIFY(!w->findChild<QAction*>("Logfileaktivieren1")->isChecked());
         QCOMPARE(prompter.texts(), std::vector<std::string>{});
     }
@@ -315,13 +315,14 @@ private slots:
         QVERIFY(!exportItem->isEnabled());
 
         auto& log = w->teachLog();
-        log.LogFileName = rivo::app::logFilePath(w->appDataFolder());
-        QVERIFY(!log.WriteToLogFile("vor dem Einschalten"));
+        // The shell hands its log the file in its application data folder.
+        QCOMPARE(log.file(), rivo::remote::logFilePath(w->appDataFolder()));
+        QVERIFY(!log.write("vor dem Einschalten"));
         QVERIFY(!exportItem->isEnabled());
         logItem->trigger();
-        QVERIFY(log.LogEnabled);
+        QVERIFY(log.enabled());
         QVERIFY(logItem->isChecked());
-        QVERIFY(log.WriteToLogFile("erster Code, warte auf weitere..."));
+        QVERIFY(log.write("erster Code, warte auf weitere..."));
         QVERIFY(exportItem->isEnabled());
 
         std::string target = home_->file("export.txt");
@@ -332,12 +333,12 @@ private slots:
         QVERIFY(exported.find("vor dem Einschalten") == std::string::npos);
 
         // A second export to the same name leaves the first copy alone.
-        log.WriteToLogFile("zweite Zeile");
+        log.write("zweite Zeile");
         exportItem->trigger();
         QCOMPARE(readFile(target), exported);
 
         logItem->trigger();
-        QVERIFY(!log.LogEnabled);
+        QVERIFY(!log.enabled());
         QVERIFY(!logItem->isChecked());
     }
 

@@ -23,7 +23,7 @@
 #include "remote/ui/TF_ConfirmStandardMask.h"
 #include "remote/ui/TF_RepeatSettings.h"
 #include "app/ui/TForm1.h"
-#include "remote/ui/RemoteWindowLauncher.h"
+#include "app/ui/RemoteWindowLauncher.h"
 #include "remote/ui/TF_Remote.h"
 #include "remote/ui/TTF_ConfirmRawMode.h"
 #include "util/Codec1252.h"
@@ -58,6 +58,19 @@ struct Fixture {
         QVERIFY2(b && b->isVisible() && b->isEnabled(), name);
         b->click();
     }
+    // The NEC definition as the device would store it.
+    analysis::TProtocol nec() const {
+        analysis::TProtocol p = state.Codings.at(analysis::getCodingIndex(state, 2)).Protocol;
+        p.Coding = 2;
+        return p;
+    }
+    // A profile file (NEC under `name`) that every "Profil laden" chooses;
+    // then the window is shown.
+    void showWithProfileFile(const std::string& path, const std::string& name) {
+        QVERIFY(!remote::saveProfileFile(path, name, nec(), 33));
+        window->setFileChooser([path](bool) { return QString::fromStdString(path); });
+        window->show();
+    }
     // "Profil erstellen" with a fresh device (nothing to save first), a name, "Weiter".
     void toDetectionPage(const char* name) {
         d.prompter.script({util::Button::No});  // do not save the current profile first
@@ -67,6 +80,28 @@ struct Fixture {
         click("Bt_Weiter1");
         QCOMPARE(page(), QString("Panel2"));
     }
+};
+
+// The main window with the stand-in (profile "Flur") as its port and the
+// remote window behind "Fernbedienung", as the program wires it.
+struct MainWithRemote {
+    MainWithRemote() {
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home.path()));
+        std::filesystem::create_directories(home.path() + "/Brovi");
+        std::ofstream(home.path() + "/Brovi/Rivomatic_USB.ini")
+            << "[Allgemein]\ncheckUpdates=False\nPorts=" << sim.link() << "\n";
+    }
+    // Shows the main window and waits for its start-up.
+    bool start() {
+        main.setFunctionWindow(device::FunctionButton::Bt_Remote, [this] { launcher.open(); });
+        main.show();
+        return QTest::qWaitFor([&] { return main.startupDone(); }, 15000);
+    }
+    test::TempDir home;
+    test::SimProcess sim{{"--name", "Flur"}};
+    test::ScriptedPrompter prompter;
+    ui::TForm1 main{&prompter};
+    ui::RemoteWindowLauncher launcher{main};
 };
 
 }  // namespace
@@ -84,6 +119,9 @@ private slots:
     void renamingInPlace();
     void nameEditorRefusesTheSeventeenthCharacter();
     void profileFilesSaveAndLoad();
+    void aNameTheDeviceRefusesLoadsNothing();
+    void aSaveReadsTheProfileBackOnce();
+    void theWindowKeepsItsStateBetweenOpenings();
     void closingDuringTheSaveCompletesIt();
     void repeatSettingsAreSentOnOk();
     void giveUpOffersRawMode();
@@ -363,15 +401,114 @@ void RemoteWindowTest::profileFilesSaveAndLoad() {
     QCOMPARE(test::storedProfile(f.d.sim).name, std::string("Geladen"));
 }
 
+void RemoteWindowTest::aNameTheDeviceRefusesLoadsNothing() {
+    Fixture f;
+    QVERIFY(f.d.ready() && f.definitionsLoaded);
+    test::TempDir dir;
+    const analysis::TProtocol nec = f.nec();
+    // A file from elsewhere whose name holds byte 0x81, which Windows-1252
+    // leaves unassigned and the device cannot store.
+    std::string bytes = remote::profileFileBytes("Flur", nec, 33);
+    bytes[remote::kProfileNameOffset + 2] = '\x81';
+    std::ofstream(dir.file("fremd.rcc"), std::ios::binary) << bytes;
+    f.window->setFileChooser([&](bool) { return QString::fromStdString(dir.file("fremd.rcc")); });
+    f.window->show();
+    const analysis::TProtocol before = f.state.CurrentProtocol;
+    const QString shownName = f.text("Lb_Name");
+    const auto stored = test::storedProfile(f.d.sim);
+    QVERIFY(before.Coding != nec.Coding);
+
+    f.d.prompter.script({util::Button::No});  // do not save the current profile first
+    f.click("Bt_laden");
+    QVERIFY(f.d.prompter.contains("nicht speichern"));
+    QVERIFY(f.d.prompter.contains("Es wurde nichts in den Rivomatic USB geschrieben."));
+    QCOMPARE(f.page(), QString("Pnl_Main"));
+    QVERIFY(!f.window->saveRunning());
+    // Memory, window and device still agree on the old profile.
+    QVERIFY(f.state.CurrentProtocol == before);
+    QVERIFY(f.window->profileUnsaved());
+    QCOMPARE(f.window->findChild<QLineEdit*>("Ed_Name")->text(), QString());
+    QCOMPARE(f.text("Lb_Name"), shownName);
+    QCOMPARE(f.text("Lb_Protokoll"), QString("unbekannt"));
+    QTest::qWait(2 * int(remote::SaveSequence::kStepInterval.count()));
+    QCOMPARE(test::storedProfile(f.d.sim).eeprom, stored.eeprom);
+}
+
+// The save sequence reads name and protocol back at its end; the window
+// shows that and does not ask the device a second time.
+void RemoteWindowTest::aSaveReadsTheProfileBackOnce() {
+    Fixture f;
+    QVERIFY(f.d.ready() && f.definitionsLoaded);
+    test::TempDir dir;
+    f.showWithProfileFile(dir.file("p.rcc"), "Einmal");
+    const int names = test::commandCount(f.d.sim, "FNR"), protocols = test::commandCount(f.d.sim, "FPR");
+    QVERIFY(names >= 1 && protocols >= 1);
+    f.d.prompter.script({util::Button::No});
+    f.click("Bt_laden");
+    QTRY_COMPARE_WITH_TIMEOUT(f.page(), QString("Pnl_Main"), 5000);
+    QCOMPARE(f.text("Lb_Name"), QString("Einmal"));
+    QCOMPARE(f.text("Lb_Protokoll"), QString("NEC"));
+    QCOMPARE(test::commandCount(f.d.sim, "FNR"), names + 1);
+    QCOMPARE(test::commandCount(f.d.sim, "FPR"), protocols + 1);
+}
+
+// The main window's "Fernbedienung" opens the same window each time: saved
+// to a file stays saved, and the name typed and the RAW box stay as left.
+void RemoteWindowTest::theWindowKeepsItsStateBetweenOpenings() {
+    MainWithRemote m;
+    // Plain references: lambdas below use them (clang cannot capture bindings).
+    auto& sim = m.sim;
+    auto& prompter = m.prompter;
+    auto& launcher = m.launcher;
+    auto& main = m.main;
+    const std::string file = m.home.file("flur.rcc");
+    launcher.setWindowMade([&](TF_Remote& w) { w.setFileChooser([&](bool) { return QString::fromStdString(file); }); });
+    QVERIFY(m.start());
+    const std::string profileName = test::storedProfile(sim).name;
+
+    // First opening: save to a file, type a name, tick RAW, go back, close.
+    test::onNextDialog<TF_Remote>([&](TF_Remote* w) {
+        w->findChild<QPushButton*>("Bt_speichern")->click();
+        w->findChild<QPushButton*>("Bt_erstellen")->click();  // saved: no question
+        QTest::keyClicks(w->findChild<QLineEdit*>("Ed_Name"), "Neu");
+        w->findChild<QPushButton*>("Bt_Weiter1")->click();
+        w->findChild<QCheckBox*>("Chk_RAW_Mode")->setChecked(true);
+        w->findChild<QPushButton*>("Bt_Zuruck2")->click();
+        w->findChild<QPushButton*>("Bt_Cancel1")->click();
+        w->close();
+    });
+    QTest::mouseClick(main.findChild<QPushButton*>("Bt_Remote"), Qt::LeftButton);
+    QVERIFY(std::filesystem::exists(file));
+    TF_Remote* first = launcher.window();
+    QVERIFY(first && !first->profileUnsaved());
+
+    // Second opening: the same window, still saved, name and box as left;
+    // "Profil laden" needs no question about saving first.
+    bool sameWindow = false, unsaved = true, rawChecked = false;
+    QString name;
+    test::onNextDialog<TF_Remote>([&](TF_Remote* w) {
+        sameWindow = w == first;
+        unsaved = w->profileUnsaved();
+        rawChecked = w->findChild<QCheckBox*>("Chk_RAW_Mode")->isChecked();
+        name = w->findChild<QLineEdit*>("Ed_Name")->text();
+        prompter.clear();
+        w->findChild<QPushButton*>("Bt_laden")->click();
+        w->close();
+    });
+    QTest::mouseClick(main.findChild<QPushButton*>("Bt_Remote"), Qt::LeftButton);
+    QVERIFY(sameWindow);
+    QVERIFY(!unsaved);
+    QVERIFY(rawChecked);
+    QCOMPARE(name, QString("Neu"));
+    QVERIFY(!prompter.contains(remote::kSaveBeforeLoadQuestion));
+    QCOMPARE(test::storedProfile(sim).name, profileName);
+}
+
 void RemoteWindowTest::closingDuringTheSaveCompletesIt() {
     Fixture f;
     QVERIFY(f.d.ready() && f.definitionsLoaded);
     test::TempDir dir;
-    analysis::TProtocol nec = f.state.Codings.at(analysis::getCodingIndex(f.state, 2)).Protocol;
-    nec.Coding = 2;
-    QVERIFY(!remote::saveProfileFile(dir.file("p.rcc"), "Ganz", nec, 33));
-    f.window->setFileChooser([&](bool) { return QString::fromStdString(dir.file("p.rcc")); });
-    f.window->show();
+    f.showWithProfileFile(dir.file("p.rcc"), "Ganz");
     f.d.prompter.script({util::Button::No});  // do not save the current profile first
     f.click("Bt_laden");
     QVERIFY(f.window->saveRunning());
@@ -460,18 +597,9 @@ void RemoteWindowTest::missingDefinitionsAreAskedFor() {
 }
 
 void RemoteWindowTest::opensFromTheMainWindowWithStatusPollingPaused() {
-    test::TempDir home;
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home.path()));
-    test::SimProcess sim({"--name", "Flur"});
-    std::filesystem::create_directories(home.path() + "/Brovi");
-    std::ofstream(home.path() + "/Brovi/Rivomatic_USB.ini") << "[Allgemein]\ncheckUpdates=False\nPorts=" << sim.link()
-                                                            << "\n";
-    test::ScriptedPrompter prompter;
-    ui::TForm1 main(&prompter);
-    ui::RemoteWindowLauncher launcher(main);
-    main.setFunctionWindow(device::FunctionButton::Bt_Remote, [&] { launcher.open(); });
-    main.show();
-    QVERIFY(QTest::qWaitFor([&] { return main.startupDone(); }, 15000));
+    MainWithRemote m;
+    auto& main = m.main;
+    QVERIFY(m.start());
     QVERIFY(main.statusTimer()->isActive());
     bool opened = false, pollingWhileOpen = true;
     QString shownProtocol;

@@ -35,11 +35,7 @@ struct NullLog : AnalysisLog {
 
 fs::path corpusDir() {
     if (const char* env = std::getenv("RIVO_CORPUS_DIR"); env && fs::is_directory(env)) return env;
-    if (fs::is_directory(RIVO_CORPUS_DIR)) return RIVO_CORPUS_DIR;
-    // A worktree lies deeper than the shared folder the build default assumes.
-    for (fs::path p = fs::absolute(RIVO_TESTDATA_DIR); p.has_relative_path(); p = p.parent_path())
-        if (fs::is_directory(p / "shared" / "corpus" / "dev")) return p / "shared" / "corpus" / "dev";
-    return {};
+    return RIVO_CORPUS_DIR;
 }
 
 struct Press {
@@ -106,7 +102,7 @@ void decodeAll(AnalysisState& s, const std::string& where) {
 
 TEST(CorpusDecoding, EveryPressThroughEveryDecoder) {
     const auto presses = loadCorpus();
-    if (presses.empty()) GTEST_SKIP() << "development corpus not found";
+    ASSERT_FALSE(presses.empty()) << "no corpus at " << corpusDir();
     EXPECT_GT(presses.size(), 800u);
     AnalysisState s;  // one session: later presses see stale bytes of earlier ones
     NullLog log;
@@ -123,7 +119,7 @@ TEST(CorpusDecoding, EveryPressThroughEveryDecoder) {
 
 TEST(CorpusDecoding, KnownProtocolsDecodeToTheBitsSent) {
     const auto presses = loadCorpus();
-    if (presses.empty()) GTEST_SKIP() << "development corpus not found";
+    ASSERT_FALSE(presses.empty()) << "no corpus at " << corpusDir();
     int checked = 0;
     for (const Press& press : presses) {
         if (press.protocol.empty()) continue;

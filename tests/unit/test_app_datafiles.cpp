@@ -39,10 +39,14 @@ TEST(DataFiles, FolderOfTheSameNameIsNotAFile) {
     EXPECT_EQ(findDataFile("probe-folder.def", dir.path()), std::nullopt);
 }
 
-TEST(DataFiles, SourceDataFolderIsTheLastCandidate) {
-    auto folders = dataFolders("/opt/x/bin");
-    ASSERT_EQ(folders.size(), 3u);
-    EXPECT_EQ(folders[0], "/opt/x/bin");
-    EXPECT_EQ(folders[1], "/opt/x/share/rivomatic");
-    EXPECT_EQ(folders[2], RIVO_SOURCE_DATA_DIR);
+// The source tree's data serves programs run from their build tree (as this
+// test is) and never an installed program.
+TEST(DataFiles, SourceDataFolderOnlyForTheBuildTree) {
+    auto installed = dataFolders("/opt/x/bin");
+    EXPECT_EQ(installed, (std::vector<std::string>{"/opt/x/bin", "/opt/x/share/rivomatic"}));
+    const std::string here = executableFolder();
+    auto built = dataFolders(here);
+    ASSERT_EQ(built.size(), 3u);
+    EXPECT_EQ(built[0], here);
+    EXPECT_EQ(built[2], RIVO_SOURCE_DATA_DIR);
 }

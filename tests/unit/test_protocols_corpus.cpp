@@ -26,7 +26,7 @@ namespace {
 
 const auto& kLabelNames = rivo::test::definitionNames();
 
-// The corpus lies beside the repositories; RIVO_CORPUS_DIR in the
+// The corpus is part of the tests' data; RIVO_CORPUS_DIR in the
 // environment points elsewhere.
 fs::path corpusDir() {
     if (const char* env = std::getenv("RIVO_CORPUS_DIR")) return env;
@@ -67,7 +67,7 @@ std::vector<Press> labelledPresses(const fs::path& file) {
 // distinct codes, and a remote with six presses or more must be detected.
 TEST(ProtocolCorpus, LabelledRemotesAreDetectedWithOneCodePerKey) {
     const fs::path dir = corpusDir();
-    if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir << " (set RIVO_CORPUS_DIR)";
+    ASSERT_TRUE(fs::is_directory(dir)) << "no corpus at " << dir;
 
     int presses = 0, remotes = 0, detected = 0, undecodable = 0;
     for (const auto& entry : fs::recursive_directory_iterator(dir)) {

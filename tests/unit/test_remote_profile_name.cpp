@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "remote/ProfileFile.h"
 #include "remote/ProfileName.h"
 #include "remote/ProfileStorage.h"
 
@@ -39,10 +40,29 @@ TEST(ProfileName, CharactersWithoutAByteAreRefusedByName) {
     }
 }
 
-TEST(ProfileName, ControlCharactersAreRefused) {
-    auto e = encodeProfileName("TV\tBad");
-    EXPECT_FALSE(e);
-    EXPECT_EQ(e.error, "Der Profilname darf keine Steuerzeichen enthalten!");
+// A profile file's name field ends at the first byte below 31; byte 31
+// itself is text there. The device takes exactly what a file can carry, so
+// a name loaded from a file is never refused for a byte the file kept.
+TEST(ProfileName, BytesBelow31AreRefusedAnd31IsText) {
+    const struct {
+        std::string name;
+        bool stored;
+    } cases[] = {
+        {"TV\tBad", false}, {std::string("A\x01"), false}, {"A\x1E" "B", false},
+        {"A\x1F" "B", true}, {"A B", true},
+    };
+    for (const auto& c : cases) {
+        auto e = encodeProfileName(c.name);
+        EXPECT_EQ(bool(e), c.stored) << testing::PrintToString(c.name);
+        if (c.stored) EXPECT_EQ(*e.bytes, c.name);
+        else EXPECT_EQ(e.error, "Der Profilname darf keine Steuerzeichen enthalten!");
+    }
+    // Saved, loaded back and stored: the byte survives every step.
+    const std::string name = "Flur\x1F" "Diele";
+    auto loaded = parseProfile(profileFileBytes(name, rivo::analysis::TProtocol{}, 33), rivo::analysis::TProtocol{}, 33);
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_EQ(loaded.name, name);
+    EXPECT_TRUE(encodeProfileName(loaded.name));
 }
 
 TEST(ProfileName, FileBytesReplaceAndCut) {

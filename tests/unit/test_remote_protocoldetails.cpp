@@ -131,6 +131,47 @@ TEST(DetailsStore, UnchangedTextsKeepTheProtocol) {
     }
 }
 
+// What the device holds and the user did not touch goes back as it came,
+// even outside the input ranges (a fresh device below firmware 2.1 holds a
+// pause of 0; long headers and separators exceed 10,000 µs) and even where
+// the shown value does not convert back to the same step.
+TEST(DetailsStore, UntouchedValuesGoBackAsTheyCame) {
+    struct Case {
+        const char* what;
+        int modulation;
+        void (*set)(TProtocol&);
+    } cases[] = {
+        {"pause 0 (fresh, firmware below 2.1)", 1, [](TProtocol& p) { p.Pause = 0; }},
+        {"pause 37 steps, shown as 200 ms", 1, [](TProtocol& p) { p.Pause = 37; }},
+        {"header pulse 255 ticks", 2, [](TProtocol& p) { p.Header.Pulse = 255; }},
+        {"header space 250 ticks", 3, [](TProtocol& p) { p.Header.Space = 250; }},
+        {"separator 240 ticks", 5, [](TProtocol& p) { p.Separator = 240; }},
+        {"tolerance 20 ticks", 6, [](TProtocol& p) { p.EPS = 20; }},
+        {"bits 60", 4, [](TProtocol& p) { p.Bits = 60; }},
+        {"PDM space 250 ticks", 1, [](TProtocol& p) { p.Three.Space = 250; }},
+        {"RAW pause 0", 10, [](TProtocol& p) { p.Pause = 0; }},
+    };
+    for (const auto& c : cases) {
+        TProtocol p = proto(c.modulation);
+        c.set(p);
+        TProtocol expected = p;
+        auto t = detailsTexts(p);
+        // One field the user did change, so that there is something to save.
+        if (c.modulation == 10) {
+            t.rawTolerance = 4;
+            expected.EPS = 4;
+        } else if (c.modulation == 4) {
+            t.toggleBit = "7";
+            expected.ToggleBit = 7;
+        } else {
+            t.bits = "20";
+            expected.Bits = 20;
+        }
+        EXPECT_EQ(storeDetails(p, t), std::nullopt) << c.what;
+        EXPECT_EQ(p, expected) << c.what;
+    }
+}
+
 TEST(DetailsStore, ConvertsUserUnits) {
     TProtocol p = proto(1);
     auto t = detailsTexts(p);

@@ -10,7 +10,6 @@
 #include "ScriptedPrompter.h"
 #include "SimProcess.h"
 #include "analysis/Definitions.h"
-#include "app/TeachLog.h"
 #include "remote/ConfirmDialogs.h"
 #include "remote/TeachIn.h"
 #include "remote/TeachTexts.h"
@@ -366,9 +365,9 @@ TEST_F(TeachEngine, EmptyNameIsRefused) {
 }
 
 TEST(TeachLogFormat, StampedLinesAndUnstampedBreaks) {
-    EXPECT_EQ(app::formatLogLine(fixedTime(), "erster Code, warte auf weitere..."),
+    EXPECT_EQ(remote::formatLogLine(fixedTime(), "erster Code, warte auf weitere..."),
               "03.12.2026 07:05:09  erster Code, warte auf weitere...");
-    EXPECT_EQ(app::formatLogLine(fixedTime(), "\r"), "\r");
+    EXPECT_EQ(remote::formatLogLine(fixedTime(), "\r"), "\r");
 }
 
 TEST(TeachLogFile, WrittenOnlyWhileOnAndEmptiedAtANewProfile) {

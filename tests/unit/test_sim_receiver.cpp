@@ -186,6 +186,19 @@ TEST(SimReceiver, EveryCommandAnswersTheSameWhenItsBytesArriveOneByOne) {
     EXPECT_EQ(whole.report(), split.report());
 }
 
+// The control socket's "commands" count what was carried out, the probe
+// (no text) under its hex name, and only complete commands.
+TEST(SimReceiver, CommandsAreCounted) {
+    Device d;
+    d.command(str({0xFE}));
+    d.command("FNR");
+    d.command("FNR");
+    d.send("FP", 1ms);
+    d.wait(150ms);  // forgotten after the silence: no command
+    NoLink link;
+    EXPECT_EQ(runControl("commands", d.rx, link), R"({"0xFE":1,"FNR":2})");
+}
+
 TEST(SimReceiver, IncompleteCommandIsForgottenAfterSilence) {
     Device d;
     d.send("E", 1ms);

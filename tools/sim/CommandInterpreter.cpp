@@ -430,18 +430,27 @@ Step writeBlock(In in, bool idle, Receiver& rx) {
 
 Step interpretCommand(In in, bool idle, Receiver& rx) {
     bool partial = false;
+    if (in.empty()) return Step::needMore();
     for (const Command& c : kCommands) {
+        // Most commands differ in their first letter; looking at it first
+        // spares a comparison of the whole name per command and byte.
+        if (in[0] != static_cast<std::uint8_t>(c.letters[0])) continue;
         std::size_t n = std::min(in.size(), c.letters.size());
         if (std::memcmp(in.data(), c.letters.data(), n) != 0) continue;
         if (n < c.letters.size()) {
             partial = true;
             continue;
         }
-        if (!c.run) return writeBlock(in, idle, rx);
-        PayloadStart start = payloadStart(in, c.letters.size(), c.token, idle, rx.state().identity.firmware);
-        if (start.step) return *start.step;
-        Step s = c.run(in.subspan(start.pos), idle, rx);
-        if (s.kind == Step::Done) s.used += start.pos;
+        Step s = Step::reject();
+        if (!c.run) {
+            s = writeBlock(in, idle, rx);
+        } else {
+            PayloadStart start = payloadStart(in, c.letters.size(), c.token, idle, rx.state().identity.firmware);
+            if (start.step) return *start.step;
+            s = c.run(in.subspan(start.pos), idle, rx);
+            if (s.kind == Step::Done) s.used += start.pos;
+        }
+        if (s.kind == Step::Done) rx.countCommand(c.letters);
         return s;
     }
     return partial ? Step::needMore() : Step::skip();

@@ -98,6 +98,7 @@ std::string runControl(const std::string& rawLine, Receiver& rx, LinkControl& li
     }
     if (cmd == "state" && arg.empty()) return stateReport(rx, link);
     if (cmd == "eeprom" && arg.empty()) return hexText(rx.state().eeprom.data(), rx.state().eeprom.size());
+    if (cmd == "commands" && arg.empty()) return nlohmann::json(rx.commandCounts()).dump();
     if (cmd == "capture") {
         auto c = parseCapture(arg);
         if (!c) return error(c.error());

@@ -245,4 +245,31 @@ std::optional<KeyCode> Receiver::nextKeyCode() {
     return std::nullopt;
 }
 
+void Receiver::countCommand(std::string_view letters) {
+    for (auto& [name, count] : commandCounts_)
+        if (name.data() == letters.data() && name.size() == letters.size()) {
+            ++count;
+            return;
+        }
+    commandCounts_.emplace_back(letters, 1);
+}
+
+std::map<std::string, unsigned> Receiver::commandCounts() const {
+    std::map<std::string, unsigned> out;
+    for (const auto& [letters, count] : commandCounts_) {
+        std::string name;
+        for (char c : letters) {
+            if (c < 0x20 || c > 0x7E) {
+                static constexpr char kHex[] = "0123456789ABCDEF";
+                name = "0x";
+                for (unsigned char b : letters) name += {kHex[b >> 4], kHex[b & 15]};
+                break;
+            }
+            name += c;
+        }
+        out[name] += count;
+    }
+    return out;
+}
+
 }  // namespace rivo::sim

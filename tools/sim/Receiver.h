@@ -8,9 +8,13 @@
 #include <ctime>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "KeyPressSource.h"
 #include "SimState.h"
@@ -116,6 +120,11 @@ public:
 
     // For the control socket's "state" reply.
     bool armed() const { return armed_; }
+    // How often each command of the normal firmware was carried out; a
+    // command that is no text (the probe) is named in hex, e.g. "0xFE".
+    // `letters` must outlive the receiver (the interpreter's command table).
+    void countCommand(std::string_view letters);
+    std::map<std::string, unsigned> commandCounts() const;
     bool keyCapture() const { return keyCapture_; }
     bool inputReporting() const { return inputReporting_; }
     std::size_t queuedCaptures() const { return queue_.pendingCaptures(); }
@@ -138,6 +147,8 @@ private:
 
     std::string input_;
     std::string output_;
+    // Few distinct commands per run: a short list, no allocation per count.
+    std::vector<std::pair<std::string_view, unsigned>> commandCounts_;
     TimePoint lastInput_{};
     TimePoint now_{};
     bool draining_ = false;

@@ -183,6 +183,9 @@ void TForm1::startupSequence(bool programStart) {
 void TForm1::loadSettings() {
     appDataFolder_ = app::appDataFolder();
     appDataUsable_ = app::ensureAppDataFolder(appDataFolder_);
+    // The teach-in log lives beside the settings; without a usable folder
+    // there is no file and nothing is logged.
+    log_.setFile(appDataUsable_ ? remote::logFilePath(appDataFolder_) : std::filesystem::path());
     // An unusable folder means no settings file: the defaults apply.
     settings_ = appDataUsable_ ? app::readSettings(app::settingsFilePath(appDataFolder_)) : app::Settings{};
     ui_->BeimStartnachUpdatessuchen1->setChecked(settings_.checkUpdates);
@@ -286,17 +289,17 @@ void TForm1::functionButtonClick(FunctionButton button) {
 // ---- menu ----
 
 void TForm1::syncLogItems() {
-    ui_->Logfileaktivieren1->setChecked(log_.LogEnabled);
-    ui_->Logfileexportieren1->setEnabled(log_.exportAvailable());
+    ui_->Logfileaktivieren1->setChecked(log_.enabled());
+    ui_->Logfileexportieren1->setEnabled(log_.written());
 }
 
 void TForm1::Logfileaktivieren1Click() {
-    log_.LogEnabled = !log_.LogEnabled;
+    log_.setEnabled(!log_.enabled());
     syncLogItems();
 }
 
 void TForm1::Logfileexportieren1Click() {
-    if (log_.LogFileName.empty()) return;
+    if (log_.file().empty()) return;
     QString target;
     if (chooseExportFile_) {
         target = chooseExportFile_();
@@ -312,7 +315,7 @@ void TForm1::Logfileexportieren1Click() {
     }
     if (target.isEmpty()) return;
     // A failed copy (target exists, not writable) is not reported.
-    app::exportLog(log_.LogFileName, target.toStdString());
+    remote::exportLog(log_.file(), target.toStdString());
 }
 
 void TForm1::oggleBitRechner1Click() { prompter_->message(app::texts::kComingSoon, util::Icon::Information); }

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "app/Settings.h"
-#include "app/TeachLog.h"
 #include "device/Device.h"
+#include "remote/TeachLog.h"
 #include "util/ui/EventLoopWaiter.h"
 
 class QTimer;
@@ -35,7 +35,7 @@ public:
     ~TForm1() override;
 
     device::Device& device() { return device_; }
-    app::TeachLog& teachLog() { return log_; }
+    remote::TeachLog& teachLog() { return log_; }
     util::Prompter& prompter() { return *prompter_; }
     util::Waiter& waiter() { return waiter_; }
     QTimer* statusTimer() const { return statusTimer_; }
@@ -109,7 +109,7 @@ private:
     util::Prompter* prompter_;
     EventLoopWaiter waiter_;
     device::Device device_;
-    app::TeachLog log_;
+    remote::TeachLog log_;
     app::Settings settings_;
     std::string appDataFolder_;
     bool appDataUsable_ = false;

@@ -21,7 +21,6 @@
 #include "maintenance/ui/TF_OtherSettings.h"
 #include "maintenance/ui/TF_SaveConfig.h"
 #include "maintenance/ui/TF_Zusatzmodule.h"
-#include "remote/ui/RemoteWindowLauncher.h"
 #include "util/ui/MessageBoxPrompter.h"
 
 int main(int argc, char** argv) {

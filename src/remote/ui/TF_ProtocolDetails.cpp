@@ -254,7 +254,6 @@ remote::DetailsTexts TF_ProtocolDetails::collect() const {
     t.mask = ui_->Ed_Mask->displayText().toStdString();
     const bool raw = remote::detailsPage(s_.CurrentProtocol.Modulation) == DetailsPage::RAW;
     t.delay = str(raw ? ui_->Ed_DelayRaw : ui_->Ed_Delay);
-    t.delayShown = raw || !ui_->Ed_Delay->isHidden();
     t.nrc17Checked = ui_->Chk_NRC17->isChecked();
     t.sonavis = ui_->Chk_NRC17->text() == remote::kSonavisCaption;
     t.pdmPulse = str(ui_->Ed_0_P_PDM);

@@ -146,16 +146,23 @@ void TF_Remote::connectButtons() {
 
 void TF_Remote::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // The window is shown again after it was closed: it works once more.
+    closing_ = false;
     FormShow();
 }
 
 void TF_Remote::FormShow() {
     ui_->Bt_RepeatSettings->setVisible(device_.FirmwareVersion >= 33);
     s_.FirmwareVersion = static_cast<std::uint8_t>(device_.FirmwareVersion);
+    const std::string name = remote::getConfigNameFromDevice(access());
+    remote::getProtocolFromDevice(access(), s_.CurrentProtocol);
+    showMain(name);
+}
+
+void TF_Remote::showMain(const std::string& name) {
     ui_->Ed_Profilname->hide();
     ui_->Stack_Pages->setCurrentWidget(ui_->Pnl_Main);
-    ui_->Lb_Name->setText(q(remote::getConfigNameFromDevice(access())));
-    remote::getProtocolFromDevice(access(), s_.CurrentProtocol);
+    ui_->Lb_Name->setText(q(name));
     showProtocolCaption();
 }
 
@@ -230,9 +237,15 @@ void TF_Remote::Bt_ladenClick() {
         message(loaded.error, util::Icon::Error);
         return;
     }
+    // The device, the window and CurrentProtocol change together or not at
+    // all: a name the device cannot store leaves everything as it was.
+    const analysis::TProtocol before = s_.CurrentProtocol;
     s_.CurrentProtocol = loaded.protocol;
+    if (!startSave(loaded.name)) {
+        s_.CurrentProtocol = before;
+        return;
+    }
     ui_->Ed_Name->setText(q(loaded.name));
-    startSave(loaded.name);
     profileUnsaved_ = false;
 }
 
@@ -278,9 +291,15 @@ void TF_Remote::Bt_downloadClick() {
     if (!profile) return;
     // As "Fertigstellen" after a teach-in: the name goes through the wizard's
     // name field, the profile into the device.
+    // Like a profile file: device, window and CurrentProtocol change together
+    // or not at all.
+    const analysis::TProtocol before = s_.CurrentProtocol;
     s_.CurrentProtocol = profile->protocol;
+    if (!startSave(profile->name)) {
+        s_.CurrentProtocol = before;
+        return;
+    }
     ui_->Ed_Name->setText(q(profile->name));
-    startSave(profile->name);
     profileUnsaved_ = true;
 }
 
@@ -300,16 +319,17 @@ void TF_Remote::Bt_uploadClick() {
     dialog.exec();
 }
 
-void TF_Remote::startSave(const std::string& name) {
+bool TF_Remote::startSave(const std::string& name) {
     save_ = std::make_unique<remote::SaveSequence>(access(), s_.CurrentProtocol);
     if (auto refused = save_->start(name)) {
-        message(*refused, util::Icon::Warning);
+        message(*refused + remote::kNothingWritten, util::Icon::Warning);
         save_.reset();
-        return;
+        return false;
     }
     ui_->ProgressBar_Save->setValue(0);
     ui_->Stack_Pages->setCurrentWidget(ui_->Panel5);
     saveTimer_->start(static_cast<int>(remote::SaveSequence::kStepInterval.count()));
+    return true;
 }
 
 std::optional<int> TF_Remote::saveStep() {
@@ -318,10 +338,12 @@ std::optional<int> TF_Remote::saveStep() {
     ui_->ProgressBar_Save->setValue(result.progress);
     ui_->ProgressBar_Save->repaint();
     if (result.next) return static_cast<int>(result.next->count());
-    // The end of every save: the main view with what the device now holds.
+    // The end of every save: the main view with what the device now holds,
+    // as the sequence has just read it back (reading again would double the
+    // wait on a device that does not answer).
     if (engine_.view().page == WizardPage::Saving) engine_.saved();
     ui_->Ed_Name->clear();
-    if (!closing_) FormShow();
+    if (!closing_) showMain(save_->readBackName());
     return std::nullopt;
 }
 

@@ -89,8 +89,12 @@ private:
     void showView(const remote::WizardView& view);
     void showPhase(int n, const remote::WizardView& view);
     void showProtocolCaption();
+    // The main view with a name already read from the device.
+    void showMain(const std::string& name);
     void afterAction();
-    void startSave(const std::string& name);
+    // Starts the timed save of CurrentProtocol under `name`; false (after
+    // the message) when the name cannot be stored and nothing was sent.
+    bool startSave(const std::string& name);
     std::optional<int> saveStep();
     void stopAll();
     void message(const std::string& text, util::Icon icon = util::Icon::Information);

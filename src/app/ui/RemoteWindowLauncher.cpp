@@ -1,15 +1,16 @@
-#include "remote/ui/RemoteWindowLauncher.h"
+#include "app/ui/RemoteWindowLauncher.h"
 
 #include <QFileDialog>
 
 #include "analysis/Definitions.h"
 #include "app/DataFiles.h"
-#include "app/TeachLog.h"
 #include "app/ui/TForm1.h"
-#include "remote/TeachLog.h"
 #include "remote/ui/TF_Remote.h"
 
 namespace rivo::ui {
+
+RemoteWindowLauncher::RemoteWindowLauncher(TForm1& main) : main_(main) {}
+RemoteWindowLauncher::~RemoteWindowLauncher() = default;
 
 bool RemoteWindowLauncher::readDefinitions() {
     if (definitionsRead_) return true;
@@ -38,15 +39,14 @@ bool RemoteWindowLauncher::readDefinitions() {
 
 void RemoteWindowLauncher::open() {
     if (!readDefinitions()) return;
-    app::TeachLog& mainLog = main_.teachLog();
-    remote::TeachLog log(app::logFilePath(main_.appDataFolder()));
-    log.setEnabled(mainLog.LogEnabled && !main_.appDataFolder().empty());
-    if (log.enabled()) mainLog.LogFileName = log.file().string();
-    log.onWritten = [&mainLog] { mainLog.markWritten(); };
-    TF_Remote window(state_, main_.device(), main_.prompter(), main_.waiter(), log, &main_);
-    window.setHelpOpener([this](int topic) { main_.showHelp(topic); });
-    if (server_) window.setServerAccess(*server_);
-    window.exec();
+    if (!window_) {
+        window_ = std::make_unique<TF_Remote>(state_, main_.device(), main_.prompter(), main_.waiter(),
+                                              main_.teachLog(), &main_);
+        window_->setHelpOpener([this](int topic) { main_.showHelp(topic); });
+        if (server_) window_->setServerAccess(*server_);
+        if (windowMade_) windowMade_(*window_);
+    }
+    window_->exec();
 }
 
 }  // namespace rivo::ui

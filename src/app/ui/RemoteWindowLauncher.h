@@ -1,10 +1,13 @@
 #pragma once
 // What "Fernbedienung" in the main window opens: the protocol definitions
 // are read first (asking for the file when it is not beside the program),
-// then the remote window runs modally. The definitions and the profile's
-// protocol live here between two openings.
+// then the remote window runs modally. The window is made once and lives
+// for the whole run, like every window of the program, so that what it
+// knows (whether the profile was saved to a file, the name typed, the RAW
+// check box) is still there at the next opening.
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,10 +17,12 @@
 namespace rivo::ui {
 
 class TForm1;
+class TF_Remote;
 
 class RemoteWindowLauncher {
 public:
-    explicit RemoteWindowLauncher(TForm1& main) : main_(main) {}
+    explicit RemoteWindowLauncher(TForm1& main);
+    ~RemoteWindowLauncher();
     // Where the definitions file is when it is not beside the program; by
     // default an open dialog. Empty = cancelled.
     void setDefinitionsChooser(std::function<QString()> choose) { chooseDefinitions_ = std::move(choose); }
@@ -30,6 +35,11 @@ public:
     // The maker's server for the profile exchange.
     void setServerAccess(util::ServerAccess server) { server_ = std::move(server); }
     void open();
+    // The window once it has been opened; nullptr before.
+    TF_Remote* window() const { return window_.get(); }
+    // Called with the window after it was made, before its first showing
+    // (tests put their file choosers in here).
+    void setWindowMade(std::function<void(TF_Remote&)> made) { windowMade_ = std::move(made); }
 
 private:
     TForm1& main_;
@@ -38,6 +48,8 @@ private:
     std::function<QString()> chooseDefinitions_;
     std::function<std::optional<std::string>()> findDefinitions_;
     std::optional<util::ServerAccess> server_;
+    std::function<void(TF_Remote&)> windowMade_;
+    std::unique_ptr<TF_Remote> window_;
 };
 
 }  // namespace rivo::ui
