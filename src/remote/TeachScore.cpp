@@ -61,7 +61,7 @@ RemoteScore scoreRemote(analysis::AnalysisState& s, const std::vector<RecordedPr
 
     util::DefaultAnswerPrompter prompter;  // the give-up question: "Abbrechen"
     NoWait waiter;
-    TeachLog log({});
+    TeachLog log;  // no file: scoring writes no log
     CountingFrontEnd frontEnd;
     analysis::AnalysisLog* const savedLog = s.Log;
     TeachIn engine(s, link, prompter, waiter, log, frontEnd);

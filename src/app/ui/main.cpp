@@ -10,6 +10,7 @@
 #include "app/DataFiles.h"
 #include "app/MainWindowTexts.h"
 #include "app/UpdateCheck.h"
+#include "app/ui/RemoteWindowLauncher.h"
 #include "app/ui/ServerSession.h"
 #include "app/ui/SingleInstance.h"
 #include "app/ui/TForm1.h"
