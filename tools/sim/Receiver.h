@@ -31,6 +31,9 @@ constexpr milliseconds kStaleGap{100};
 // Spacing of unprompted reports (key codes, input pins): one key press each.
 constexpr milliseconds kReportSpacing{250};
 
+// Which update-mode acknowledgements ("f") go missing.
+enum class AckFault { Off, Once, Always };
+
 // How a non-receiver answers the identification.
 enum class ForeignMode { Off, Probe, NoOk, NotIdentified };
 
@@ -78,6 +81,10 @@ public:
     void setForeign(ForeignMode m) { foreign_ = m; }
     void dropNextOk() { dropOk_ = true; }
     void corruptNextByte() { corrupt_ = true; }
+    // Survives a reopened port, so that a retry meets it as a real device
+    // that keeps failing would.
+    void setAckFault(AckFault f) { ackFault_ = f; }
+    AckFault ackFault() const { return ackFault_; }
     bool silent() const { return silent_; }
     ForeignMode foreign() const { return foreign_; }
 
@@ -93,6 +100,8 @@ public:
     void send(std::string_view bytes);
     void sendByte(std::uint8_t b) { send(std::string_view(reinterpret_cast<const char*>(&b), 1)); }
     void sendOk();
+    // The update mode's "f" after an erase or write.
+    void sendAck();
     void answerProbe();
     void answerSecondProbe();
     void answerIdentify();
@@ -139,6 +148,7 @@ private:
     ForeignMode foreign_ = ForeignMode::Off;
     bool dropOk_ = false;
     bool corrupt_ = false;
+    AckFault ackFault_ = AckFault::Off;
 
     bool armed_ = false;
     std::optional<Capture> capture_;
