@@ -32,6 +32,7 @@ public:
     std::array<std::uint8_t, 256> eeprom{};
     bool silent = false;
     bool ackWrites = true;
+    std::size_t blockBytes = 32;   // how much of a block "EB" answers
 
     FakeReceiver() { eeprom.fill(0); }
     ~FakeReceiver() { stop(); }
@@ -97,7 +98,7 @@ private:
         if (starts("EB")) {
             if (b.size() < 3) return 0;
             int block = static_cast<std::uint8_t>(b[2]) & 7;
-            reply(std::string(reinterpret_cast<const char*>(eeprom.data()) + block * 32, 32));
+            reply(std::string(reinterpret_cast<const char*>(eeprom.data()) + block * 32, blockBytes));
             return 3;
         }
         if (starts("EC")) {
