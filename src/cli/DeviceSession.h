@@ -46,6 +46,9 @@ public:
     // or with unsupported versions stays connected (so that what it told can
     // be shown) and the code still says what is wrong.
     int open(bool allowPartial = false);
+    // A device waiting in update mode counts as opened (the firmware
+    // install continues from there).
+    void acceptUpdateMode() { acceptUpdateMode_ = true; }
 
     device::Device& device() { return device_; }
     TerminalPrompter& prompter() { return prompter_; }
@@ -59,6 +62,7 @@ private:
     std::ostream& err_;
     TerminalPrompter prompter_;
     device::Device device_;
+    bool acceptUpdateMode_ = false;
 };
 
 }  // namespace rivo::cli

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "maintenance/FirmwareInstall.h"
 #include "maintenance/FirmwareTexts.h"
 
 namespace rivo::maintenance {
@@ -31,7 +32,7 @@ WritePacket emptyPacket() {
     return p;
 }
 
-std::uint32_t blockOf(std::uint32_t address) { return address & ~(kBlock - 1); }
+std::uint32_t blockAddress(std::uint32_t address) { return address & ~(kBlock - 1); }
 
 }  // namespace
 
@@ -53,12 +54,12 @@ std::vector<WriteStep> buildWritePackets(const HexImage& image) {
     for (const HexChunk& chunk : image.chunks) {
         for (std::size_t i = 0; i < chunk.data.size(); ++i) {
             std::uint32_t address = chunk.address + static_cast<std::uint32_t>(i);
-            if (empty || blockOf(address) != block) {
+            if (empty || blockAddress(address) != block) {
                 flush();
                 // The bar follows the record count, as the image is read.
                 if (!empty) progress = std::min(100, (chunk.line + 1) * 92 / lines + 9);
                 packet = emptyPacket();
-                block = blockOf(address);
+                block = blockAddress(address);
                 packet[2] = static_cast<std::uint8_t>(block);
                 packet[3] = static_cast<std::uint8_t>(block >> 8);
                 packet[4] = static_cast<std::uint8_t>(block >> 16);
@@ -75,7 +76,7 @@ std::vector<WriteStep> buildWritePackets(const HexImage& image) {
 }
 
 FirmwareTransfer::FirmwareTransfer(device::Device& device, util::Prompter& prompter)
-    : device_(device), prompter_(prompter) {}
+    : device_(device), prompter_(prompter), reinitialise_(reinitialiseAfterUpdate) {}
 
 void FirmwareTransfer::start(const HexImage& image, int newVersion) {
     packets_ = buildWritePackets(image);

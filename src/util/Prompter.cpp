@@ -10,6 +10,7 @@ std::vector<Button> buttonsOf(Buttons set) {
     case Buttons::YesNoCancel: return {Button::Yes, Button::No, Button::Cancel};
     case Buttons::RetryIgnore: return {Button::Retry, Button::Ignore};
     case Buttons::AbortRetryIgnore: return {Button::Abort, Button::Retry, Button::Ignore};
+    case Buttons::YesCancel: return {Button::Yes, Button::Cancel};
     }
     return {Button::Ok};
 }

@@ -11,7 +11,7 @@ enum class Icon { Information, Question, Warning, Error };
 enum class Button { Ok, Cancel, Yes, No, Retry, Ignore, Abort };
 
 // The button sets the program uses; the first button is the default answer.
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryIgnore, AbortRetryIgnore };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryIgnore, AbortRetryIgnore, YesCancel };
 
 std::vector<Button> buttonsOf(Buttons set);
 const char* buttonName(Button b);  // "OK", "Abbrechen", "Ja", ...

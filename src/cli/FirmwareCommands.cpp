@@ -1,0 +1,169 @@
+// rivomatic-cli firmware list|changelog|install: the firmware window in the
+// terminal.
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "cli/DeviceSession.h"
+#include "maintenance/FirmwareInstall.h"
+#include "maintenance/FirmwareList.h"
+#include "maintenance/FirmwareTexts.h"
+#include "maintenance/FirmwareTransfer.h"
+#include "maintenance/IntelHex.h"
+
+namespace rivo::cli {
+namespace {
+
+namespace mt = maintenance;
+
+constexpr int kCancelled = 1;
+constexpr int kImageFileError = 12;  // the image file cannot be read
+constexpr int kImageRefused = 13;    // the image failed the check; the device was not touched
+constexpr int kServerError = 14;     // the server could not be asked or answered with an error
+constexpr int kTransferFailed = 15;  // the transfer or the restart failed
+
+// An image file is a few tens of kilobytes; anything far larger is no image.
+constexpr std::streamoff kMaxImageFile = 4 << 20;
+
+struct FirmwareArgs {
+    int id = -1;
+    std::string file;
+    std::string version;
+};
+
+std::optional<std::string> readImageFile(const std::string& path, std::ostream& err) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        err << path << ": die Datei kann nicht gelesen werden.\n";
+        return std::nullopt;
+    }
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    if (size > kMaxImageFile) {
+        err << path << ": die Datei ist zu groß für ein Firmware-Abbild.\n";
+        return std::nullopt;
+    }
+    in.seekg(0);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The progress as the window's panel shows it: a bar redrawn in place on a
+// terminal, one line per change otherwise (logs, pipes).
+class ProgressPrinter {
+public:
+    explicit ProgressPrinter(std::ostream& out) : out_(out), terminal_(isatty(STDERR_FILENO)) {}
+    ~ProgressPrinter() { finish(); }
+
+    void show(const std::string& label, int progress) {
+        if (label == label_ && progress == progress_) return;
+        if (terminal_) {
+            if (label != label_ && !label_.empty()) out_ << "\n";
+            constexpr int kWidth = 30;
+            int filled = progress * kWidth / 100;
+            out_ << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
+                 << std::string(static_cast<std::size_t>(kWidth - filled), '-') << "] ";
+            char pct[8];
+            std::snprintf(pct, sizeof pct, "%3d %%", progress);
+            out_ << pct << "  " << label << std::flush;
+            open_ = true;
+        } else {
+            out_ << progress << " % " << label << "\n";
+        }
+        label_ = label;
+        progress_ = progress;
+    }
+    // Before any other output, so that it does not land inside the bar.
+    void finish() {
+        if (open_) out_ << "\n" << std::flush;
+        open_ = false;
+    }
+
+private:
+    std::ostream& out_;
+    bool terminal_;
+    bool open_ = false;
+    std::string label_;
+    int progress_ = -1;
+};
+
+int runTransfer(DeviceSession& session, const mt::HexImage& image, int newVersion) {
+    device::Device& dev = session.device();
+    ProgressPrinter progress(session.err());
+    mt::FirmwareTransfer transfer(dev, session.prompter());
+    transfer.setLog([&](const std::string& line) {
+        progress.finish();
+        session.err() << "Hinweis: " << line << "\n";
+    });
+    transfer.start(image, newVersion);
+    mt::runFirmwareTransfer(transfer, dev.waiter(), [&](const mt::FirmwareTransfer& t) {
+        if (t.active() || t.succeeded()) progress.show(t.label(), t.progress());
+    });
+    progress.finish();
+    if (!transfer.succeeded()) return kTransferFailed;
+    session.err() << "Firmware " << mt::firmwareVersionText(static_cast<std::uint8_t>(newVersion))
+                  << " ist installiert.\n";
+    return exitcode::Ok;
+}
+
+int installFromFile(const GlobalOptions& options, const FirmwareArgs& args) {
+    auto version = mt::parseVersionText(args.version);
+    if (!version) {
+        std::cerr << "--version: erwartet wird Haupt- und Unterversion, etwa 2.1.\n";
+        return exitcode::Usage;
+    }
+    auto text = readImageFile(args.file, std::cerr);
+    if (!text) return kImageFileError;
+    // Checked whole before anything is sent to the device.
+    auto parsed = mt::parseHexImage(*text);
+    if (!parsed.ok()) {
+        std::cerr << terminalText(parsed.error) << "\n";
+        return kImageRefused;
+    }
+    DeviceSession session(options);
+    session.acceptUpdateMode();
+    if (int code = session.open(); code != exitcode::Ok) return code;
+    device::Device& dev = session.device();
+    // Re-detection after each restart looks where the device was found.
+    if (!options.port.empty()) dev.portCandidates = [port = options.port] { return std::vector<std::string>{port}; };
+    mt::identifyDeviceVersion(dev);
+    if (!mt::confirmInstall({*version, 0}, dev, session.prompter(), "")) return kCancelled;
+    if (!mt::confirmPowerButton(dev, session.prompter())) return kCancelled;
+    return runTransfer(session, parsed.image, *version);
+}
+
+const CommandRegistration firmwareReg(80, [](CLI::App& app, GlobalOptions& options, ExitCode& exit) {
+    auto args = std::make_shared<FirmwareArgs>();
+    auto* firmware = app.add_subcommand("firmware", "Firmware des Geräts aktualisieren");
+    firmware->require_subcommand(1);
+
+    auto* install = firmware->add_subcommand("install", "Firmware-Version installieren (vom Server oder aus einer Datei)");
+    auto* id = install->add_option("ID", args->id, "Kennung der Firmware auf dem Server (siehe firmware list)");
+    auto* file = install->add_option("--file", args->file, "Intel-HEX-Datei statt einer Firmware vom Server");
+    auto* version = install->add_option("--version", args->version, "Version der Datei, etwa 2.1");
+    file->excludes(id);
+    file->needs(version);
+    version->needs(file);
+    install->callback([args, id, &options, &exit] {
+        if (!args->file.empty()) {
+            exit.value = installFromFile(options, *args);
+            return;
+        }
+        if (id->count() == 0) {
+            std::cerr << "Geben Sie die Kennung einer Firmware oder --file an.\n";
+            exit.value = exitcode::Usage;
+            return;
+        }
+        std::cerr << "firmware install ID: noch nicht verfügbar.\n";
+        exit.value = exitcode::Usage;
+    });
+});
+
+}  // namespace
+}  // namespace rivo::cli
