@@ -43,25 +43,23 @@ SimProcess::~SimProcess() {
     std::filesystem::remove_all(dir_, ec);
 }
 
-void SimProcess::start() {
+int spawnUntilReady(const std::vector<std::string>& argv, std::string& line) {
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("pipe failed");
-    std::vector<std::string> argv = {RIVO_SIM_PATH, "--link", link_, "--state", state_, "--control", control_};
-    argv.insert(argv.end(), args_.begin(), args_.end());
-    pid_ = fork();
-    if (pid_ == 0) {
+    int pid = fork();
+    if (pid == 0) {
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
         std::vector<char*> cargv;
-        for (auto& a : argv) cargv.push_back(a.data());
+        for (auto a : argv) cargv.push_back(strdup(a.c_str()));
         cargv.push_back(nullptr);
         execv(cargv[0], cargv.data());
         _exit(127);
     }
     close(out[1]);
-    // Wait for "ready PATH" on the first line (at most 10 s).
-    std::string line;
+    // Wait for "ready ..." on the first line (at most 10 s).
+    line.clear();
     pollfd pfd{out[0], POLLIN, 0};
     while (line.find('\n') == std::string::npos && poll(&pfd, 1, 10000) > 0) {
         char buf[256];
@@ -70,29 +68,40 @@ void SimProcess::start() {
         line.append(buf, static_cast<std::size_t>(n));
     }
     close(out[0]);
+    if (auto nl = line.find('\n'); nl != std::string::npos) line.resize(nl);
+    return pid;
+}
+
+int endChild(int& pid) {
+    if (pid <= 0) return -1;
+    kill(pid, SIGTERM);
+    int status = 0;
+    // Give it 5 s to end cleanly, then force it.
+    for (int i = 0; i < 500; ++i) {
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            return status;
+        }
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    pid = -1;
+    return status;
+}
+
+void SimProcess::start() {
+    std::vector<std::string> argv = {RIVO_SIM_PATH, "--link", link_, "--state", state_, "--control", control_};
+    argv.insert(argv.end(), args_.begin(), args_.end());
+    std::string line;
+    pid_ = spawnUntilReady(argv, line);
     if (line.rfind("ready ", 0) != 0) {
         stop();
         throw std::runtime_error("stand-in did not start: '" + line + "'");
     }
 }
 
-int SimProcess::stop() {
-    if (pid_ <= 0) return -1;
-    kill(pid_, SIGTERM);
-    int status = 0;
-    // Give it 5 s to end cleanly, then force it.
-    for (int i = 0; i < 500; ++i) {
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            return status;
-        }
-        usleep(10000);
-    }
-    kill(pid_, SIGKILL);
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return status;
-}
+int SimProcess::stop() { return endChild(pid_); }
 
 void SimProcess::restart() {
     stop();

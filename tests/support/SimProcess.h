@@ -36,6 +36,12 @@ private:
     int pid_ = -1;
 };
 
+// Starts a program whose first output line announces that it is ready;
+// returns its process id and that line (without newline).
+int spawnUntilReady(const std::vector<std::string>& argv, std::string& readyLine);
+// Ends a child with SIGTERM (SIGKILL after 5 s) and reaps it; pid becomes -1.
+int endChild(int& pid);
+
 // A fresh temporary folder, removed with its content on destruction.
 class TempDir {
 public:
