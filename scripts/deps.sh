@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev
   libsqlite3-dev libcpp-httplib-dev openssl
   lirc desktop-file-utils
+  tzdata
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -24,6 +24,12 @@ DeviceSession::~DeviceSession() {
     if (device_.connected()) device_.closeByWindow();
 }
 
+int DeviceSession::lostOr(int code) {
+    if (device_.connected()) return code;
+    err_ << "Das Gerät antwortet nicht mehr.\n";
+    return exitcode::DeviceLost;
+}
+
 int DeviceSession::chooseHardwareVersion() {
     auto choices = device::hardwareVersionChoices(device_);
     if (choices.empty()) {

@@ -51,6 +51,9 @@ public:
     void acceptUpdateMode() { acceptUpdateMode_ = true; }
 
     device::Device& device() { return device_; }
+    // `code`, unless the device went away meanwhile: then the message and
+    // exitcode::DeviceLost.
+    int lostOr(int code);
     TerminalPrompter& prompter() { return prompter_; }
     std::ostream& err() { return err_; }
 

@@ -13,10 +13,11 @@ constexpr int kQuietReadsBeforeGivingUp = static_cast<int>(device::kByteTimeoutM
 constexpr std::uint8_t kGuardedFirmware = 33;
 }  // namespace
 
-std::optional<ConfigBlock> readConfigBlock(device::Device& d, int block, unsigned pauseMs) {
-    if (block < 0 || block >= kConfigBlocks) return std::nullopt;
+void requestConfigBlock(device::Device& d, int block) {
     d.request(std::string{'E', 'B', static_cast<char>(block)});
-    if (pauseMs > 0) d.waiter().waitMs(pauseMs);
+}
+
+std::optional<ConfigBlock> receiveConfigBlock(device::Device& d) {
     std::string got;
     int quiet = 0;
     while (got.size() < kConfigBlockSize && quiet < kQuietReadsBeforeGivingUp) {
@@ -29,6 +30,13 @@ std::optional<ConfigBlock> readConfigBlock(device::Device& d, int block, unsigne
     ConfigBlock out{};
     std::copy_n(got.begin(), kConfigBlockSize, out.begin());
     return out;
+}
+
+std::optional<ConfigBlock> readConfigBlock(device::Device& d, int block, unsigned pauseMs) {
+    if (block < 0 || block >= kConfigBlocks) return std::nullopt;
+    requestConfigBlock(d, block);
+    if (pauseMs > 0) d.waiter().waitMs(pauseMs);
+    return receiveConfigBlock(d);
 }
 
 bool writeConfigBlock(device::Device& d, int block, const ConfigBlock& data, BlockToken token) {

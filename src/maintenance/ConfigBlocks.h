@@ -21,6 +21,13 @@ using ConfigImage = std::array<std::uint8_t, kConfigImageSize>;
 // gives the device to fetch the block from its memory.
 constexpr unsigned kBlockReadPauseMs = 250;
 
+// The two halves of a block read, for callers that keep a window alive
+// during the pause with a timer instead of a wait: the request discards
+// pending input and sends "EB" with the block number; the reply is taken as
+// readConfigBlock takes it.
+void requestConfigBlock(device::Device& d, int block);
+std::optional<ConfigBlock> receiveConfigBlock(device::Device& d);
+
 // Discards pending input, sends "EB" and the block number, pauses `pauseMs`
 // through the device's waiter, then reads the reply. Only a complete block
 // counts: bytes still under way after the pause are waited for up to the

@@ -1,0 +1,155 @@
+#include "clock/DeviceClock.h"
+
+#include <cstdio>
+
+#include "clock/ClockTexts.h"
+
+namespace rivo::clock {
+
+using device::Guarded;
+using device::guardedCommand;
+
+ClockLabels clockLabels(const ClockBytes& b) {
+    char date[32], time[32];
+    std::snprintf(date, sizeof date, "%.2d.%.2d.%.4d", b[2], b[1], b[0] + 2000);
+    std::snprintf(time, sizeof time, "%.2d:%.2d:%.2d Uhr", b[3], b[4], b[5]);
+    return {date, time};
+}
+
+WakeupFields wakeupFields(const WakeupBytes& b) {
+    WakeupFields f;
+    if (b[1] == 0) return f;
+    auto two = [](int v) {
+        char s[8];
+        std::snprintf(s, sizeof s, "%.2d", v);
+        return std::string(s);
+    };
+    char year[8];
+    std::snprintf(year, sizeof year, "%.4d", b[0] + 2000);
+    f.enabled = true;
+    f.day = two(b[2]);
+    f.month = two(b[1]);
+    f.year = year;
+    f.hour = two(b[3]);
+    f.minute = two(b[4]);
+    return f;
+}
+
+std::string setClockCommand(std::uint8_t firmware, const std::string& digits, bool autoCalibration) {
+    return guardedCommand(Guarded::SetClock, firmware) + digits + (autoCalibration ? "1" : "0");
+}
+
+std::string setCorrectionCommand(std::uint8_t firmware, std::int32_t value) {
+    return guardedCommand(Guarded::SetClockCorrection, firmware) + std::to_string(value);
+}
+
+std::string setDaylightSavingCommand(std::uint8_t firmware, bool on) {
+    return guardedCommand(Guarded::SetDaylightSaving, firmware) + (on ? "1" : "0");
+}
+
+std::string setWakeupCommand(std::uint8_t firmware, const std::string& digits) {
+    return guardedCommand(Guarded::SetWakeup, firmware) + digits;
+}
+
+std::string wakeupOffCommand(std::uint8_t firmware) { return guardedCommand(Guarded::WakeupOff, firmware); }
+
+std::string entryDigits(const DateTimeEntry& e, bool withSeconds) {
+    // The year field holds four digits once checked; the device keeps two.
+    std::string yy = e.year.size() >= 2 ? e.year.substr(e.year.size() - 2) : e.year;
+    return yy + e.month + e.day + e.hour + e.minute + (withSeconds ? e.second : "");
+}
+
+DateTimeEntry entryFrom(const std::tm& t) {
+    auto two = [](int v) {
+        char s[8];
+        std::snprintf(s, sizeof s, "%.2d", v);
+        return std::string(s);
+    };
+    DateTimeEntry e;
+    e.day = two(t.tm_mday);
+    e.month = two(t.tm_mon + 1);
+    e.year = std::to_string(t.tm_year + 1900);
+    e.hour = two(t.tm_hour);
+    e.minute = two(t.tm_min);
+    e.second = two(t.tm_sec);
+    colourAll(e);
+    return e;
+}
+
+ClockBytes ClockControl::readClock() {
+    device_.request("TR");
+    ClockBytes b{};
+    for (auto& v : b) v = device_.readByte();
+    return b;
+}
+
+WakeupBytes ClockControl::readWakeup() {
+    device_.request("WR");
+    WakeupBytes b{};
+    for (auto& v : b) v = device_.readByte();
+    return b;
+}
+
+std::uint32_t ClockControl::readBigEndian32(const char* command) {
+    device_.request(command);
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v = (v << 8) | device_.readByte();
+    return v;
+}
+
+std::int32_t ClockControl::GetCorrectionValue() {
+    CorrectionValue = static_cast<std::int32_t>(readBigEndian32("TCR"));
+    return CorrectionValue;
+}
+
+bool ClockControl::GetLastCorrection() {
+    SecondsSinceClockSet = readBigEndian32("TCL");
+    return autoCalibrationAllowed();
+}
+
+bool ClockControl::GetDayLightSaving() {
+    device_.request("TDR");
+    return device_.readByte() == 1;
+}
+
+bool ClockControl::setTime(const DateTimeEntry& entry, bool autoCalibration, const std::string& correctionText,
+                           bool daylightSaving, util::Prompter& prompter, bool correctionConfirmed) {
+    if (auto why = checkEntry(entry, true)) {
+        prompter.message(*why, util::Icon::Warning);
+        return false;
+    }
+    std::string clockCommand = setClockCommand(firmware(), entryDigits(entry, true), autoCalibration);
+    if (!autoCalibration) {
+        auto value = parseCorrection(correctionText);
+        if (!value) {
+            prompter.message(texts::kCorrectionNotANumber, util::Icon::Warning);
+        } else if (*value != CorrectionValue) {
+            bool send = correctionConfirmed ||
+                        prompter.ask(texts::kCorrectionChanged, util::Buttons::YesNo) == util::Button::Yes;
+            if (send) device_.request(setCorrectionCommand(firmware(), *value));
+        }
+    }
+    device_.request(clockCommand);
+    device_.request(setDaylightSavingCommand(firmware(), daylightSaving));
+    prompter.message(texts::kClockSet);
+    GetCorrectionValue();
+    GetLastCorrection();
+    return true;
+}
+
+bool ClockControl::setWakeup(bool enabled, const DateTimeEntry& entry, util::Prompter& prompter) {
+    if (!enabled) {
+        device_.request(wakeupOffCommand(firmware()));
+        prompter.message(texts::kWakeupOffDone);
+        return true;
+    }
+    if (auto why = checkEntry(entry, false)) {
+        prompter.message(*why, util::Icon::Warning);
+        return false;
+    }
+    device_.request(setWakeupCommand(firmware(), entryDigits(entry, false)));
+    prompter.message(texts::kWakeupSet);
+    return true;
+}
+
+}  // namespace rivo::clock

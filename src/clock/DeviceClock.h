@@ -1,0 +1,94 @@
+#pragma once
+// The receiver's clock, correction value, daylight-saving switch and wake-up
+// timer: the read and set commands, and the two button actions of the clock
+// window ("Uhr stellen", "Timer einstellen") with their checks and messages,
+// so that the window and the terminal send exactly the same bytes.
+//
+// The set commands get no acknowledgement; what the device took shows in
+// the reads that follow.
+#include <array>
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "clock/ClockFields.h"
+#include "device/Device.h"
+#include "util/Prompter.h"
+
+namespace rivo::clock {
+
+// Auto-calibration needs the clock to have run this long since it was set.
+constexpr std::uint32_t kAutoCalMinSeconds = 12 * 60 * 60;
+
+// "TR": year - 2000, month, day, hour, minute, second (0xFF when silent).
+using ClockBytes = std::array<std::uint8_t, 6>;
+// "WR": year - 2000, month, day, hour, minute; month 0 = off.
+using WakeupBytes = std::array<std::uint8_t, 5>;
+
+struct ClockLabels {
+    std::string date;  // "05.03.2026"
+    std::string time;  // "07:08:09 Uhr"
+};
+ClockLabels clockLabels(const ClockBytes& b);
+
+// The wake-up fields as the window fills them; all empty when off.
+struct WakeupFields {
+    bool enabled = false;
+    std::string day, month, year, hour, minute;
+};
+WakeupFields wakeupFields(const WakeupBytes& b);
+
+// ---- complete set commands (letters, guard token, payload) ----
+// `yymmddhhmmss` is the twelve digits of the fields, the year modulo 100.
+std::string setClockCommand(std::uint8_t firmware, const std::string& yymmddhhmmss, bool autoCalibration);
+std::string setCorrectionCommand(std::uint8_t firmware, std::int32_t value);
+std::string setDaylightSavingCommand(std::uint8_t firmware, bool on);
+std::string setWakeupCommand(std::uint8_t firmware, const std::string& yymmddhhmm);
+std::string wakeupOffCommand(std::uint8_t firmware);
+
+// The twelve (withSeconds) or ten digits for an entry that passed checkEntry.
+std::string entryDigits(const DateTimeEntry& e, bool withSeconds);
+
+// An entry filled from a calendar time, every field coloured.
+DateTimeEntry entryFrom(const std::tm& t);
+
+class ClockControl {
+public:
+    explicit ClockControl(device::Device& device) : device_(device) {}
+
+    // ---- reads (each flushes first) ----
+    ClockBytes readClock();
+    WakeupBytes readWakeup();
+    // "TCR" into CorrectionValue; returns it.
+    std::int32_t GetCorrectionValue();
+    // "TCL" into SecondsSinceClockSet; returns whether auto-calibration may
+    // be chosen (a silent device reads as "long enough").
+    bool GetLastCorrection();
+    bool GetDayLightSaving();
+
+    bool autoCalibrationAllowed() const { return SecondsSinceClockSet >= kAutoCalMinSeconds; }
+
+    // "Uhr stellen": checks the entry (message and nothing sent when it
+    // fails); unless auto-calibration is on, reads the correction text and,
+    // when it differs from CorrectionValue and the user agrees (or
+    // `correctionConfirmed`), sends it first; then the clock, then the
+    // daylight-saving switch; the success message; and reads the correction
+    // value and the time since setting again. True when the clock was sent.
+    bool setTime(const DateTimeEntry& entry, bool autoCalibration, const std::string& correctionText,
+                 bool daylightSaving, util::Prompter& prompter, bool correctionConfirmed = false);
+
+    // "Timer einstellen": switches the timer off when `enabled` is false,
+    // else checks the entry and programs it. True when a command was sent.
+    bool setWakeup(bool enabled, const DateTimeEntry& entry, util::Prompter& prompter);
+
+    std::int32_t CorrectionValue = 0;
+    std::uint32_t SecondsSinceClockSet = 0;
+
+private:
+    std::uint32_t readBigEndian32(const char* command);
+    std::uint8_t firmware() const { return static_cast<std::uint8_t>(device_.FirmwareVersion); }
+    device::Device& device_;
+};
+
+}  // namespace rivo::clock

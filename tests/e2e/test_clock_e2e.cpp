@@ -1,0 +1,215 @@
+// The clock and the wake-up timer against the stand-in receiver: the core's
+// set-time and wake-up actions, and the terminal commands a script or a
+// recording program runs.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "CliRunner.h"
+#include "SimDevice.h"
+#include "clock/ClockTexts.h"
+#include "clock/DeviceClock.h"
+#include "clock/TimeText.h"
+
+using namespace rivo;
+using namespace rivo::test;
+using clock::ClockControl;
+
+namespace {
+
+CliResult cli(const SimProcess& sim, std::vector<std::string> args) {
+    args.insert(args.begin(), {"--port", sim.link()});
+    return runCli(args);
+}
+
+nlohmann::json simClock(const SimProcess& sim) { return nlohmann::json::parse(sim.control("state"))["clock"]; }
+
+// Sets TZ for this process and the programs it starts; restores it after.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* tz) {
+        if (const char* old = std::getenv("TZ")) old_ = old, had_ = true;
+        ::setenv("TZ", tz, 1);
+        ::tzset();
+    }
+    ~ScopedTimeZone() {
+        if (had_) ::setenv("TZ", old_.c_str(), 1);
+        else ::unsetenv("TZ");
+        ::tzset();
+    }
+
+private:
+    std::string old_;
+    bool had_ = false;
+};
+
+clock::DateTimeEntry entry(const std::string& text) { return *clock::parseDateTime(text, true); }
+
+}  // namespace
+
+TEST(ClockE2E, SetClockRunsOnAndKeepsTheCorrection) {
+    SimDevice d({"--firmware", "33"});
+    ASSERT_TRUE(d.ready());
+    ClockControl ctl(d.device);
+    ctl.GetCorrectionValue();
+    // Unchanged correction: no question, and only clock and switch are sent.
+    ASSERT_TRUE(ctl.setTime(entry("2026-03-05 07:08:09"), false, std::to_string(ctl.CorrectionValue), true, d.prompter));
+    EXPECT_EQ(d.prompter.texts(), std::vector<std::string>{clock::texts::kClockSet});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    auto b = ctl.readClock();
+    EXPECT_EQ((std::vector<int>{b[0], b[1], b[2], b[3], b[4]}), (std::vector<int>{26, 3, 5, 7, 8}));
+    EXPECT_GE(b[5], 10);  // at least one second later
+    EXPECT_LT(b[5], 40);
+    EXPECT_EQ(ctl.GetCorrectionValue(), -1452);  // the fresh memory's value, untouched by "TS"
+    EXPECT_TRUE(ctl.GetDayLightSaving());
+    EXPECT_FALSE(ctl.GetLastCorrection());
+    EXPECT_LT(ctl.SecondsSinceClockSet, 60u);
+}
+
+TEST(ClockE2E, ChangedCorrectionIsSentOnlyWhenConfirmed) {
+    SimDevice d({"--firmware", "17"});
+    ASSERT_TRUE(d.ready());
+    ClockControl ctl(d.device);
+    ctl.GetCorrectionValue();
+    d.prompter.script({util::Button::No});
+    ASSERT_TRUE(ctl.setTime(entry("2026-03-05 07:08:09"), false, "-12", false, d.prompter));
+    EXPECT_EQ(ctl.CorrectionValue, -1452);
+    d.prompter.script({util::Button::Yes});
+    ASSERT_TRUE(ctl.setTime(entry("2026-03-05 07:08:09"), false, "-12", false, d.prompter));
+    EXPECT_EQ(ctl.CorrectionValue, -12);
+    // Not a number: said, the old value stays, the clock is still set.
+    d.prompter.clear();
+    ASSERT_TRUE(ctl.setTime(entry("2027-01-02 03:04:05"), false, "12a", false, d.prompter));
+    EXPECT_EQ(d.prompter.texts(),
+              (std::vector<std::string>{clock::texts::kCorrectionNotANumber, clock::texts::kClockSet}));
+    EXPECT_EQ(ctl.CorrectionValue, -12);
+    EXPECT_EQ(ctl.readClock()[0], 27);
+}
+
+TEST(ClockE2E, AutoCalibrationNeedsTwelveHoursSinceSetting) {
+    SimDevice d({"--firmware", "33"});
+    ASSERT_TRUE(d.ready());
+    ClockControl ctl(d.device);
+    ASSERT_EQ(d.sim.control("since-set 43199"), "ok");
+    EXPECT_FALSE(ctl.GetLastCorrection());
+    ASSERT_EQ(d.sim.control("since-set 43200"), "ok");
+    EXPECT_TRUE(ctl.GetLastCorrection());
+    EXPECT_GE(ctl.SecondsSinceClockSet, 43200u);
+}
+
+TEST(ClockE2E, TerminalSetsAndShowsTheClock) {
+    SimProcess sim({"--firmware", "33"});
+    auto r = cli(sim, {"clock", "set", "2026-03-05 07:08:09", "--correction", "-12", "--dst", "on"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("Die Uhrzeit wurde erfolgreich eingestellt"), std::string::npos);
+    auto show = cli(sim, {"clock", "show", "--json"});
+    ASSERT_EQ(show.exitCode, 0) << show.err;
+    auto j = nlohmann::json::parse(show.out);
+    EXPECT_EQ(j["date"], "2026-03-05");
+    EXPECT_EQ(j["time"].get<std::string>().substr(0, 6), "07:08:");
+    EXPECT_EQ(j["correction"], -12);
+    EXPECT_EQ(j["daylight_saving"], true);
+    EXPECT_EQ(j["auto_calibration_possible"], false);
+
+    // Without --dst the switch goes back as it was; the refused
+    // auto-calibration sends nothing.
+    auto refused = cli(sim, {"clock", "set", "--now", "--auto-calibration"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.err.find("mind. 12 Stunden"), std::string::npos);
+    ASSERT_EQ(sim.control("since-set 50000"), "ok");
+    auto cal = cli(sim, {"clock", "set", "--now", "--auto-calibration"});
+    ASSERT_EQ(cal.exitCode, 0) << cal.err;
+    auto state = simClock(sim);
+    EXPECT_EQ(state["auto_calibration"], true);
+    EXPECT_EQ(state["daylight_saving"], true);
+    // --now: the device's clock is this computer's within a few seconds.
+    EXPECT_LT(std::llabs(state["offset_seconds"].get<long long>()), 5);
+}
+
+TEST(ClockE2E, TerminalRefusesBadClockTimes) {
+    SimProcess sim({"--firmware", "33"});
+    std::string before = sim.control("state");
+    struct Case {
+        std::vector<std::string> args;
+        int exit;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"clock", "set", "2026-02-29 10:00:00"}, 2, "Datum ist ungültig"},
+        {{"clock", "set", "2010-05-01 10:00:00"}, 2, "Datum ist ungültig"},
+        {{"clock", "set", "2100-05-01 10:00:00"}, 2, "zwischen 2011 und 2099"},
+        {{"clock", "set", "2026-05-01 24:00:00"}, 2, "Uhrzeit ist ungültig"},
+        {{"clock", "set", "2026-05-01 10:00"}, 2, "JJJJ-MM-TT hh:mm:ss"},
+        {{"clock", "set"}, 2, "--now"},
+        {{"clock", "set", "2026-05-01 10:00:00", "--correction", "zwölf"}, 2, "keine gültige Zahl"},
+        {{"wakeup", "set", "2026-02-30 10:00"}, 2, "Datum ist ungültig"},
+        {{"wakeup", "set", "2100-01-01 00:00"}, 2, "zwischen 2011 und 2099"},
+        {{"wakeup", "set", "2025-01-01 00:00"}, 2, "Vergangenheit"},
+    };
+    for (const Case& c : cases) {
+        auto r = cli(sim, c.args);
+        EXPECT_EQ(r.exitCode, c.exit) << c.args.back();
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args.back() << ": " << r.err;
+    }
+    EXPECT_EQ(sim.control("state"), before);
+}
+
+TEST(ClockE2E, WakeupFromUnixTimeInLocalTimeAndOff) {
+    ScopedTimeZone berlin("Europe/Berlin");
+    SimProcess sim({"--firmware", "33"});
+    // Next year's 1 July 10:00:30 UTC is 12:00 summer time in Berlin, and
+    // 15 January 10:00:59 UTC is 11:00 winter time: seconds are dropped.
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    struct Case {
+        int month, day, second;
+        const char* localTime;
+    };
+    for (const Case& c : {Case{7, 1, 30, "12:00"}, Case{1, 15, 59, "11:00"}}) {
+        std::tm t{};
+        t.tm_year = utc.tm_year + 1;
+        t.tm_mon = c.month - 1;
+        t.tm_mday = c.day;
+        t.tm_hour = 10;
+        t.tm_sec = c.second;
+        std::time_t epoch = timegm(&t);
+        auto r = cli(sim, {"wakeup", "set", "--epoch", std::to_string(epoch)});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.err.find("Der Wakeup-Timer wurde erfolgreich programmiert."), std::string::npos);
+        auto show = cli(sim, {"wakeup", "show", "--json"});
+        auto j = nlohmann::json::parse(show.out);
+        char date[16];
+        std::snprintf(date, sizeof date, "%.4d-%.2d-%.2d", t.tm_year + 1900, c.month, c.day);
+        EXPECT_EQ(j["enabled"], true);
+        EXPECT_EQ(j["date"], date);
+        EXPECT_EQ(j["time"], c.localTime);
+    }
+    auto past = cli(sim, {"wakeup", "set", "--epoch", std::to_string(now - 3600)});
+    EXPECT_EQ(past.exitCode, 2);
+    EXPECT_NE(past.err.find("Vergangenheit"), std::string::npos);
+
+    auto off = cli(sim, {"wakeup", "off"});
+    ASSERT_EQ(off.exitCode, 0) << off.err;
+    EXPECT_NE(off.err.find("Der Wakeup-Timer wurde deaktiviert!"), std::string::npos);
+    EXPECT_EQ(simClock(sim)["wakeup"], "0000000000");
+    auto show = cli(sim, {"wakeup", "show"});
+    EXPECT_EQ(show.out, "Wakeup-Timer: deaktiviert\n");
+}
+
+TEST(ClockE2E, WakeupOnFirmware10UsesTheBareCommands) {
+    SimDevice d({"--firmware", "16"});
+    ASSERT_TRUE(d.ready());
+    ClockControl ctl(d.device);
+    // The stand-in ignores a guarded "WS" on 1.0, so the value shows whether
+    // the bare form went out.
+    ASSERT_TRUE(ctl.setWakeup(true, *clock::parseDateTime("2099-12-24 18:30", false), d.prompter));
+    auto b = ctl.readWakeup();
+    EXPECT_EQ((std::vector<int>{b[0], b[1], b[2], b[3], b[4]}), (std::vector<int>{99, 12, 24, 18, 30}));
+    ASSERT_TRUE(ctl.setWakeup(false, {}, d.prompter));
+    EXPECT_EQ(ctl.readWakeup()[1], 0);
+}
