@@ -9,6 +9,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "app/AppPaths.h"
+#include "app/MakerServer.h"
+#include "app/UpdateCheck.h"
 #include "cli/DeviceSession.h"
 #include "maintenance/FirmwareInstall.h"
 #include "maintenance/FirmwareList.h"
@@ -29,6 +32,39 @@ constexpr int kTransferFailed = 15;  // the transfer or the restart failed
 
 // An image file is a few tens of kilobytes; anything far larger is no image.
 constexpr std::streamoff kMaxImageFile = 4 << 20;
+
+// The maker's server as the settings file names it.
+std::unique_ptr<app::MakerServerClient> serverClient() {
+    std::string folder = app::appDataFolder();
+    app::ServerSettings settings =
+        folder.empty() ? app::ServerSettings{} : app::serverSettingsFrom(app::settingsFilePath(folder));
+    return std::make_unique<app::MakerServerClient>(settings);
+}
+
+// The two tests the main window makes before it opens the firmware window.
+int checkServer(util::ServerAccess& server) {
+    if (!server.connected()) {
+        std::cerr << util::texts::kNoInternet << "\n";
+        return kServerError;
+    }
+    if (!server.reachable()) {
+        std::cerr << util::texts::kServerUnreachable << "\n";
+        return kServerError;
+    }
+    return exitcode::Ok;
+}
+
+// Opens the device for the firmware commands: a device waiting in update
+// mode is welcome, and its hardware version is read from there.
+int openForFirmware(DeviceSession& session, const GlobalOptions& options) {
+    session.acceptUpdateMode();
+    if (int code = session.open(); code != exitcode::Ok) return code;
+    device::Device& dev = session.device();
+    // Re-detection after each restart looks where the device was found.
+    if (!options.port.empty()) dev.portCandidates = [port = options.port] { return std::vector<std::string>{port}; };
+    mt::identifyDeviceVersion(dev);
+    return exitcode::Ok;
+}
 
 struct FirmwareArgs {
     int id = -1;
@@ -127,21 +163,119 @@ int installFromFile(const GlobalOptions& options, const FirmwareArgs& args) {
         return kImageRefused;
     }
     DeviceSession session(options);
-    session.acceptUpdateMode();
-    if (int code = session.open(); code != exitcode::Ok) return code;
+    if (int code = openForFirmware(session, options); code != exitcode::Ok) return code;
     device::Device& dev = session.device();
-    // Re-detection after each restart looks where the device was found.
-    if (!options.port.empty()) dev.portCandidates = [port = options.port] { return std::vector<std::string>{port}; };
-    mt::identifyDeviceVersion(dev);
-    if (!mt::confirmInstall({*version, 0}, dev, session.prompter(), "")) return kCancelled;
+    if (!mt::confirmInstall({*version, 0}, dev, session.prompter(), app::SoftwareVersion, "")) return kCancelled;
     if (!mt::confirmPowerButton(dev, session.prompter())) return kCancelled;
     return runTransfer(session, parsed.image, *version);
+}
+
+int listFirmware(const GlobalOptions& options) {
+    auto client = serverClient();
+    auto server = client->access();
+    if (int code = checkServer(server); code != exitcode::Ok) return code;
+    DeviceSession session(options);
+    if (int code = openForFirmware(session, options); code != exitcode::Ok) return code;
+    device::Device& dev = session.device();
+    auto list = mt::fetchFirmwareList(server.fetch, dev.DeviceVersion);
+    if (!list.ok()) {
+        std::cerr << terminalText(list.error) << "\n";
+        return kServerError;
+    }
+    auto installed = mt::installedEntry(list.FirmwareList, dev.FirmwareVersion);
+    if (options.json) {
+        nlohmann::ordered_json entries = nlohmann::ordered_json::array();
+        for (std::size_t i = 0; i < list.FirmwareList.size(); ++i) {
+            const auto& e = list.FirmwareList[i];
+            entries.push_back({{"id", e.id},
+                               {"version", mt::firmwareVersionText(e.FVersion)},
+                               {"FVersion", e.FVersion},
+                               {"HVersion", e.HVersion},
+                               {"SVersion", e.SVersion},
+                               {"installed", installed == i}});
+        }
+        nlohmann::ordered_json j{{"hardware_version", dev.DeviceVersion},
+                                 {"installed_version", mt::installedVersionText(dev.FirmwareVersion)},
+                                 {"firmware", entries}};
+        std::cout << j.dump() << "\n";
+        return exitcode::Ok;
+    }
+    std::cout << "aktuell installierte Firmware-Version: " << mt::installedVersionText(dev.FirmwareVersion) << "\n";
+    if (list.FirmwareList.empty()) {
+        std::cout << mt::texts::kNoFirmware << "\n";
+        return exitcode::Ok;
+    }
+    std::cout << "   ID  Version\n";
+    for (std::size_t i = 0; i < list.FirmwareList.size(); ++i) {
+        const auto& e = list.FirmwareList[i];
+        char id[16];
+        std::snprintf(id, sizeof id, "%5d", e.id);
+        std::cout << (installed == i ? "*" : " ") << id << "  " << mt::firmwareListLine(e);
+        if (e.SVersion > app::SoftwareVersion) std::cout << "  (benötigt eine neuere Version dieses Programms)";
+        std::cout << "\n";
+    }
+    return exitcode::Ok;
+}
+
+int showChangeLog(int id) {
+    auto client = serverClient();
+    auto server = client->access();
+    if (!server.connected()) {
+        std::cerr << mt::texts::kNoConnection << "\n";
+        return kServerError;
+    }
+    auto reply = server.fetch(mt::changeLogPath(id));
+    if (!reply.ok) {
+        std::cerr << terminalText(reply.error) << "\n";
+        return kServerError;
+    }
+    std::cout << terminalText(reply.body);
+    if (!reply.body.empty() && reply.body.back() != '\n') std::cout << "\n";
+    return exitcode::Ok;
+}
+
+int installFromServer(const GlobalOptions& options, int id) {
+    auto client = serverClient();
+    auto server = client->access();
+    if (int code = checkServer(server); code != exitcode::Ok) return code;
+    DeviceSession session(options);
+    if (int code = openForFirmware(session, options); code != exitcode::Ok) return code;
+    device::Device& dev = session.device();
+    auto list = mt::fetchFirmwareList(server.fetch, dev.DeviceVersion);
+    if (!list.ok()) {
+        std::cerr << terminalText(list.error) << "\n";
+        return kServerError;
+    }
+    const mt::TFirmware* entry = nullptr;
+    for (const auto& e : list.FirmwareList)
+        if (e.id == id) entry = &e;
+    if (!entry) {
+        std::cerr << "Die Firmware " << id << " wird für dieses Gerät nicht angeboten (siehe firmware list).\n";
+        return exitcode::Usage;
+    }
+    if (!mt::confirmInstall({entry->FVersion, entry->SVersion}, dev, session.prompter(), app::SoftwareVersion,
+                            client->settings().url))
+        return kCancelled;
+    if (!mt::confirmPowerButton(dev, session.prompter())) return kCancelled;
+    auto download = mt::downloadFirmwareImage(server.fetch, id);
+    if (!download.ok()) {
+        session.prompter().message(download.error, util::Icon::Error);
+        return download.damaged ? kImageRefused : kServerError;
+    }
+    return runTransfer(session, download.image, entry->FVersion);
 }
 
 const CommandRegistration firmwareReg(80, [](CLI::App& app, GlobalOptions& options, ExitCode& exit) {
     auto args = std::make_shared<FirmwareArgs>();
     auto* firmware = app.add_subcommand("firmware", "Firmware des Geräts aktualisieren");
     firmware->require_subcommand(1);
+
+    auto* list = firmware->add_subcommand("list", "Firmware-Versionen, die der Server für das Gerät anbietet");
+    list->callback([&options, &exit] { exit.value = listFirmware(options); });
+
+    auto* changelog = firmware->add_subcommand("changelog", "Versions-Info einer Firmware vom Server");
+    changelog->add_option("ID", args->id, "Kennung der Firmware (siehe firmware list)")->required();
+    changelog->callback([args, &exit] { exit.value = showChangeLog(args->id); });
 
     auto* install = firmware->add_subcommand("install", "Firmware-Version installieren (vom Server oder aus einer Datei)");
     auto* id = install->add_option("ID", args->id, "Kennung der Firmware auf dem Server (siehe firmware list)");
@@ -160,8 +294,7 @@ const CommandRegistration firmwareReg(80, [](CLI::App& app, GlobalOptions& optio
             exit.value = exitcode::Usage;
             return;
         }
-        std::cerr << "firmware install ID: noch nicht verfügbar.\n";
-        exit.value = exitcode::Usage;
+        exit.value = installFromServer(options, args->id);
     });
 });
 

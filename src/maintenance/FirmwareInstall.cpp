@@ -34,7 +34,7 @@ void identifyDeviceVersion(device::Device& device) {
 }
 
 bool confirmInstall(const InstallChoice& choice, const device::Device& device, util::Prompter& prompter,
-                    const std::string& makerAddress) {
+                    int softwareVersion, const std::string& makerAddress) {
     using util::Button;
     using util::Buttons;
     if (choice.FVersion == device.FirmwareVersion &&
@@ -43,7 +43,7 @@ bool confirmInstall(const InstallChoice& choice, const device::Device& device, u
     if (choice.FVersion < device.FirmwareVersion &&
         prompter.ask(texts::kDowngrade, Buttons::YesNo, util::Icon::Question) != Button::Yes)
         return false;
-    if (choice.SVersion > kSoftwareVersion) {
+    if (choice.SVersion > softwareVersion) {
         prompter.message(std::string(texts::kNeedsNewerProgram) + makerAddress + ")", util::Icon::Warning);
         return false;
     }

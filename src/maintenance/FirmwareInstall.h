@@ -22,10 +22,10 @@ struct InstallChoice {
 };
 
 // Same version, downgrade, an image that needs a newer program: true when
-// the install may go on. `makerAddress` is the web address the newer-program
-// message names.
+// the install may go on. `softwareVersion` is this program's version,
+// `makerAddress` the web address the newer-program message names.
 bool confirmInstall(const InstallChoice& choice, const device::Device& device, util::Prompter& prompter,
-                    const std::string& makerAddress);
+                    int softwareVersion, const std::string& makerAddress);
 
 // Asks the device for its power-button wiring ("VB"); a device that does not
 // answer, or that answers below 17, gets the warning. True when the install

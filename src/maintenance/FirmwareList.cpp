@@ -91,6 +91,37 @@ std::optional<std::string> imageReplyError(const std::string& reply) {
     return std::nullopt;
 }
 
+FirmwareListResult fetchFirmwareList(const util::Fetch& fetch, int deviceVersion) {
+    auto reply = fetch(firmwareListPath(deviceVersion));
+    if (!reply.ok) {
+        FirmwareListResult r;
+        r.error = reply.error;
+        return r;
+    }
+    return parseFirmwareList(reply.body);
+}
+
+ImageDownload downloadFirmwareImage(const util::Fetch& fetch, int id) {
+    ImageDownload d;
+    auto reply = fetch(firmwareImagePath(id));
+    if (!reply.ok) {
+        d.error = reply.error;
+        return d;
+    }
+    if (auto word = imageReplyError(reply.body)) {
+        d.error = *word;
+        return d;
+    }
+    auto parsed = parseHexImage(reply.body);
+    if (!parsed.ok()) {
+        d.error = parsed.error;
+        d.damaged = true;
+        return d;
+    }
+    d.image = std::move(parsed.image);
+    return d;
+}
+
 std::optional<std::uint8_t> parseVersionText(const std::string& text) {
     auto dot = text.find('.');
     if (dot == std::string::npos) return std::nullopt;

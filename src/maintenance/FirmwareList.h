@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-namespace rivo::maintenance {
+#include "maintenance/IntelHex.h"
+#include "util/Fetch.h"
 
-// The lowest firmware list entry's SVersion this program satisfies.
-constexpr int kSoftwareVersion = 21;
+namespace rivo::maintenance {
 
 struct TFirmware {
     int id = 0;
@@ -46,6 +46,21 @@ std::string firmwareListLine(const TFirmware& entry);
 std::optional<std::size_t> installedEntry(const std::vector<TFirmware>& list, int firmwareVersion);
 // "v2.1", or "unbekannt" below 1.0.
 std::string installedVersionText(int firmwareVersion);
+
+// Asks the server for the list of the device's hardware version; a failed
+// request gives the client's message as the error.
+FirmwareListResult fetchFirmwareList(const util::Fetch& fetch, int deviceVersion);
+
+struct ImageDownload {
+    HexImage image;
+    std::string error;  // the message to show; empty when the image is good
+    bool damaged = false;  // the server sent an image, but it failed the check
+    bool ok() const { return error.empty(); }
+};
+
+// Downloads an image and checks it whole: a failed request, one of the
+// server's error words or a damaged image each give their message.
+ImageDownload downloadFirmwareImage(const util::Fetch& fetch, int id);
 
 // The message for an image request whose reply is one of the server's error
 // words; none for anything else.

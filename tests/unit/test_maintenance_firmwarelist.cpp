@@ -101,7 +101,7 @@ TEST(FirmwareInstall, QuestionsBeforeAnInstall) {
         device.FirmwareVersion = c.installed;
         ScriptedPrompter prompter;
         for (Button b : c.answers) prompter.script({b});
-        EXPECT_EQ(confirmInstall(c.choice, device, prompter, "http://maker.example"), c.goOn) << c.name;
+        EXPECT_EQ(confirmInstall(c.choice, device, prompter, 21, "http://maker.example"), c.goOn) << c.name;
         auto texts = prompter.texts();
         ASSERT_EQ(texts.size(), c.asked.size()) << c.name;
         for (std::size_t i = 0; i < texts.size(); ++i)
@@ -113,7 +113,7 @@ TEST(FirmwareInstall, NewerProgramMessageNamesTheMakerAddress) {
     rivo::device::Device device;
     device.FirmwareVersion = 32;
     ScriptedPrompter prompter;
-    EXPECT_FALSE(confirmInstall({33, 30}, device, prompter, "http://maker.example"));
+    EXPECT_FALSE(confirmInstall({33, 30}, device, prompter, 21, "http://maker.example"));
     ASSERT_EQ(prompter.texts().size(), 1u);
     EXPECT_EQ(prompter.texts()[0], std::string(texts::kNeedsNewerProgram) + "http://maker.example)");
 }
