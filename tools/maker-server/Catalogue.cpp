@@ -84,9 +84,11 @@ std::string makeTestImage(std::uint8_t fVersion, std::uint8_t hVersion) {
         }
         lines.push_back(hexRecord(0, a, d));
     }
-    // The receiver reads its firmware version from the last byte of the area.
-    lines.push_back(hexRecord(0, 0x7FF0, {'R', 'I', 'V', 'O', fVersion, hVersion, 0x00, 0x00, 0xFF, 0xFF, 0xFF,
-                                          0xFF, 0xFF, 0xFF, 0xFF, fVersion}));
+    // The last byte of the application area carries the firmware version.
+    std::vector<std::uint8_t> tag = {'R', 'I', 'V', 'O', hVersion};
+    tag.resize(15, 0xFF);
+    tag.push_back(fVersion);
+    lines.push_back(hexRecord(0, 0x7FF0, tag));
     lines.push_back(hexRecord(4, 0x0000, {0x00, 0x30}));
     lines.push_back(hexRecord(0, 0x0000, {0x24, 0x0E, 0x3F, 0x1E, 0x00, 0x81, 0x81, 0x00}));
     lines.push_back(hexRecord(1, 0x0000, {}));

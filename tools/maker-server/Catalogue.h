@@ -31,8 +31,9 @@ bool writeDefaultCatalogue(const std::string& folder);
 
 // A small valid Intel HEX image for a firmware version: an extended address
 // record, a few bytes in the boot area (to be skipped), 2 KiB of code from
-// 0x0800 and a tag at 0x7FF0 ending in the version byte at 0x7FFF, configuration words at
-// 0x300000, the end-of-file record. Lines end with CR LF.
+// 0x0800, a tag at 0x7FF0 ending in the firmware version at 0x7FFF (where
+// the device reads it), configuration words at 0x300000, the end-of-file
+// record. Lines end with CR LF.
 std::string makeTestImage(std::uint8_t fVersion, std::uint8_t hVersion);
 
 // One Intel HEX record with its checksum (upper-case digits, no line end).

@@ -1,0 +1,196 @@
+// rivomatic-cli update-check and exchange against both stand-ins: the
+// receiver on a pty and the maker's server on loopback.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "CliRunner.h"
+#include "MakerServerProcess.h"
+#include "ProfileStore.h"
+#include "SimProcess.h"
+#include "remote/ExchangeTexts.h"
+#include "remote/ProfileFile.h"
+
+using namespace rivo;
+using rivo::analysis::TProtocol;
+using rivo::test::MakerServerProcess;
+using rivo::test::runCli;
+using rivo::test::SimProcess;
+using rivo::test::TempDir;
+
+namespace {
+
+TProtocol necLike(std::uint8_t seed) {
+    TProtocol p;
+    p.Coding = 3;
+    p.Modulation = 1;
+    p.Bits = 32;
+    p.Header = {213, 106};
+    p.Separator = 0;
+    p.ToggleBit = 0;
+    p.preDataBits = 16;
+    p.CodeCount = 1;
+    p.EPS = 0;
+    p.Zero = {13, seed};
+    p.One = {13, 40};
+    p.Mask = {0xff, 0xff, 0, 0, 0, 0};
+    p.System = {0x04, 0xfb, 0, 0, 0, 0};
+    p.Mode = 1;
+    p.Pause = 50;
+    return p;
+}
+
+class ExchangeCli : public ::testing::Test {
+protected:
+    ExchangeCli() : settings({}) {}
+    test::CliResult cli(std::vector<std::string> args, bool withPort = true) {
+        std::vector<std::string> all = {"--server", server.url()};
+        if (withPort) all.insert(all.end(), {"--port", sim.link()});
+        all.insert(all.end(), args.begin(), args.end());
+        return runCli(all);
+    }
+    // Puts a profile into the stand-in receiver through a profile file.
+    void loadIntoDevice(const std::string& name, const TProtocol& p) {
+        std::string file = files.file(name + ".rcc");
+        ASSERT_FALSE(remote::saveProfileFile(file, name, p, 33));
+        auto r = cli({"profile", "load", file});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+    }
+    nlohmann::json deviceProfile() {
+        auto r = cli({"--json", "profile", "show"});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return nlohmann::json::parse(r.out);
+    }
+    nlohmann::json search(const std::string& text) {
+        auto r = cli({"--json", "exchange", "search", text}, false);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return nlohmann::json::parse(r.out);
+    }
+
+    test::ScopedSettings settings;
+    SimProcess sim;
+    MakerServerProcess server;
+    TempDir files;
+};
+
+}  // namespace
+
+TEST_F(ExchangeCli, UploadAnswersOkSameAndError) {
+    loadIntoDevice("Wohnzimmer", necLike(13));
+    auto r = cli({"exchange", "upload", "--description", "Philips & Co 100%", "--device", "TV"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find(remote::texts::kUploadOk), std::string::npos) << r.err;
+
+    r = cli({"exchange", "upload", "--description", "Philips & Co 100%", "--device", "TV"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find(remote::texts::kUploadSame), std::string::npos) << r.err;
+
+    ASSERT_TRUE(server.setFault("upload-error"));
+    r = cli({"exchange", "upload", "--description", "Philips TV 2"});
+    EXPECT_EQ(r.exitCode, 14);
+    EXPECT_NE(r.err.find("Beim Upload ist ein Fehler aufgetreten"), std::string::npos) << r.err;
+    ASSERT_TRUE(server.control("reset=1"));
+
+    ASSERT_TRUE(server.setFault("upload-garbage"));
+    r = cli({"exchange", "upload", "--description", "Philips TV 3"});
+    EXPECT_EQ(r.exitCode, 14);
+    EXPECT_NE(r.err.find(remote::texts::kUnexpectedAnswer), std::string::npos) << r.err;
+    ASSERT_TRUE(server.control("reset=1"));
+
+    r = cli({"exchange", "upload", "--description", "kurz"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("Die angegebene Bezeichnung ist sehr kurz!"), std::string::npos) << r.err;
+
+    // Only the first upload is stored; the text came back as it was typed.
+    auto rows = search("");
+    ASSERT_EQ(rows.size(), 1u) << rows.dump();
+    EXPECT_EQ(rows[0]["description"], "Philips & Co 100%");
+    EXPECT_EQ(rows[0]["device"], "TV");
+    EXPECT_EQ(rows[0]["code"], "");
+}
+
+TEST_F(ExchangeCli, RawProfileIsNotUploaded) {
+    TProtocol raw = necLike(13);
+    raw.Modulation = analysis::RAW;
+    loadIntoDevice("Roh", raw);
+    auto r = cli({"exchange", "upload", "--description", "Roh-Fernbedienung"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("Konfigurationen mit RAW-Modus können nicht hochgeladen"), std::string::npos) << r.err;
+    EXPECT_TRUE(search("").empty());
+}
+
+TEST_F(ExchangeCli, SearchAndDownloadIntoTheDevice) {
+    loadIntoDevice("Wohnzimmer", necLike(13));
+    ASSERT_EQ(cli({"exchange", "upload", "--description", "Yamaha RAV 123", "--code", "0815"}).exitCode, 0);
+    loadIntoDevice("Küche", necLike(14));
+    ASSERT_EQ(cli({"exchange", "upload", "--description", "Sony RM-ED 009"}).exitCode, 0);
+
+    auto found = search("yamaha");
+    ASSERT_EQ(found.size(), 1u) << found.dump();
+    EXPECT_EQ(found[0]["code"], "0815");
+    auto none = cli({"exchange", "search", "Grundig"}, false);
+    EXPECT_EQ(none.exitCode, 0);
+    EXPECT_NE(none.out.find("Keine Profile gefunden."), std::string::npos);
+
+    // The device holds "Küche" now; the download brings "Wohnzimmer" back.
+    auto r = cli({"--json", "exchange", "download", std::to_string(found[0]["id"].get<long long>())});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto shown = deviceProfile();
+    EXPECT_EQ(shown["name"], "Wohnzimmer");
+    auto file = files.file("back.rcc");
+    ASSERT_EQ(cli({"profile", "save", file}).exitCode, 0);
+    auto loaded = remote::loadProfileFile(file, TProtocol{}, 33);
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    TProtocol expected = necLike(13);
+    expected.Pause = 36;  // firmware 2.1 uploads the fixed pause
+    EXPECT_EQ(loaded.protocol.Zero.Space, 13);
+    EXPECT_EQ(loaded.protocol.Pause, expected.Pause);
+    EXPECT_EQ(loaded.protocol.Mask, expected.Mask);
+    EXPECT_EQ(loaded.protocol.System, expected.System);
+    EXPECT_EQ(loaded.protocol.Header.Pulse, expected.Header.Pulse);
+}
+
+TEST_F(ExchangeCli, BrokenProfileReplyChangesNothing) {
+    loadIntoDevice("Wohnzimmer", necLike(13));
+    // A row the stand-in's own upload checks would refuse, put straight into
+    // its database: 300 does not fit into a byte.
+    {
+        maker::ProfileStore store;
+        std::string error;
+        ASSERT_TRUE(store.open(server.dataFolder() + "/profiles.sqlite", error)) << error;
+        maker::StoredProfile bad{0, "Kaputt 123456", "", "", "Kaputt",
+                                 "1&&1&&32&&300&&106&&0&&0&&16&&1&&0&&13&&13&&13&&40&&0&&0&&0&&0&&0&&0&&0&&0&&0&&0&&0"
+                                 "&&0&&ffff00000000&&0&&1&&36&&04fb00000000"};
+        ASSERT_EQ(store.add(bad), maker::AddResult::Added);
+        maker::StoredProfile shortRow{0, "Kurz 1234567", "", "", "Kurz", "1&&1&&32"};
+        ASSERT_EQ(store.add(shortRow), maker::AddResult::Added);
+    }
+    auto before = deviceProfile();
+    auto rows = search("");
+    ASSERT_EQ(rows.size(), 2u);
+    for (const auto& row : rows) {
+        auto r = cli({"exchange", "download", std::to_string(row["id"].get<long long>())});
+        EXPECT_EQ(r.exitCode, 14) << r.err;
+        EXPECT_NE(r.err.find(remote::texts::kProfileRefused), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(deviceProfile(), before);
+}
+
+TEST_F(ExchangeCli, ServerTroubleIsReportedWithItsOwnExitCode) {
+    ASSERT_TRUE(server.setFault("http500"));
+    auto r = cli({"exchange", "search"}, false);
+    EXPECT_EQ(r.exitCode, 13);
+    EXPECT_NE(r.err.find("Der Server ist momentan nicht erreichbar!"), std::string::npos) << r.err;
+    r = cli({"update-check"}, false);
+    EXPECT_EQ(r.exitCode, 13);
+    ASSERT_TRUE(server.control("reset=1"));
+
+    r = cli({"update-check"}, false);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("Sie haben bereits die aktuellste Version installiert!"), std::string::npos) << r.out;
+    ASSERT_TRUE(server.control("latest=22"));
+    r = cli({"--yes", "update-check"}, false);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("Es ist eine neuere Version"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find(server.url() + "/Velkaro/index.php?section=download"), std::string::npos) << r.out;
+}
