@@ -9,10 +9,10 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/AppPaths.h"
 #include "app/MakerServer.h"
 #include "app/UpdateCheck.h"
 #include "cli/DeviceSession.h"
+#include "cli/ServerAccess.h"
 #include "maintenance/FirmwareInstall.h"
 #include "maintenance/FirmwareList.h"
 #include "maintenance/FirmwareTexts.h"
@@ -24,32 +24,27 @@ namespace {
 
 namespace mt = maintenance;
 
-constexpr int kCancelled = 1;
+constexpr int kCancelled = 1;        // a question was answered no, or the image needs a newer program
 constexpr int kImageFileError = 12;  // the image file cannot be read
-constexpr int kImageRefused = 13;    // the image failed the check; the device was not touched
-constexpr int kServerError = 14;     // the server could not be asked or answered with an error
-constexpr int kTransferFailed = 15;  // the transfer or the restart failed
+constexpr int kImageRefused = 15;    // the image failed the check; the device was not touched
+constexpr int kTransferFailed = 16;  // the transfer or the restart failed
 
 // An image file is a few tens of kilobytes; anything far larger is no image.
 constexpr std::streamoff kMaxImageFile = 4 << 20;
 
-// The maker's server as the settings file names it.
-std::unique_ptr<app::MakerServerClient> serverClient() {
-    std::string folder = app::appDataFolder();
-    app::ServerSettings settings =
-        folder.empty() ? app::ServerSettings{} : app::serverSettingsFrom(app::settingsFilePath(folder));
-    return std::make_unique<app::MakerServerClient>(settings);
+std::unique_ptr<app::MakerServerClient> serverClient(const GlobalOptions& options) {
+    return std::make_unique<app::MakerServerClient>(serverSettings(options));
 }
 
 // The two tests the main window makes before it opens the firmware window.
 int checkServer(util::ServerAccess& server) {
     if (!server.connected()) {
         std::cerr << util::texts::kNoInternet << "\n";
-        return kServerError;
+        return exitcode::ServerUnavailable;
     }
     if (!server.reachable()) {
         std::cerr << util::texts::kServerUnreachable << "\n";
-        return kServerError;
+        return exitcode::ServerUnavailable;
     }
     return exitcode::Ok;
 }
@@ -171,7 +166,7 @@ int installFromFile(const GlobalOptions& options, const FirmwareArgs& args) {
 }
 
 int listFirmware(const GlobalOptions& options) {
-    auto client = serverClient();
+    auto client = serverClient(options);
     auto server = client->access();
     if (int code = checkServer(server); code != exitcode::Ok) return code;
     DeviceSession session(options);
@@ -180,7 +175,7 @@ int listFirmware(const GlobalOptions& options) {
     auto list = mt::fetchFirmwareList(server.fetch, dev.DeviceVersion);
     if (!list.ok()) {
         std::cerr << terminalText(list.error) << "\n";
-        return kServerError;
+        return list.requestFailed ? exitcode::ServerUnavailable : exitcode::ServerRefused;
     }
     auto installed = mt::installedEntry(list.FirmwareList, dev.FirmwareVersion);
     if (options.json) {
@@ -217,17 +212,17 @@ int listFirmware(const GlobalOptions& options) {
     return exitcode::Ok;
 }
 
-int showChangeLog(int id) {
-    auto client = serverClient();
+int showChangeLog(const GlobalOptions& options, int id) {
+    auto client = serverClient(options);
     auto server = client->access();
     if (!server.connected()) {
         std::cerr << mt::texts::kNoConnection << "\n";
-        return kServerError;
+        return exitcode::ServerUnavailable;
     }
     auto reply = server.fetch(mt::changeLogPath(id));
     if (!reply.ok) {
         std::cerr << terminalText(reply.error) << "\n";
-        return kServerError;
+        return exitcode::ServerUnavailable;
     }
     std::cout << terminalText(reply.body);
     if (!reply.body.empty() && reply.body.back() != '\n') std::cout << "\n";
@@ -235,7 +230,7 @@ int showChangeLog(int id) {
 }
 
 int installFromServer(const GlobalOptions& options, int id) {
-    auto client = serverClient();
+    auto client = serverClient(options);
     auto server = client->access();
     if (int code = checkServer(server); code != exitcode::Ok) return code;
     DeviceSession session(options);
@@ -244,7 +239,7 @@ int installFromServer(const GlobalOptions& options, int id) {
     auto list = mt::fetchFirmwareList(server.fetch, dev.DeviceVersion);
     if (!list.ok()) {
         std::cerr << terminalText(list.error) << "\n";
-        return kServerError;
+        return list.requestFailed ? exitcode::ServerUnavailable : exitcode::ServerRefused;
     }
     const mt::TFirmware* entry = nullptr;
     for (const auto& e : list.FirmwareList)
@@ -260,7 +255,7 @@ int installFromServer(const GlobalOptions& options, int id) {
     auto download = mt::downloadFirmwareImage(server.fetch, id);
     if (!download.ok()) {
         session.prompter().message(download.error, util::Icon::Error);
-        return download.damaged ? kImageRefused : kServerError;
+        return download.damaged ? kImageRefused : download.requestFailed ? exitcode::ServerUnavailable : exitcode::ServerRefused;
     }
     return runTransfer(session, download.image, entry->FVersion);
 }
@@ -275,7 +270,7 @@ const CommandRegistration firmwareReg(80, [](CLI::App& app, GlobalOptions& optio
 
     auto* changelog = firmware->add_subcommand("changelog", "Versions-Info einer Firmware vom Server");
     changelog->add_option("ID", args->id, "Kennung der Firmware (siehe firmware list)")->required();
-    changelog->callback([args, &exit] { exit.value = showChangeLog(args->id); });
+    changelog->callback([args, &options, &exit] { exit.value = showChangeLog(options, args->id); });
 
     auto* install = firmware->add_subcommand("install", "Firmware-Version installieren (vom Server oder aus einer Datei)");
     auto* id = install->add_option("ID", args->id, "Kennung der Firmware auf dem Server (siehe firmware list)");

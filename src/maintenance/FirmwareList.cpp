@@ -96,6 +96,7 @@ FirmwareListResult fetchFirmwareList(const util::Fetch& fetch, int deviceVersion
     if (!reply.ok) {
         FirmwareListResult r;
         r.error = reply.error;
+        r.requestFailed = true;
         return r;
     }
     return parseFirmwareList(reply.body);
@@ -106,6 +107,7 @@ ImageDownload downloadFirmwareImage(const util::Fetch& fetch, int id) {
     auto reply = fetch(firmwareImagePath(id));
     if (!reply.ok) {
         d.error = reply.error;
+        d.requestFailed = true;
         return d;
     }
     if (auto word = imageReplyError(reply.body)) {

@@ -23,6 +23,7 @@ struct FirmwareListResult {
     // Empty when the reply was read; else the message to show (nothing of
     // the reply is then used).
     std::string error;
+    bool requestFailed = false;  // no reply at all (as opposed to a bad one)
     bool ok() const { return error.empty(); }
 };
 
@@ -54,7 +55,8 @@ FirmwareListResult fetchFirmwareList(const util::Fetch& fetch, int deviceVersion
 struct ImageDownload {
     HexImage image;
     std::string error;  // the message to show; empty when the image is good
-    bool damaged = false;  // the server sent an image, but it failed the check
+    bool damaged = false;        // the server sent an image, but it failed the check
+    bool requestFailed = false;  // no reply at all
     bool ok() const { return error.empty(); }
 };
 

@@ -136,8 +136,8 @@ TEST(FirmwareServer, ServerErrorsAndDamagedImagesNeverReachTheDevice) {
         {"db-error", 14, maintenance::texts::kDbError},
         {"not-found", 14, maintenance::texts::kNotFound},
         {"open-error", 14, maintenance::texts::kOpenError},
-        {"truncated-hex", 13, "Die Firmware-Datei ist fehlerhaft und wird nicht installiert."},
-        {"http500", 14, util::texts::kServerUnreachable},  // the reachability test fails first
+        {"truncated-hex", 15, "Die Firmware-Datei ist fehlerhaft und wird nicht installiert."},
+        {"http500", 13, util::texts::kServerUnreachable},  // the reachability test fails first
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(server.setFault(c.fault));
@@ -155,7 +155,7 @@ TEST(FirmwareServer, ServerErrorsAndDamagedImagesNeverReachTheDevice) {
 TEST(FirmwareServer, UnreachableServerIsSaidBeforeTheDeviceIsOpened) {
     DeviceAndServer s({"--firmware", "32"}, "http://127.0.0.1:9");  // the discard port: nobody listens
     auto r = s.cli({"firmware", "list"});
-    EXPECT_EQ(r.exitCode, 14);
+    EXPECT_EQ(r.exitCode, 13);
     EXPECT_NE(r.err.find(util::texts::kServerUnreachable), std::string::npos) << r.err;
 }
 

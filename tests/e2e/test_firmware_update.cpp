@@ -236,10 +236,10 @@ TEST(FirmwareCli, DamagedImageIsRefusedBeforeTheDeviceIsTouched) {
     std::string eeprom = sim.control("eeprom");
 
     auto r = runCli({"--port", sim.link(), "firmware", "install", "--file", damaged, "--version", "2.1", "--yes"});
-    EXPECT_EQ(r.exitCode, 13);
+    EXPECT_EQ(r.exitCode, 15);
     EXPECT_NE(r.err.find("Zeile 6: Die Prüfsumme stimmt nicht."), std::string::npos) << r.err;
     r = runCli({"--port", sim.link(), "firmware", "install", "--file", cut, "--version", "2.1", "--yes"});
-    EXPECT_EQ(r.exitCode, 13);
+    EXPECT_EQ(r.exitCode, 15);
     EXPECT_NE(r.err.find("Dateiende-Satz fehlt"), std::string::npos) << r.err;
     r = runCli({"--port", sim.link(), "firmware", "install", "--file", dir.file("none.hex"), "--version", "2.1"});
     EXPECT_EQ(r.exitCode, 12);
