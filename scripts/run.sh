@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the program and runs it. With no receiver attached (no USB serial
-# port), it starts the stand-in receiver and points the program at it. Without
-# a display it shows the device through the terminal front end instead.
+# port), it starts the stand-in receiver and, beside it, the maker-server
+# stand-in (update check, firmware list and images, profile exchange), and
+# points the program at both. Without a display it shows the device through
+# the terminal front end instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh >/dev/null
@@ -15,9 +17,14 @@ if [ ${#ports[@]} -eq 0 ]; then
   echo "Kein Empfänger angeschlossen: starte den Stand-in-Empfänger ($demo/ttyRIVO0)."
   coproc SIM { exec build/rivomatic-sim --link "$demo/ttyRIVO0" --state "$demo/state.json" \
       --control "$demo/control.sock" --name "Demo-Empfänger"; }
-  trap 'kill $SIM_PID 2>/dev/null || true' EXIT
   read -r ready <&"${SIM[0]}"
-  args=(--port "${ready#ready }")
+  # Its catalogue and the shared profiles stay in the demo folder between runs.
+  coproc MAKER { exec build/rivomatic-maker-server --listen 127.0.0.1:0 --data "$demo/maker-server"; }
+  trap 'kill $SIM_PID $MAKER_PID 2>/dev/null || true' EXIT
+  read -r maker_ready <&"${MAKER[0]}"
+  server_url=${maker_ready#ready }
+  echo "Stand-in des Hersteller-Servers: $server_url"
+  args=(--port "${ready#ready }" --server "$server_url")
 fi
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   if [ -n "$demo" ]; then
@@ -27,8 +34,8 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
     mkdir -p "$XDG_CONFIG_HOME/Brovi"
     ini="$XDG_CONFIG_HOME/Brovi/Rivomatic_USB.ini"
     [ -f "$ini" ] || printf '[Allgemein]\ncheckUpdates=True\n' >"$ini"
-    grep -v '^Ports=' "$ini" >"$ini.tmp" || true
-    printf 'Ports=%s\n' "${ready#ready }" >>"$ini.tmp"
+    grep -v -e '^Ports=' -e '^Server=' "$ini" >"$ini.tmp" || true
+    printf 'Ports=%s\nServer=%s\n' "${ready#ready }" "$server_url" >>"$ini.tmp"
     mv "$ini.tmp" "$ini"
   fi
   build/rivomatic

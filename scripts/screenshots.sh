@@ -13,3 +13,6 @@ ls -1 "$out"
 # The remote window's pages, the details editor per modulation and the dialogs.
 RIVO_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen build/tests/ui_test_remotescreens -silent
 ls -1 "$out" | grep -E '^(remote|details|repeat|confirm)_' | wc -l
+# The profile exchange dialogs, against the maker-server stand-in.
+RIVO_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen build/tests/ui_test_exchange -silent screens
+ls -1 "$out" | grep -E '^exchange_'

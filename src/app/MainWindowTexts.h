@@ -1,5 +1,7 @@
 #pragma once
 // The texts of the main window and program start, word for word.
+#include "util/Fetch.h"
+
 namespace rivo::app::texts {
 
 inline constexpr const char* kCaption = "Brovi Rivomatic - Konfigurations-Programm";
@@ -7,8 +9,8 @@ inline constexpr const char* kAlreadyRunning = "Die Anwendung läuft bereits!";
 inline constexpr const char* kComingSoon = "Coming soon...";
 inline constexpr const char* kNoIoPorts = "Das angeschlossene Gerät hat keine konfigurierbaren I/O-Ports.";
 inline constexpr const char* kNoModules = "An das angeschlossene Gerät unterstützt keine Zusatzmodule.";
-inline constexpr const char* kNoInternet = "Es besteht aktuell keine Verbindung zum Internet!";
-inline constexpr const char* kServerDown = "Der Server ist momentan nicht erreichbar!";
+using util::texts::kNoInternet;
+inline constexpr const char* kServerDown = util::texts::kServerUnreachable;
 inline constexpr const char* kAutoDetect = "Auto-Detect";
 inline constexpr const char* kLogExportFilter = "Text-Dateien (*.txt);;Alle Dateien (*)";
 

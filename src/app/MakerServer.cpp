@@ -108,6 +108,7 @@ HttpReply MakerServerClient::perform(const std::string& pathAndQuery, bool headO
         return reply;
     }
     busy_ = true;
+    if (activity_) activity_(true);
     CURL* h = curl_->easy;
     // Keep the cookie engine and the connection cache; reset the rest.
     Transfer t;
@@ -184,6 +185,7 @@ HttpReply MakerServerClient::perform(const std::string& pathAndQuery, bool headO
         reply.ok = true;
     }
     busy_ = false;
+    if (activity_) activity_(false);
     return reply;
 }
 

@@ -52,6 +52,9 @@ public:
     // window can keep painting; the request itself runs on the calling
     // thread.
     void setPump(std::function<void()> pump) { pump_ = std::move(pump); }
+    // Told when a request starts (true) and ends (false), e.g. for a busy
+    // cursor.
+    void setActivityHook(std::function<void(bool running)> hook) { activity_ = std::move(hook); }
 
     // The read time-out: the longest silence from the server before the
     // request is given up (also the limit for connecting).
@@ -93,6 +96,7 @@ private:
     ServerSettings settings_;
     std::function<void()> pump_;
     std::function<bool()> networkCheck_;
+    std::function<void(bool)> activity_;
     std::chrono::milliseconds readTimeout_{5000};
     std::chrono::milliseconds normalTimeout_{5000};
     std::chrono::milliseconds reachTimeout_{1000};

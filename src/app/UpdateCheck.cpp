@@ -38,7 +38,7 @@ void UpdateCheck::JetztnachUpdatessuchen1Click() {
         return;
     }
     if (!client_.IsHostReachable()) {
-        prompter_.message(texts::kServerUnreachable, util::Icon::Error);
+        prompter_.message(texts::kServerDown, util::Icon::Error);
         return;
     }
     auto newer = checkUpdate();

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "util/Fetch.h"
+#include "app/MainWindowTexts.h"
 #include "util/Prompter.h"
 
 namespace rivo::app {
@@ -17,8 +17,6 @@ inline constexpr int SoftwareVersion = 21;
 inline constexpr int SoftwareSubVersion = 0;
 
 namespace texts {
-using util::texts::kNoInternet;
-using util::texts::kServerUnreachable;
 inline constexpr const char* kUpToDate = "Sie haben bereits die aktuellste Version installiert!";
 inline constexpr const char* kUpdateAvailable =
     "Es ist eine neuere Version dieses Programms zum Download verfügbar.\rWollen Sie jetzt unsere "

@@ -18,6 +18,20 @@
 namespace rivo::cli {
 namespace {
 
+// The connection tests that come before every request but the upload (whose
+// own checks make them after the description's).
+int checkServer(app::MakerServerClient& client, util::Prompter& prompter) {
+    if (!client.IsConnectedToInternet()) {
+        prompter.message(remote::texts::kNoInternet, util::Icon::Error);
+        return exitcode::ServerUnavailable;
+    }
+    if (!client.IsHostReachable()) {
+        prompter.message(remote::texts::kServerUnreachable, util::Icon::Error);
+        return exitcode::ServerUnavailable;
+    }
+    return exitcode::Ok;
+}
+
 int updateCheck(const GlobalOptions& options) {
     TerminalPrompter prompter(options.yes, std::cin, std::cerr);
     app::MakerServerClient client(serverSettings(options));
@@ -28,14 +42,7 @@ int updateCheck(const GlobalOptions& options) {
         if (!options.json) std::cout << "Download-Seite: " << url << "\n";
         return true;
     });
-    if (!client.IsConnectedToInternet()) {
-        prompter.message(app::texts::kNoInternet, util::Icon::Error);
-        return exitcode::ServerUnavailable;
-    }
-    if (!client.IsHostReachable()) {
-        prompter.message(app::texts::kServerUnreachable, util::Icon::Error);
-        return exitcode::ServerUnavailable;
-    }
+    if (int code = checkServer(client, prompter); code != exitcode::Ok) return code;
     auto newer = check.checkUpdate();
     if (!newer) return exitcode::ServerUnavailable;
     if (options.json) {
@@ -48,19 +55,6 @@ int updateCheck(const GlobalOptions& options) {
     }
     if (prompter.ask(app::texts::kUpdateAvailable, util::Buttons::YesNo, util::Icon::Question) == util::Button::Yes)
         check.Update1Click();
-    return exitcode::Ok;
-}
-
-// The connection tests that come before the remote window's server dialogs.
-int checkServer(app::MakerServerClient& client, util::Prompter& prompter) {
-    if (!client.IsConnectedToInternet()) {
-        prompter.message(remote::texts::kNoInternet, util::Icon::Error);
-        return exitcode::ServerUnavailable;
-    }
-    if (!client.IsHostReachable()) {
-        prompter.message(remote::texts::kServerUnreachable, util::Icon::Error);
-        return exitcode::ServerUnavailable;
-    }
     return exitcode::Ok;
 }
 

@@ -24,3 +24,8 @@ inline constexpr const char* kProfileRefused =
     "Das heruntergeladene Profil ist fehlerhaft und wurde nicht übernommen.";
 
 }  // namespace rivo::remote::texts
+
+namespace rivo::remote::exchange_help {
+inline constexpr int kUploadTopic = 60501050;
+inline constexpr int kDownloadTopic = 60501040;
+}  // namespace rivo::remote::exchange_help

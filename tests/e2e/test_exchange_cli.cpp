@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CliRunner.h"
+#include "ExchangeFixtures.h"
 #include "MakerServerProcess.h"
 #include "ProfileStore.h"
 #include "SimProcess.h"
@@ -20,25 +21,7 @@ using rivo::test::TempDir;
 
 namespace {
 
-TProtocol necLike(std::uint8_t seed) {
-    TProtocol p;
-    p.Coding = 3;
-    p.Modulation = 1;
-    p.Bits = 32;
-    p.Header = {213, 106};
-    p.Separator = 0;
-    p.ToggleBit = 0;
-    p.preDataBits = 16;
-    p.CodeCount = 1;
-    p.EPS = 0;
-    p.Zero = {13, seed};
-    p.One = {13, 40};
-    p.Mask = {0xff, 0xff, 0, 0, 0, 0};
-    p.System = {0x04, 0xfb, 0, 0, 0, 0};
-    p.Mode = 1;
-    p.Pause = 50;
-    return p;
-}
+using rivo::test::necLikeProtocol;
 
 class ExchangeCli : public ::testing::Test {
 protected:
@@ -76,7 +59,7 @@ protected:
 }  // namespace
 
 TEST_F(ExchangeCli, UploadAnswersOkSameAndError) {
-    loadIntoDevice("Wohnzimmer", necLike(13));
+    loadIntoDevice("Wohnzimmer", necLikeProtocol(13));
     auto r = cli({"exchange", "upload", "--description", "Philips & Co 100%", "--device", "TV"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find(remote::texts::kUploadOk), std::string::npos) << r.err;
@@ -110,7 +93,7 @@ TEST_F(ExchangeCli, UploadAnswersOkSameAndError) {
 }
 
 TEST_F(ExchangeCli, RawProfileIsNotUploaded) {
-    TProtocol raw = necLike(13);
+    TProtocol raw = necLikeProtocol(13);
     raw.Modulation = analysis::RAW;
     loadIntoDevice("Roh", raw);
     auto r = cli({"exchange", "upload", "--description", "Roh-Fernbedienung"});
@@ -120,9 +103,11 @@ TEST_F(ExchangeCli, RawProfileIsNotUploaded) {
 }
 
 TEST_F(ExchangeCli, SearchAndDownloadIntoTheDevice) {
-    loadIntoDevice("Wohnzimmer", necLike(13));
+    TProtocol wohnzimmer = necLikeProtocol(13);
+    wohnzimmer.Pause = 50;  // firmware 2.1 uploads the fixed pause 36 instead
+    loadIntoDevice("Wohnzimmer", wohnzimmer);
     ASSERT_EQ(cli({"exchange", "upload", "--description", "Yamaha RAV 123", "--code", "0815"}).exitCode, 0);
-    loadIntoDevice("Küche", necLike(14));
+    loadIntoDevice("Küche", necLikeProtocol(14));
     ASSERT_EQ(cli({"exchange", "upload", "--description", "Sony RM-ED 009"}).exitCode, 0);
 
     auto found = search("yamaha");
@@ -141,8 +126,7 @@ TEST_F(ExchangeCli, SearchAndDownloadIntoTheDevice) {
     ASSERT_EQ(cli({"profile", "save", file}).exitCode, 0);
     auto loaded = remote::loadProfileFile(file, TProtocol{}, 33);
     ASSERT_TRUE(loaded.ok) << loaded.error;
-    TProtocol expected = necLike(13);
-    expected.Pause = 36;  // firmware 2.1 uploads the fixed pause
+    TProtocol expected = necLikeProtocol(13);
     EXPECT_EQ(loaded.protocol.Zero.Space, 13);
     EXPECT_EQ(loaded.protocol.Pause, expected.Pause);
     EXPECT_EQ(loaded.protocol.Mask, expected.Mask);
@@ -151,7 +135,7 @@ TEST_F(ExchangeCli, SearchAndDownloadIntoTheDevice) {
 }
 
 TEST_F(ExchangeCli, BrokenProfileReplyChangesNothing) {
-    loadIntoDevice("Wohnzimmer", necLike(13));
+    loadIntoDevice("Wohnzimmer", necLikeProtocol(13));
     // A row the stand-in's own upload checks would refuse, put straight into
     // its database: 300 does not fit into a byte.
     {

@@ -79,7 +79,7 @@ TEST(UpdateCheck, OfflineAndUnreachable) {
     down.check().checkForUpdate();
     EXPECT_TRUE(down.prompter.entries().empty());
     down.check().JetztnachUpdatessuchen1Click();
-    EXPECT_EQ(down.prompter.texts(), std::vector<std::string>{texts::kServerUnreachable});
+    EXPECT_EQ(down.prompter.texts(), std::vector<std::string>{texts::kServerDown});
 }
 
 TEST(UpdateCheck, FailedVersionQueryShowsTheClientsError) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "RemoteUiSupport.h"
+#include "ScreenSupport.h"
 #include "SimDevice.h"
 #include "remote/TeachLog.h"
 #include "remote/ui/TF_ConfirmStandardMask.h"
@@ -18,28 +19,9 @@
 #include "util/ui/EventLoopWaiter.h"
 
 using namespace rivo;
+using rivo::test::shoot;
 
 namespace {
-
-// Names of the visible single-line texts narrower than they need.
-QStringList clipped(QWidget* window) {
-    QStringList out;
-    for (QWidget* w : window->findChildren<QWidget*>()) {
-        if (!w->isVisible()) continue;
-        auto* label = qobject_cast<QLabel*>(w);
-        const bool text = (label && !label->wordWrap() && !label->text().isEmpty()) ||
-                          (qobject_cast<QAbstractButton*>(w) && !qobject_cast<QAbstractButton*>(w)->text().isEmpty());
-        if (text && w->width() < w->minimumSizeHint().width()) out << w->objectName();
-    }
-    return out;
-}
-
-void shoot(QWidget* window, const QString& name) {
-    QApplication::processEvents();
-    const QString dir = qEnvironmentVariable("RIVO_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) window->grab().save(dir + "/" + name + ".png");
-    QVERIFY2(clipped(window).isEmpty(), qPrintable(name + ": " + clipped(window).join(", ")));
-}
 
 void showSub(QWidget* window, int n, bool result, bool running) {
     auto find = [&](const QString& pattern) { return window->findChild<QWidget*>(pattern.arg(n)); };

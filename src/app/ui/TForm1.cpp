@@ -304,6 +304,11 @@ void TForm1::oggleBitRechner1Click() { prompter_->message(app::texts::kComingSoo
 
 void TForm1::Inhalt1Click() { showHelp(app::texts::kTopicContents); }
 
+void TForm1::setUpdateMenu(std::function<void()> checkNow, std::function<void()> openDownloadPage) {
+    connect(ui_->JetztnachUpdatessuchen1, &QAction::triggered, this, [checkNow] { checkNow(); });
+    connect(ui_->Update1, &QAction::triggered, this, [openDownloadPage] { openDownloadPage(); });
+}
+
 void TForm1::BeimStartnachUpdatessuchen1Click() {
     // QAction toggles its own check mark; the settings take it on saving.
 }

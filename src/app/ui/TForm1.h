@@ -51,6 +51,8 @@ public:
     // The quiet update check at start, when "beim Start nach Updates suchen"
     // is checked.
     void setStartupUpdateCheck(std::function<void()> check) { startupUpdateCheck_ = std::move(check); }
+    // "Jetzt nach Updates suchen" and "Download-WebSeite aufrufen".
+    void setUpdateMenu(std::function<void()> checkNow, std::function<void()> openDownloadPage);
     // Where "Logfile exportieren" copies to; empty = cancelled. By default a
     // save dialog.
     void setExportFileChooser(std::function<QString()> choose) { chooseExportFile_ = std::move(choose); }

@@ -1,9 +1,13 @@
 // The desktop configuration program.
 #include <QApplication>
+#include <QDesktopServices>
 #include <QScreen>
+#include <QUrl>
 
 #include "app/AppPaths.h"
 #include "app/MainWindowTexts.h"
+#include "app/UpdateCheck.h"
+#include "app/ui/ServerSession.h"
 #include "app/ui/SingleInstance.h"
 #include "app/ui/TerminationSignals.h"
 #include "app/ui/TForm1.h"
@@ -23,8 +27,15 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    rivo::ui::ServerSession server;
     rivo::ui::TForm1 window;
+    rivo::app::UpdateCheck updates(server.client(), window.prompter(), [](const std::string& url) {
+        return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+    });
+    window.setStartupUpdateCheck([&updates] { updates.checkForUpdate(); });
+    window.setUpdateMenu([&updates] { updates.JetztnachUpdatessuchen1Click(); }, [&updates] { updates.Update1Click(); });
     rivo::ui::RemoteWindowLauncher remoteWindow(window);
+    remoteWindow.setServerAccess(server.access());
     window.setFunctionWindow(rivo::device::FunctionButton::Bt_Remote, [&remoteWindow] { remoteWindow.open(); });
     rivo::ui::TerminationSignals signals_([&window] { window.close(); });
     if (QScreen* screen = QApplication::primaryScreen())

@@ -45,6 +45,7 @@ void RemoteWindowLauncher::open() {
     log.onWritten = [&mainLog] { mainLog.markWritten(); };
     TF_Remote window(state_, main_.device(), main_.prompter(), main_.waiter(), log, &main_);
     window.setHelpOpener([this](int topic) { main_.showHelp(topic); });
+    if (server_) window.setServerAccess(*server_);
     window.exec();
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "analysis/AnalysisState.h"
+#include "util/Fetch.h"
 
 namespace rivo::ui {
 
@@ -26,6 +27,8 @@ public:
     // Reads the definitions if that has not happened yet; false when the
     // window must not open.
     bool readDefinitions();
+    // The maker's server for the profile exchange.
+    void setServerAccess(util::ServerAccess server) { server_ = std::move(server); }
     void open();
 
 private:
@@ -34,6 +37,7 @@ private:
     bool definitionsRead_ = false;
     std::function<QString()> chooseDefinitions_;
     std::function<std::optional<std::string>()> findDefinitions_;
+    std::optional<util::ServerAccess> server_;
 };
 
 }  // namespace rivo::ui

@@ -7,14 +7,17 @@
 #include <QMouseEvent>
 
 #include "remote/ConfirmDialogs.h"
+#include "remote/ExchangeTexts.h"
 #include "remote/ProfileFile.h"
 #include "remote/ProfileName.h"
 #include "remote/ProfileStorage.h"
 #include "remote/RemoteHelpTexts.h"
 #include "remote/ui/TF_ConfirmStandardMask.h"
+#include "remote/ui/TF_DownloadRemote.h"
 #include "remote/ui/TF_ProtocolDetails.h"
 #include "remote/ui/TF_RepeatSettings.h"
 #include "remote/ui/TTF_ConfirmRawMode.h"
+#include "remote/ui/TF_UploadRemote.h"
 #include "ui_TF_Remote.h"
 #include "util/ui/TickTimer.h"
 
@@ -60,7 +63,7 @@ TF_Remote::TF_Remote(analysis::AnalysisState& state, device::Device& device, uti
     }
     ui_->Ed_Name->installEventFilter(this);
     ui_->Ed_Profilname->installEventFilter(this);
-    // The exchange with the maker's server is not part of this program yet.
+    // Without a server to talk to the exchange buttons stay off.
     ui_->Bt_download->setEnabled(false);
     ui_->Bt_upload->setEnabled(false);
 
@@ -92,6 +95,8 @@ void TF_Remote::connectButtons() {
     on(ui_->Bt_speichern, [this] { Bt_speichernClick(); });
     on(ui_->Bt_Details, [this] { Bt_DetailsClick(); });
     on(ui_->Bt_RepeatSettings, [this] { Bt_RepeatSettingsClick(); });
+    on(ui_->Bt_download, [this] { Bt_downloadClick(); });
+    on(ui_->Bt_upload, [this] { Bt_uploadClick(); });
     on(ui_->Bt_Weiter1, [this] { Bt_Weiter1Click(); });
     on(ui_->Bt_Cancel1, [this] { engine_.cancelName(); });
     on(ui_->Bt_Start2, [this] {
@@ -245,6 +250,55 @@ void TF_Remote::Bt_RepeatSettingsClick() {
 void TF_Remote::message(const std::string& text, util::Icon icon) { prompter_.message(text, icon); }
 
 // ---- save sequence ----
+
+void TF_Remote::setServerAccess(util::ServerAccess server) {
+    server_ = std::move(server);
+    ui_->Bt_download->setEnabled(true);
+    ui_->Bt_upload->setEnabled(true);
+}
+
+void TF_Remote::Bt_downloadClick() {
+    if (!server_) return;
+    if (!server_->connected()) {
+        message(remote::texts::kNoInternet, util::Icon::Error);
+        return;
+    }
+    if (!server_->reachable()) {
+        message(remote::texts::kServerUnreachable, util::Icon::Error);
+        return;
+    }
+    std::optional<remote::ProfileReply> profile;
+    if (downloadChooser_) {
+        profile = downloadChooser_();
+    } else {
+        TF_DownloadRemote dialog(*server_, prompter_, s_.CurrentProtocol, this);
+        dialog.setHelpOpener(openHelp_);
+        if (dialog.exec() == QDialog::Accepted) profile = dialog.downloaded();
+    }
+    if (!profile) return;
+    // As "Fertigstellen" after a teach-in: the name goes through the wizard's
+    // name field, the profile into the device.
+    s_.CurrentProtocol = profile->protocol;
+    ui_->Ed_Name->setText(q(profile->name));
+    startSave(profile->name);
+    profileUnsaved_ = true;
+}
+
+void TF_Remote::Bt_uploadClick() {
+    if (!server_) return;
+    if (s_.CurrentProtocol.Modulation == analysis::RAW) {
+        message(remote::texts::kRawNotUploadable, util::Icon::Warning);
+        return;
+    }
+    if (uploadDialog_) {
+        uploadDialog_();
+        return;
+    }
+    TF_UploadRemote dialog(*server_, prompter_, ui_->Lb_Name->text().toStdString(), s_.CurrentProtocol,
+                           static_cast<std::uint8_t>(device_.FirmwareVersion), this);
+    dialog.setHelpOpener(openHelp_);
+    dialog.exec();
+}
 
 void TF_Remote::startSave(const std::string& name) {
     save_ = std::make_unique<remote::SaveSequence>(access(), s_.CurrentProtocol);

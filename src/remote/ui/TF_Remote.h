@@ -14,9 +14,11 @@
 #include "analysis/AnalysisState.h"
 #include "device/Device.h"
 #include "remote/CaptureLink.h"
+#include "remote/ProfileExchange.h"
 #include "remote/SaveSequence.h"
 #include "remote/TeachIn.h"
 #include "remote/TeachLog.h"
+#include "util/Fetch.h"
 #include "util/Prompter.h"
 
 namespace Ui {
@@ -39,6 +41,15 @@ public:
 
     void setFileChooser(FileChooser choose) { chooseFile_ = std::move(choose); }
     void setHelpOpener(std::function<void(int)> open) { openHelp_ = std::move(open); }
+    // The maker's server for "Online suchen" and "Profil hochladen"; both
+    // stay disabled without it.
+    void setServerAccess(util::ServerAccess server);
+    // The two exchange dialogs; by default TF_DownloadRemote and
+    // TF_UploadRemote run modally. The download chooser gives the profile
+    // to take over, or nothing when cancelled.
+    using DownloadChooser = std::function<std::optional<remote::ProfileReply>()>;
+    void setDownloadChooser(DownloadChooser c) { downloadChooser_ = std::move(c); }
+    void setUploadDialog(std::function<void()> d) { uploadDialog_ = std::move(d); }
     // The two teach-in dialogs; by default TTF_ConfirmRawMode and
     // TF_ConfirmStandardMask.
     void setRawModeChooser(std::function<util::Button()> c) { rawModeChooser_ = std::move(c); }
@@ -58,6 +69,8 @@ public:
     void Bt_ladenClick();
     void Bt_DetailsClick();
     void Bt_RepeatSettingsClick();
+    void Bt_downloadClick();
+    void Bt_uploadClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -100,6 +113,9 @@ private:
     std::function<void(int)> openHelp_;
     std::function<util::Button()> rawModeChooser_;
     std::function<util::Button()> standardMaskChooser_;
+    std::optional<util::ServerAccess> server_;
+    DownloadChooser downloadChooser_;
+    std::function<void()> uploadDialog_;
 };
 
 }  // namespace rivo::ui
