@@ -11,6 +11,7 @@
 #include "app/ui/SingleInstance.h"
 #include "app/ui/TerminationSignals.h"
 #include "app/ui/TForm1.h"
+#include "maintenance/ui/TF_Firmware.h"
 #include "remote/ui/RemoteWindowLauncher.h"
 #include "util/ui/MessageBoxPrompter.h"
 
@@ -37,6 +38,19 @@ int main(int argc, char** argv) {
     rivo::ui::RemoteWindowLauncher remoteWindow(window);
     remoteWindow.setServerAccess(server.access());
     window.setFunctionWindow(rivo::device::FunctionButton::Bt_Remote, [&remoteWindow] { remoteWindow.open(); });
+    rivo::ui::TF_Firmware firmwareWindow(window.device(), window.prompter(), server.access(), rivo::app::SoftwareVersion,
+                                         server.client().settings().url, &window);
+    firmwareWindow.setTransferRunning([&window](bool running) { window.pauseStatusPolling(running); });
+    window.setFunctionWindow(rivo::device::FunctionButton::Bt_Firmware, [&] {
+        auto access = server.access();
+        if (!access.connected()) return window.prompter().message(rivo::util::texts::kNoInternet, rivo::util::Icon::Warning);
+        if (!access.reachable())
+            return window.prompter().message(rivo::util::texts::kServerUnreachable, rivo::util::Icon::Warning);
+        if (firmwareWindow.run() == QDialog::Accepted && !window.device().DeviceFound) {
+            window.waiter().waitMs(1500);
+            window.device().startupSequence(window.prompter());
+        }
+    });
     rivo::ui::TerminationSignals signals_([&window] { window.close(); });
     if (QScreen* screen = QApplication::primaryScreen())
         window.move(screen->availableGeometry().center() - window.rect().center());
