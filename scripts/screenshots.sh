@@ -16,3 +16,6 @@ ls -1 "$out" | grep -E '^(remote|details|repeat|confirm)_' | wc -l
 # The profile exchange dialogs, against the maker-server stand-in.
 RIVO_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen build/tests/ui_test_exchange -silent screens
 ls -1 "$out" | grep -E '^exchange_'
+# The firmware window: list, progress panel, empty list (both stand-ins).
+RIVO_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen build/tests/ui_test_firmware -silent screens
+ls -1 "$out" | grep -E '^firmware_'
