@@ -165,18 +165,33 @@ int installFromFile(const GlobalOptions& options, const FirmwareArgs& args) {
     return runTransfer(session, parsed.image, *version);
 }
 
-int listFirmware(const GlobalOptions& options) {
-    auto client = serverClient(options);
-    auto server = client->access();
-    if (int code = checkServer(server); code != exitcode::Ok) return code;
-    DeviceSession session(options);
+// The server's list for the connected device: the connection tests first,
+// then the device, then the request.
+struct DeviceListing {
+    std::unique_ptr<app::MakerServerClient> client;
+    util::ServerAccess server;
+    mt::FirmwareListResult list;
+};
+
+int listForDevice(const GlobalOptions& options, DeviceSession& session, DeviceListing& out) {
+    out.client = serverClient(options);
+    out.server = out.client->access();
+    if (int code = checkServer(out.server); code != exitcode::Ok) return code;
     if (int code = openForFirmware(session, options); code != exitcode::Ok) return code;
-    device::Device& dev = session.device();
-    auto list = mt::fetchFirmwareList(server.fetch, dev.DeviceVersion);
-    if (!list.ok()) {
-        std::cerr << terminalText(list.error) << "\n";
-        return list.requestFailed ? exitcode::ServerUnavailable : exitcode::ServerRefused;
+    out.list = mt::fetchFirmwareList(out.server.fetch, session.device().DeviceVersion);
+    if (!out.list.ok()) {
+        std::cerr << terminalText(out.list.error) << "\n";
+        return out.list.requestFailed ? exitcode::ServerUnavailable : exitcode::ServerRefused;
     }
+    return exitcode::Ok;
+}
+
+int listFirmware(const GlobalOptions& options) {
+    DeviceSession session(options);
+    DeviceListing listing;
+    if (int code = listForDevice(options, session, listing); code != exitcode::Ok) return code;
+    device::Device& dev = session.device();
+    const auto& list = listing.list;
     auto installed = mt::installedEntry(list.FirmwareList, dev.FirmwareVersion);
     if (options.json) {
         nlohmann::ordered_json entries = nlohmann::ordered_json::array();
@@ -230,17 +245,12 @@ int showChangeLog(const GlobalOptions& options, int id) {
 }
 
 int installFromServer(const GlobalOptions& options, int id) {
-    auto client = serverClient(options);
-    auto server = client->access();
-    if (int code = checkServer(server); code != exitcode::Ok) return code;
     DeviceSession session(options);
-    if (int code = openForFirmware(session, options); code != exitcode::Ok) return code;
+    DeviceListing listing;
+    if (int code = listForDevice(options, session, listing); code != exitcode::Ok) return code;
     device::Device& dev = session.device();
-    auto list = mt::fetchFirmwareList(server.fetch, dev.DeviceVersion);
-    if (!list.ok()) {
-        std::cerr << terminalText(list.error) << "\n";
-        return list.requestFailed ? exitcode::ServerUnavailable : exitcode::ServerRefused;
-    }
+    const auto& list = listing.list;
+    auto& server = listing.server;
     const mt::TFirmware* entry = nullptr;
     for (const auto& e : list.FirmwareList)
         if (e.id == id) entry = &e;
@@ -249,7 +259,7 @@ int installFromServer(const GlobalOptions& options, int id) {
         return exitcode::Usage;
     }
     if (!mt::confirmInstall({entry->FVersion, entry->SVersion}, dev, session.prompter(), app::SoftwareVersion,
-                            client->settings().url))
+                            listing.client->settings().url))
         return kCancelled;
     if (!mt::confirmPowerButton(dev, session.prompter())) return kCancelled;
     auto download = mt::downloadFirmwareImage(server.fetch, id);

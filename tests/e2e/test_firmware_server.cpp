@@ -30,22 +30,14 @@ struct DeviceAndServer {
     ScopedSettings settings;
 };
 
-std::vector<std::uint8_t> simFlash(const SimProcess& sim) {
-    std::string hex = sim.control("flash");
-    std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        out.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return out;
-}
-
 // The application area as the catalogue's image for `id` fills it.
-std::vector<std::uint8_t> catalogueFlash(const MakerServerProcess& server, int id) {
+std::vector<unsigned char> catalogueFlash(const MakerServerProcess& server, int id) {
     std::ifstream in(server.catalogue() + "/" + std::to_string(id) + ".hex", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     auto parsed = maintenance::parseHexImage(text.str());
     EXPECT_TRUE(parsed.ok()) << parsed.error;
-    std::vector<std::uint8_t> flash(maintenance::kApplicationEnd - maintenance::kApplicationStart, 0xFF);
+    std::vector<unsigned char> flash(maintenance::kApplicationEnd - maintenance::kApplicationStart, 0xFF);
     for (const auto& chunk : parsed.image.chunks)
         for (std::size_t i = 0; i < chunk.data.size(); ++i)
             if (maintenance::inApplicationArea(chunk.address + i))

@@ -40,19 +40,11 @@ Memory imageFor(std::uint8_t version, std::uint8_t seed) {
 }
 
 // What the stand-in's application area must hold after installing `m`.
-std::vector<std::uint8_t> expectedFlash(const Memory& m) {
-    std::vector<std::uint8_t> flash(kAppEnd - kAppStart, 0xFF);
+std::vector<unsigned char> expectedFlash(const Memory& m) {
+    std::vector<unsigned char> flash(kAppEnd - kAppStart, 0xFF);
     for (auto [a, v] : m)
         if (a >= kAppStart && a < kAppEnd) flash[a - kAppStart] = v;
     return flash;
-}
-
-std::vector<std::uint8_t> simFlash(const SimProcess& sim) {
-    std::string hex = sim.control("flash");
-    std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        out.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return out;
 }
 
 nlohmann::json simState(const SimProcess& sim) { return nlohmann::json::parse(sim.control("state")); }
