@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev libcurl4-openssl-dev
   qt6-base-dev
-  libsqlite3-dev libcpp-httplib-dev openssl
+  libsqlite3-dev libcpp-httplib-dev openssl ca-certificates
   lirc desktop-file-utils
   tzdata
 )

@@ -19,10 +19,15 @@ if [ ${#ports[@]} -eq 0 ]; then
       --control "$demo/control.sock" --name "Demo-Empfänger"; }
   read -r ready <&"${SIM[0]}"
   # Its catalogue and the shared profiles stay in the demo folder between runs.
-  coproc MAKER { exec build/rivomatic-maker-server --listen 127.0.0.1:0 --data "$demo/maker-server"; }
+  # (bash runs one coprocess at a time: this one reports through a file.)
+  build/rivomatic-maker-server --listen 127.0.0.1:0 --data "$demo/maker-server" >"$demo/maker-server.out" &
+  MAKER_PID=$!
   trap 'kill $SIM_PID $MAKER_PID 2>/dev/null || true' EXIT
-  read -r maker_ready <&"${MAKER[0]}"
-  server_url=${maker_ready#ready }
+  for _ in $(seq 100); do
+    grep -q '^ready ' "$demo/maker-server.out" && break
+    sleep 0.1
+  done
+  server_url=$(sed -n 's/^ready //p' "$demo/maker-server.out")
   echo "Stand-in des Hersteller-Servers: $server_url"
   args=(--port "${ready#ready }" --server "$server_url")
 fi

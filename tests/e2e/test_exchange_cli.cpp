@@ -169,6 +169,14 @@ TEST_F(ExchangeCli, ServerTroubleIsReportedWithItsOwnExitCode) {
     EXPECT_EQ(r.exitCode, 13);
     ASSERT_TRUE(server.control("reset=1"));
 
+    // A server that answers only after the reachability test's second has
+    // passed counts as unreachable.
+    ASSERT_TRUE(server.setFault("slow"));
+    r = cli({"exchange", "search"}, false);
+    EXPECT_EQ(r.exitCode, 13);
+    EXPECT_NE(r.err.find("Der Server ist momentan nicht erreichbar!"), std::string::npos) << r.err;
+    ASSERT_TRUE(server.control("reset=1"));
+
     r = cli({"update-check"}, false);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("Sie haben bereits die aktuellste Version installiert!"), std::string::npos) << r.out;

@@ -1,6 +1,7 @@
 // The profile exchange dialogs and the remote window's two server buttons,
 // against the maker-server stand-in (and the stand-in receiver for the
 // download into the device).
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,7 +17,9 @@
 #include "ScreenSupport.h"
 #include "ScriptedPrompter.h"
 #include "SimDevice.h"
+#include "app/UpdateCheck.h"
 #include "app/ui/ServerSession.h"
+#include "app/ui/TForm1.h"
 #include "remote/ExchangeTexts.h"
 #include "remote/ProfileExchange.h"
 #include "remote/SaveSequence.h"
@@ -71,6 +74,7 @@ private slots:
     void remoteWindowButtonsFollowTheirRules();
     void downloadFromTheRemoteWindowReachesTheDevice();
     void windowsKeepPaintingDuringARequest();
+    void updateMenuOfTheMainWindow();
     void screens();
 };
 
@@ -255,6 +259,34 @@ void ExchangeUiTest::windowsKeepPaintingDuringARequest() {
     QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
     QVERIFY(busyCursorSeen);
     QVERIFY(!QApplication::overrideCursor());
+}
+
+void ExchangeUiTest::updateMenuOfTheMainWindow() {
+    MakerServerProcess server;
+    ui::ServerSession session(at(server.url()));
+    ScriptedPrompter prompter;
+    ui::TForm1 window(&prompter);
+    // Without an update check to run the two items stay off.
+    QVERIFY(!window.findChild<QAction*>("JetztnachUpdatessuchen1")->isEnabled());
+    QVERIFY(!window.findChild<QAction*>("Update1")->isEnabled());
+    std::vector<std::string> opened;
+    app::UpdateCheck updates(session.client(), prompter, [&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    window.setUpdateMenu([&] { updates.JetztnachUpdatessuchen1Click(); }, [&] { updates.Update1Click(); });
+    window.findChild<QAction*>("JetztnachUpdatessuchen1")->trigger();
+    QCOMPARE(prompter.texts(), std::vector<std::string>{app::texts::kUpToDate});
+    QVERIFY(opened.empty());
+    window.findChild<QAction*>("Update1")->trigger();
+    QCOMPARE(opened, std::vector<std::string>{server.url() +
+                                              "/Velkaro/index.php?section=download&product=2&version=99&bereich=3"});
+    QVERIFY(server.control("latest=22"));
+    prompter.clear();
+    prompter.script({util::Button::Yes});
+    window.findChild<QAction*>("JetztnachUpdatessuchen1")->trigger();
+    QCOMPARE(prompter.texts(), std::vector<std::string>{app::texts::kUpdateAvailable});
+    QCOMPARE(opened.size(), std::size_t(2));
 }
 
 void ExchangeUiTest::screens() {

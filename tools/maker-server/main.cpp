@@ -91,6 +91,9 @@ int main(int argc, char** argv) {
     } else {
         server = std::make_unique<httplib::Server>();
     }
+    // Headers and body go out in separate writes; without this each reply
+    // on a kept-alive connection waits for the client's delayed ACK.
+    server->set_tcp_nodelay(true);
     server->Get(".*", [&core](const httplib::Request& req, httplib::Response& res) {
         rivo::maker::Response r = core.handle(requestOf(req));
         if (r.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(r.delayMs));

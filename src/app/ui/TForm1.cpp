@@ -307,6 +307,8 @@ void TForm1::Inhalt1Click() { showHelp(app::texts::kTopicContents); }
 void TForm1::setUpdateMenu(std::function<void()> checkNow, std::function<void()> openDownloadPage) {
     connect(ui_->JetztnachUpdatessuchen1, &QAction::triggered, this, [checkNow] { checkNow(); });
     connect(ui_->Update1, &QAction::triggered, this, [openDownloadPage] { openDownloadPage(); });
+    ui_->JetztnachUpdatessuchen1->setEnabled(true);
+    ui_->Update1->setEnabled(true);
 }
 
 void TForm1::BeimStartnachUpdatessuchen1Click() {
