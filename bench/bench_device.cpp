@@ -22,6 +22,7 @@
 
 #include "SimProcess.h"
 #include "device/Device.h"
+#include "maintenance/ConfigTransfer.h"
 #include "util/Prompter.h"
 
 namespace {
@@ -92,6 +93,54 @@ void BM_ConnectionStart(benchmark::State& state, const WireSpeedSim* sim) {
     state.counters["floor_ms"] = connectionFloorMs(kName.size());
 }
 
+// Backup: per block the flush before "EB", then the 250 ms the device is
+// given before its reply is read. The request and the 32-byte reply travel
+// during that pause, so their bytes add nothing to the floor.
+double backupFloorMs() {
+    return rivo::maintenance::kConfigBlocks * (kFlushMs + rivo::maintenance::kBlockReadPauseMs);
+}
+
+// Restore: per block 38 bytes out ("EC", number, token, data), "OK" back,
+// then the 200 ms pause; no flush.
+double restoreFloorMs() {
+    return rivo::maintenance::kConfigBlocks * ((38 + 2) * kByteMs + rivo::maintenance::kBlockWritePauseMs);
+}
+
+// A connected device whose pauses really wait, as they are part of the task.
+struct TimedDevice {
+    explicit TimedDevice(const WireSpeedSim* sim) : device(rivo::util::systemTimeOfDay(), rivo::util::sleepWaiter()) {
+        device.portCandidates = [sim] { return std::vector<std::string>{sim->link()}; };
+        device.startDevice(prompter);
+    }
+    ~TimedDevice() {
+        if (device.connected()) device.closeByWindow();
+    }
+    rivo::device::Device device;
+    rivo::util::DefaultAnswerPrompter prompter;
+};
+
+void BM_Backup(benchmark::State& state, const WireSpeedSim* sim) {
+    TimedDevice d(sim);
+    if (!d.device.DeviceFound) return state.SkipWithError("no device");
+    std::string file = sim->dir() + "/bench.cfg";
+    for (auto _ : state) {
+        auto t = rivo::maintenance::ConfigTransfer::backup(d.device, file);
+        if (!rivo::maintenance::runToEnd(t, d.device.waiter(), d.prompter)) state.SkipWithError("backup failed");
+    }
+    state.counters["floor_ms"] = backupFloorMs();
+}
+
+void BM_Restore(benchmark::State& state, const WireSpeedSim* sim) {
+    TimedDevice d(sim);
+    if (!d.device.DeviceFound) return state.SkipWithError("no device");
+    auto image = rivo::device::Device::freshConfiguration(d.device.DeviceVersion, d.device.FirmwareVersion);
+    for (auto _ : state) {
+        auto t = rivo::maintenance::ConfigTransfer::restore(d.device, image);
+        if (!rivo::maintenance::runToEnd(t, d.device.waiter(), d.prompter)) state.SkipWithError("restore failed");
+    }
+    state.counters["floor_ms"] = restoreFloorMs();
+}
+
 // Adds the ratio to the floor to every result.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -147,6 +196,13 @@ int main(int argc, char** argv) {
         ->Repetitions(5)
         ->ComputeStatistics("min", minimum)
         ->ReportAggregatesOnly(true);
+    for (auto* task : {&BM_Backup, &BM_Restore})
+        benchmark::RegisterBenchmark(task == &BM_Backup ? "Backup" : "Restore", task, &sim)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(3)
+            ->ComputeStatistics("min", minimum)
+            ->ReportAggregatesOnly(true);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

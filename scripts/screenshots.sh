@@ -19,3 +19,7 @@ ls -1 "$out" | grep -E '^exchange_'
 # The firmware window: list, progress panel, empty list (both stand-ins).
 RIVO_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen build/tests/ui_test_firmware -silent screens
 ls -1 "$out" | grep -E '^firmware_'
+# The clock window, the configuration window (done and running), the other
+# settings, add-on modules, Info and release-notes windows.
+RIVO_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen build/tests/ui_test_clockwindows -silent
+ls -1 "$out" | grep -E "^(timer|saveconfig|othersettings|zusatzmodule|info|changelog)"

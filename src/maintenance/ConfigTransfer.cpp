@@ -91,11 +91,13 @@ ConfigTransfer::Tick ConfigTransfer::writeTick() {
     return {progress_, std::chrono::milliseconds(kBlockWritePauseMs)};
 }
 
-bool runToEnd(ConfigTransfer& t, util::Waiter& waiter, util::Prompter& prompter) {
+bool runToEnd(ConfigTransfer& t, util::Waiter& waiter, util::Prompter& prompter,
+              const std::function<void(int)>& onProgress) {
     auto wait = t.firstDelay();
     while (true) {
         if (wait.count() > 0) waiter.waitMs(static_cast<unsigned>(wait.count()));
         auto r = t.tick();
+        if (onProgress) onProgress(r.progress);
         if (!r.next) break;
         wait = *r.next;
     }

@@ -10,6 +10,7 @@
 // there; the blocks already written stay in the device.
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -87,9 +88,11 @@ private:
     std::vector<std::string> errors_;
 };
 
-// Runs a sequence to its end, waiting between ticks with `waiter`, and shows
-// its messages through `prompter`. True when it completed.
-bool runToEnd(ConfigTransfer& t, util::Waiter& waiter, util::Prompter& prompter);
+// Runs a sequence to its end, waiting between ticks with `waiter`, tells
+// `onProgress` the bar after every tick and shows the failure messages
+// through `prompter`. True when it completed.
+bool runToEnd(ConfigTransfer& t, util::Waiter& waiter, util::Prompter& prompter,
+              const std::function<void(int)>& onProgress = {});
 
 // Reads and checks a backup file; the message to show when it cannot be used.
 std::variant<ConfigFile, std::string> readConfigFile(const std::filesystem::path& file);

@@ -94,8 +94,11 @@ TEST(ClockE2E, AutoCalibrationNeedsTwelveHoursSinceSetting) {
     SimDevice d({"--firmware", "33"});
     ASSERT_TRUE(d.ready());
     ClockControl ctl(d.device);
-    ASSERT_EQ(d.sim.control("since-set 43199"), "ok");
+    // Well clear of the boundary (tested against fixed replies in the unit
+    // tests): the stand-in's count goes on while the test runs.
+    ASSERT_EQ(d.sim.control("since-set 40000"), "ok");
     EXPECT_FALSE(ctl.GetLastCorrection());
+    EXPECT_GE(ctl.SecondsSinceClockSet, 40000u);
     ASSERT_EQ(d.sim.control("since-set 43200"), "ok");
     EXPECT_TRUE(ctl.GetLastCorrection());
     EXPECT_GE(ctl.SecondsSinceClockSet, 43200u);

@@ -33,6 +33,7 @@ public:
     bool silent = false;
     bool ackWrites = true;
     std::size_t blockBytes = 32;   // how much of a block "EB" answers
+    std::uint32_t sinceSet = 0;    // "TCL": seconds since the clock was set
 
     FakeReceiver() { eeprom.fill(0); }
     ~FakeReceiver() { stop(); }
@@ -95,6 +96,11 @@ private:
         if (starts("VN")) return reply(static_cast<char>(name.size()) + name), 2;
         if (starts("TR")) return reply(clock), 2;
         if (starts("WR")) return reply(wakeup), 2;
+        if (starts("TCL")) {
+            std::string r;
+            for (int shift = 24; shift >= 0; shift -= 8) r += static_cast<char>((sinceSet >> shift) & 0xFF);
+            return reply(r), 3;
+        }
         if (starts("EB")) {
             if (b.size() < 3) return 0;
             int block = static_cast<std::uint8_t>(b[2]) & 7;

@@ -1,6 +1,9 @@
 // The date and time entry rules and the exact bytes of the clock commands.
 #include <gtest/gtest.h>
 
+#include "FakeReceiver.h"
+#include "ScriptedPrompter.h"
+
 #include "clock/ClockFields.h"
 #include "clock/ClockTexts.h"
 #include "clock/DeviceClock.h"
@@ -205,4 +208,27 @@ TEST(ClockTimeText, DeviceYearsAndThePast) {
     DateTimeEntry w = wakeupEntryFromEpoch(static_cast<std::int64_t>(now));
     EXPECT_EQ(entryDigits(w, false), "2612241830");
     EXPECT_EQ(w.second, "");
+}
+
+TEST(ClockControlTwelveHours, BoundaryOfTheAutomaticCalibration) {
+    rivo::test::FakeReceiver fake;
+    rivo::test::CountingWaiter waiter;
+    rivo::device::Device device{rivo::util::systemTimeOfDay(), waiter};
+    rivo::test::ScriptedPrompter prompter;
+    fake.start();
+    device.Bt_ConnectClick(fake.path(), prompter);
+    ASSERT_TRUE(device.DeviceFound);
+    ClockControl ctl(device);
+    struct Case {
+        std::uint32_t seconds;
+        bool allowed;
+    };
+    for (Case c : {Case{43199, false}, Case{43200, true}, Case{0, false}, Case{0xFFFFFFFF, true}}) {
+        {
+            auto g = fake.lock();
+            fake.sinceSet = c.seconds;
+        }
+        EXPECT_EQ(ctl.GetLastCorrection(), c.allowed) << c.seconds;
+        EXPECT_EQ(ctl.SecondsSinceClockSet, c.seconds);
+    }
 }

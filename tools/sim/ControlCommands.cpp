@@ -84,8 +84,16 @@ std::string runControl(const std::string& rawLine, Receiver& rx, LinkControl& li
         else return error("usage: foreign on|off|ok|vc");
         return "ok";
     }
-    if (cmd == "drop-ok" && arg.empty()) {
-        rx.dropNextOk();
+    if (cmd == "drop-ok") {
+        // "drop-ok N": N further "OK"s go out first, so that a fault can be
+        // placed inside a sequence that a separate program runs.
+        if (arg.empty()) {
+            rx.dropNextOk();
+            return "ok";
+        }
+        auto skip = byteValue(arg);
+        if (!skip) return error("usage: drop-ok [N]");
+        rx.dropNextOk(*skip);
         return "ok";
     }
     if (cmd == "corrupt" && arg.empty()) {

@@ -102,7 +102,7 @@ void Receiver::restart() {
     capture_.reset();
     keyCapture_ = false;
     inputReporting_ = false;
-    dropOk_ = false;
+    okToDrop_ = -1;
     corrupt_ = false;
 }
 
@@ -122,10 +122,11 @@ void Receiver::send(std::string_view bytes) {
 }
 
 void Receiver::sendOk() {
-    if (dropOk_) {
-        dropOk_ = false;
+    if (okToDrop_ == 0) {
+        okToDrop_ = -1;
         return;
     }
+    if (okToDrop_ > 0) --okToDrop_;
     send("OK");
 }
 

@@ -79,7 +79,8 @@ public:
         input_.clear();
     }
     void setForeign(ForeignMode m) { foreign_ = m; }
-    void dropNextOk() { dropOk_ = true; }
+    // Drops one "OK": the next one, or the one after `skip` others were sent.
+    void dropNextOk(int skip = 0) { okToDrop_ = skip; }
     void corruptNextByte() { corrupt_ = true; }
     // Survives a reopened port, so that a retry meets it as a real device
     // that keeps failing would.
@@ -146,7 +147,7 @@ private:
 
     bool silent_ = false;
     ForeignMode foreign_ = ForeignMode::Off;
-    bool dropOk_ = false;
+    int okToDrop_ = -1;  // "OK"s still sent before the one dropped; -1 none
     bool corrupt_ = false;
     AckFault ackFault_ = AckFault::Off;
 

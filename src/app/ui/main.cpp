@@ -1,10 +1,12 @@
 // The desktop configuration program.
+#include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QScreen>
 #include <QUrl>
 
 #include "app/AppPaths.h"
+#include "app/DataFiles.h"
 #include "app/MainWindowTexts.h"
 #include "app/UpdateCheck.h"
 #include "app/ui/ServerSession.h"
@@ -12,6 +14,11 @@
 #include "app/ui/TerminationSignals.h"
 #include "app/ui/TForm1.h"
 #include "maintenance/ui/TF_Firmware.h"
+#include "clock/ui/TF_Timer.h"
+#include "maintenance/ui/TF_Info.h"
+#include "maintenance/ui/TF_OtherSettings.h"
+#include "maintenance/ui/TF_SaveConfig.h"
+#include "maintenance/ui/TF_Zusatzmodule.h"
 #include "remote/ui/RemoteWindowLauncher.h"
 #include "util/ui/MessageBoxPrompter.h"
 
@@ -51,6 +58,21 @@ int main(int argc, char** argv) {
             window.device().startupSequence(window.prompter());
         }
     });
+    // Clock, settings, add-on modules, configuration and the Info menu.
+    auto help = [&window](int topic) { window.showHelp(topic); };
+    rivo::ui::TF_Timer timerWindow(window.device(), window.prompter(), help, &window);
+    rivo::ui::TF_OtherSettings otherSettings(window.device(), &window);
+    rivo::ui::TF_Zusatzmodule modules(&window);
+    rivo::ui::TF_SaveConfig saveConfig(window.device(), window.prompter(), help, &window);
+    rivo::ui::TF_Info info(window.prompter(), [] { return rivo::app::findProgramDataFile("changelog.txt"); }, &window);
+    window.setFunctionWindow(rivo::device::FunctionButton::Bt_Wakeup, [&timerWindow] { timerWindow.open(); });
+    window.setFunctionWindow(rivo::device::FunctionButton::Bt_OtherSettings, [&otherSettings] { otherSettings.open(); });
+    window.setFunctionWindow(rivo::device::FunctionButton::Bt_Modules, [&modules] { modules.open(); });
+    window.setFunctionWindow(rivo::device::FunctionButton::Bt_Config, [&saveConfig] { saveConfig.open(); });
+    if (auto* about = window.findChild<QAction*>("About1")) {
+        about->setEnabled(true);
+        QObject::connect(about, &QAction::triggered, &info, [&info] { info.open(); });
+    }
     rivo::ui::TerminationSignals signals_([&window] { window.close(); });
     if (QScreen* screen = QApplication::primaryScreen())
         window.move(screen->availableGeometry().center() - window.rect().center());

@@ -1,0 +1,300 @@
+#include "clock/ui/TF_Timer.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+
+#include "clock/ClockTexts.h"
+#include "device/Device.h"
+#include "ui_TF_Timer.h"
+#include "util/Prompter.h"
+
+namespace rivo::ui {
+
+namespace {
+
+constexpr int kTimer1IntervalMs = 1000;
+// The colour of an invalid value (0x0000FF in the window system's BGR order).
+constexpr const char* kRedSheet = "color: #FF0000;";
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+std::string s(const QLineEdit* e) { return e->text().toStdString(); }
+
+int widthOf(const QLineEdit* e) { return e->maxLength() >= 4 ? 4 : 2; }
+
+// The character a key press types, as the field rules see it; nothing for
+// the keys that move around the window (they never reach the rules).
+std::optional<char> typedChar(const QKeyEvent* key) {
+    switch (key->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape: return std::nullopt;
+    case Qt::Key_Backspace: return clock::kBackspace;
+    default: break;
+    }
+    if (key->text().isEmpty()) return std::nullopt;
+    QChar c = key->text().at(0);
+    // Anything beyond Latin-1 is refused like any other letter.
+    return c.unicode() < 0x80 ? c.toLatin1() : 'x';
+}
+
+}  // namespace
+
+TF_Timer::TF_Timer(device::Device& device, util::Prompter& prompter, std::function<void(int)> showHelp,
+                   QWidget* parent)
+    : QDialog(parent),
+      ui_(std::make_unique<Ui::TF_Timer>()),
+      device_(device),
+      prompter_(prompter),
+      showHelp_(std::move(showHelp)),
+      control_(device),
+      timer1_(new QTimer(this)) {
+    ui_->setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    timer1_->setObjectName("Timer1");
+    timer1_->setInterval(kTimer1IntervalMs);
+    connect(timer1_, &QTimer::timeout, this, &TF_Timer::Timer1Timer);
+
+    newTime_ = {ui_->Ed_Tag, ui_->Ed_Monat, ui_->Ed_Jahr, ui_->Ed_Std, ui_->Ed_Min, ui_->Ed_Sek, ui_->Bt_SetTime};
+    wake_ = {ui_->Ed_Wake_Tag, ui_->Ed_Wake_Monat, ui_->Ed_Wake_Jahr, ui_->Ed_Wake_Std, ui_->Ed_Wake_Min, nullptr,
+             ui_->Bt_SetWakeup};
+    for (const DateFields* g : {&newTime_, &wake_})
+        for (QLineEdit* e : {g->day, g->month, g->year, g->hour, g->minute, g->second}) {
+            if (!e) continue;
+            e->installEventFilter(this);
+            connect(e, &QLineEdit::editingFinished, this, [this, e] { fieldExit(e); });
+        }
+    ui_->Ed_Korrektur->installEventFilter(this);
+    ui_->GroupBoxWakeup->installEventFilter(this);
+    ui_->Panel1->installEventFilter(this);
+    ui_->Chk_AutoCal->installEventFilter(this);
+
+    connect(ui_->Bt_SetTime, &QPushButton::clicked, this, &TF_Timer::Bt_SetTimeClick);
+    connect(ui_->Bt_SetWakeup, &QPushButton::clicked, this, &TF_Timer::Bt_SetWakeupClick);
+    connect(ui_->Chk_Wakeup, &QCheckBox::clicked, this, &TF_Timer::Chk_WakeupClick);
+    connect(ui_->Chk_AutoCal, &QCheckBox::clicked, this, &TF_Timer::Chk_AutoCalClick);
+    connect(ui_->SpinButton1Up, &QToolButton::clicked, this, &TF_Timer::SpinButton1UpClick);
+    connect(ui_->SpinButton1Down, &QToolButton::clicked, this, &TF_Timer::SpinButton1DownClick);
+    connect(ui_->Button1, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui_->Label5, &QLabel::linkActivated, this, [this] {
+        if (showHelp_) showHelp_(clock::texts::kAutoCalHelpTopic);
+    });
+}
+
+TF_Timer::~TF_Timer() = default;
+
+void TF_Timer::open() { exec(); }
+
+bool TF_Timer::isRed(const QLineEdit* field) { return field->property("red").toBool(); }
+
+void TF_Timer::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FormActivate();
+}
+
+void TF_Timer::closeEvent(QCloseEvent* event) {
+    timer1_->stop();
+    QDialog::closeEvent(event);
+}
+
+void TF_Timer::done(int result) {
+    // FormCloseQuery: however the window closes, the poll stops with it.
+    timer1_->stop();
+    QDialog::done(result);
+}
+
+void TF_Timer::FormActivate() {
+    GetWakeupTime();
+    GetCorrectionValue();
+    GetLastCorrection();
+    GetDayLightSaving();
+    Timer1Timer();
+    timer1_->start();
+}
+
+void TF_Timer::Timer1Timer() {
+    auto labels = clock::clockLabels(control_.readClock());
+    ui_->Lb_Date_Big->setText(q(labels.date));
+    ui_->Lb_Time_Big->setText(q(labels.time));
+    GetLastCorrection();
+}
+
+void TF_Timer::GetWakeupTime() {
+    auto f = clock::wakeupFields(control_.readWakeup());
+    ui_->Chk_Wakeup->setChecked(f.enabled);
+    ui_->Ed_Wake_Tag->setText(q(f.day));
+    ui_->Ed_Wake_Monat->setText(q(f.month));
+    ui_->Ed_Wake_Jahr->setText(q(f.year));
+    ui_->Ed_Wake_Std->setText(q(f.hour));
+    ui_->Ed_Wake_Min->setText(q(f.minute));
+    for (QLineEdit* e : {wake_.day, wake_.month, wake_.year, wake_.hour, wake_.minute}) colourField(e);
+    // Changing the box from the program runs its click handler.
+    Chk_WakeupClick();
+}
+
+void TF_Timer::GetCorrectionValue() { ui_->Ed_Korrektur->setText(QString::number(control_.GetCorrectionValue())); }
+
+void TF_Timer::GetLastCorrection() {
+    if (!control_.GetLastCorrection()) {
+        ui_->Chk_AutoCal->setEnabled(false);
+        ui_->Chk_AutoCal->setChecked(false);
+        ui_->Ed_Korrektur->setEnabled(true);
+    } else {
+        ui_->Chk_AutoCal->setEnabled(true);
+    }
+    ui_->SpinButton1->setEnabled(ui_->Ed_Korrektur->isEnabled());
+}
+
+void TF_Timer::GetDayLightSaving() { ui_->Chk_DayLightSaving->setChecked(control_.GetDayLightSaving()); }
+
+void TF_Timer::Chk_WakeupClick() { setWakeupFieldsEnabled(ui_->Chk_Wakeup->isChecked()); }
+
+void TF_Timer::setWakeupFieldsEnabled(bool on) {
+    for (QLineEdit* e : {wake_.day, wake_.month, wake_.year, wake_.hour, wake_.minute}) {
+        if (!on) e->clear();
+        e->setEnabled(on);
+    }
+}
+
+void TF_Timer::Chk_AutoCalClick() {
+    ui_->Ed_Korrektur->setEnabled(!ui_->Chk_AutoCal->isChecked());
+    ui_->SpinButton1->setEnabled(ui_->Ed_Korrektur->isEnabled());
+}
+
+void TF_Timer::SpinButton1UpClick() {
+    ui_->Ed_Korrektur->setText(q(clock::stepCorrection(s(ui_->Ed_Korrektur), +1)));
+}
+
+void TF_Timer::SpinButton1DownClick() {
+    ui_->Ed_Korrektur->setText(q(clock::stepCorrection(s(ui_->Ed_Korrektur), -1)));
+}
+
+clock::DateTimeEntry TF_Timer::entryOf(const DateFields& f) const {
+    clock::DateTimeEntry e;
+    e.day = s(f.day);
+    e.month = s(f.month);
+    e.year = s(f.year);
+    e.hour = s(f.hour);
+    e.minute = s(f.minute);
+    if (f.second) e.second = s(f.second);
+    auto set = [&](clock::Field field, const QLineEdit* edit) {
+        if (edit) e.red[static_cast<int>(field)] = isRed(edit);
+    };
+    set(clock::Field::Day, f.day);
+    set(clock::Field::Month, f.month);
+    set(clock::Field::Year, f.year);
+    set(clock::Field::Hour, f.hour);
+    set(clock::Field::Minute, f.minute);
+    set(clock::Field::Second, f.second);
+    return e;
+}
+
+void TF_Timer::Bt_SetTimeClick() {
+    bool sent = control_.setTime(entryOf(newTime_), ui_->Chk_AutoCal->isChecked(), s(ui_->Ed_Korrektur),
+                                 ui_->Chk_DayLightSaving->isChecked(), prompter_);
+    if (!sent) return;
+    // The clock group shows what the device now holds; the wake-up fields
+    // keep whatever the user is typing there.
+    GetCorrectionValue();
+    GetLastCorrection();
+    GetDayLightSaving();
+}
+
+void TF_Timer::Bt_SetWakeupClick() {
+    if (control_.setWakeup(ui_->Chk_Wakeup->isChecked(), entryOf(wake_), prompter_)) GetWakeupTime();
+}
+
+const TF_Timer::DateFields* TF_Timer::groupOf(const QLineEdit* field) const {
+    for (const DateFields* g : {&newTime_, &wake_})
+        for (const QLineEdit* e : {g->day, g->month, g->year, g->hour, g->minute, g->second})
+            if (e && e == field) return g;
+    return nullptr;
+}
+
+QWidget* TF_Timer::nextAfter(const QLineEdit* field) const {
+    const DateFields* g = groupOf(field);
+    if (!g) return nullptr;
+    QLineEdit* order[] = {g->day, g->month, g->year, g->hour, g->minute, g->second};
+    for (std::size_t i = 0; i < std::size(order); ++i) {
+        if (order[i] != field) continue;
+        if (i + 1 < std::size(order) && order[i + 1]) return order[i + 1];
+        return g->after;
+    }
+    return nullptr;
+}
+
+void TF_Timer::colourField(QLineEdit* field) {
+    const DateFields* g = groupOf(field);
+    if (!g) return;
+    std::optional<bool> red;
+    if (field == g->day) red = clock::dayRed(s(g->day), s(g->month), s(g->year));
+    else if (field == g->month) red = clock::monthRed(s(field));
+    else if (field == g->year) red = clock::yearRed(s(field));  // empty keeps its colour
+    else if (field == g->hour) red = clock::hourRed(s(field));
+    else red = clock::minuteRed(s(field));
+    if (!red) return;
+    field->setProperty("red", *red);
+    field->setStyleSheet(*red ? kRedSheet : "");
+}
+
+void TF_Timer::fieldExit(QLineEdit* field) {
+    const DateFields* g = groupOf(field);
+    if (!g) return;
+    if (field == g->year) {
+        if (!field->text().isEmpty()) field->setText(q(clock::completeYear(s(field))));
+    } else {
+        field->setText(q(clock::completeTwoDigits(s(field))));
+    }
+}
+
+bool TF_Timer::eventFilter(QObject* watched, QEvent* event) {
+    auto* field = qobject_cast<QLineEdit*>(watched);
+    if (field && field == ui_->Ed_Korrektur) {
+        if (event->type() == QEvent::KeyPress) {
+            if (auto c = typedChar(static_cast<QKeyEvent*>(event))) {
+                if (!clock::acceptCorrectionKey(*c, field->cursorPosition())) return true;
+            }
+        } else if (event->type() == QEvent::KeyRelease) {
+            std::string now = clock::correctionAfterKeyUp(s(field));
+            if (now != s(field)) field->setText(q(now));
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+    if (field && groupOf(field)) {
+        int width = widthOf(field);
+        if (event->type() == QEvent::KeyPress) {
+            if (auto c = typedChar(static_cast<QKeyEvent*>(event))) {
+                if (!clock::acceptFieldKey(*c, width, static_cast<int>(field->text().size()),
+                                           static_cast<int>(field->selectedText().size())))
+                    return true;
+            }
+        } else if (event->type() == QEvent::KeyRelease) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            colourField(field);
+            // Only typing moves on: a Tab's release arrives at the field it
+            // already moved to.
+            bool typed = !key->text().isEmpty() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab;
+            if (typed && clock::advanceAfterKey(width, static_cast<int>(field->text().size()),
+                                                static_cast<int>(field->selectedText().size()))) {
+                if (QWidget* next = nextAfter(field)) next->setFocus(Qt::TabFocusReason);
+            }
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (watched == ui_->GroupBoxWakeup && !ui_->Chk_Wakeup->isChecked()) {
+            prompter_.message(clock::texts::kActivateWakeupFirst, util::Icon::Information);
+            return true;
+        }
+        if ((watched == ui_->Panel1 || watched == ui_->Chk_AutoCal) && !ui_->Chk_AutoCal->isEnabled()) {
+            prompter_.message(clock::texts::kAutoCalNeeds12Hours, util::Icon::Information);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace rivo::ui

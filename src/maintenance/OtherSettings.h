@@ -1,0 +1,31 @@
+#pragma once
+// The other-settings byte: switching the PC on after a power failure and
+// the LED flash on every key press. Read with "ER1", written with "ES1"
+// (no acknowledgement).
+#include <cstdint>
+#include <string>
+
+#include "device/Device.h"
+
+namespace rivo::maintenance {
+
+enum class LedFlash { None, Green, Red };
+
+struct OtherSettings {
+    bool powerRestore = false;  // bit 0
+    LedFlash flash = LedFlash::None;  // bit 1 green, bit 2 red
+};
+
+// As the window shows a byte: green wins when both flash bits are set.
+OtherSettings decodeOtherSettings(std::uint8_t byte);
+std::uint8_t encodeOtherSettings(const OtherSettings& s);
+
+std::uint8_t readOtherSettings(device::Device& d);
+// "ES1", the guard token from firmware 1.1 on, the byte; sent without
+// discarding input first.
+std::string writeOtherSettingsCommand(std::uint8_t firmware, std::uint8_t byte);
+void writeOtherSettings(device::Device& d, std::uint8_t byte);
+
+const char* ledFlashName(LedFlash f);  // "none", "green", "red"
+
+}  // namespace rivo::maintenance
