@@ -83,6 +83,7 @@ int DeviceSession::open(bool allowPartial) {
         return code;
     }
     case ConnectOutcome::Bootloader:
+        if (acceptUpdateMode_) return exitcode::Ok;
         err_ << device::texts::kUpdateModeInfo << "\n" << device::texts::kUpdateModeReset << "\n";
         return exitcode::UpdateMode;
     case ConnectOutcome::None: return exitcode::NoDevice;

@@ -56,6 +56,9 @@ public:
     // or with unsupported versions stays connected (so that what it told can
     // be shown) and the code still says what is wrong.
     int open(bool allowPartial = false);
+    // A device waiting in update mode counts as opened (the firmware
+    // install continues from there).
+    void acceptUpdateMode() { acceptUpdateMode_ = true; }
 
     device::Device& device() { return device_; }
     // `code`, unless the device went away meanwhile: then the message and
@@ -72,6 +75,7 @@ private:
     std::ostream& err_;
     TerminalPrompter prompter_;
     device::Device device_;
+    bool acceptUpdateMode_ = false;
 };
 
 }  // namespace rivo::cli

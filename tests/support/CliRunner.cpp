@@ -140,4 +140,12 @@ std::vector<unsigned char> simEeprom(const SimProcess& sim) {
     return out;
 }
 
+std::vector<unsigned char> simFlash(const SimProcess& sim) {
+    std::string hex = sim.control("flash");
+    std::vector<unsigned char> out;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return out;
+}
+
 }  // namespace rivo::test

@@ -66,5 +66,7 @@ private:
 
 // The stand-in's configuration memory as bytes (from its "eeprom" control).
 std::vector<unsigned char> simEeprom(const SimProcess& sim);
+// Its program memory from 0x0800 to 0x7FFF (from its "flash" control).
+std::vector<unsigned char> simFlash(const SimProcess& sim);
 
 }  // namespace rivo::test

@@ -8,6 +8,9 @@ namespace rivo::sim {
 
 namespace {
 
+constexpr std::uint32_t kFlashDumpStart = 0x000800;
+constexpr std::uint32_t kFlashDumpEnd = 0x008000;
+
 std::string error(const std::string& why) { return "error " + why; }
 
 std::optional<bool> onOff(const std::string& arg) {
@@ -50,7 +53,10 @@ std::string stateReport(const Receiver& rx, const LinkControl& link) {
                     {"key_capture", rx.keyCapture()},
                     {"input_reporting", rx.inputReporting()},
                     {"queued_captures", rx.queuedCaptures()},
-                    {"queued_codes", rx.queuedKeyCodes()}};
+                    {"queued_codes", rx.queuedKeyCodes()},
+                    {"drop_ack", rx.ackFault() == AckFault::Once     ? "once"
+                                 : rx.ackFault() == AckFault::Always ? "always"
+                                                                     : "off"}};
     return j.dump();
 }
 
@@ -88,6 +94,13 @@ std::string runControl(const std::string& rawLine, Receiver& rx, LinkControl& li
         rx.corruptNextByte();
         return "ok";
     }
+    if (cmd == "drop-ack") {
+        if (arg == "once") rx.setAckFault(AckFault::Once);
+        else if (arg == "always") rx.setAckFault(AckFault::Always);
+        else if (arg == "off") rx.setAckFault(AckFault::Off);
+        else return error("usage: drop-ack once|always|off");
+        return "ok";
+    }
     if (cmd == "bootloader" && arg.empty()) {
         rx.enterUpdateMode();
         return "ok";
@@ -99,6 +112,12 @@ std::string runControl(const std::string& rawLine, Receiver& rx, LinkControl& li
     if (cmd == "state" && arg.empty()) return stateReport(rx, link);
     if (cmd == "eeprom" && arg.empty()) return hexText(rx.state().eeprom.data(), rx.state().eeprom.size());
     if (cmd == "commands" && arg.empty()) return nlohmann::json(rx.commandCounts()).dump();
+    if (cmd == "flash" && arg.empty()) {
+        // The application area, which a firmware update rewrites.
+        std::vector<std::uint8_t> bytes;
+        for (std::uint32_t a = kFlashDumpStart; a < kFlashDumpEnd; ++a) bytes.push_back(rx.state().programByte(a));
+        return hexText(bytes.data(), bytes.size());
+    }
     if (cmd == "capture") {
         auto c = parseCapture(arg);
         if (!c) return error(c.error());

@@ -129,6 +129,15 @@ void Receiver::sendOk() {
     send("OK");
 }
 
+void Receiver::sendAck() {
+    if (ackFault_ == AckFault::Once) {
+        ackFault_ = AckFault::Off;
+        return;
+    }
+    if (ackFault_ == AckFault::Always) return;
+    sendByte('f');
+}
+
 void Receiver::answerProbe() {
     if (foreign_ == ForeignMode::Probe) {
         sendByte(0x00);

@@ -38,6 +38,9 @@ constexpr milliseconds kReportSpacing{250};
 // of the program later, as a report caught mid-way by a read would.
 constexpr milliseconds kSplitReportGap{200};
 
+// Which update-mode acknowledgements ("f") go missing.
+enum class AckFault { Off, Once, Always };
+
 // How a non-receiver answers the identification.
 enum class ForeignMode { Off, Probe, NoOk, NotIdentified };
 
@@ -86,6 +89,10 @@ public:
     // The n-th "OK" from now (1 = the next) is not sent.
     void dropNextOk(int n = 1) { dropOkIn_ = n; }
     void corruptNextByte() { corrupt_ = true; }
+    // Survives a reopened port, so that a retry meets it as a real device
+    // that keeps failing would.
+    void setAckFault(AckFault f) { ackFault_ = f; }
+    AckFault ackFault() const { return ackFault_; }
     bool silent() const { return silent_; }
     ForeignMode foreign() const { return foreign_; }
 
@@ -105,6 +112,8 @@ public:
     void send(std::string_view bytes);
     void sendByte(std::uint8_t b) { send(std::string_view(reinterpret_cast<const char*>(&b), 1)); }
     void sendOk();
+    // The update mode's "f" after an erase or write.
+    void sendAck();
     void answerProbe();
     void answerSecondProbe();
     void answerIdentify();
@@ -165,6 +174,7 @@ private:
     std::optional<Split> split_;
     std::string reportRest_;
     TimePoint reportRestAt_{};
+    AckFault ackFault_ = AckFault::Off;
 
     bool armed_ = false;
     std::optional<Capture> capture_;

@@ -159,7 +159,10 @@ int SimLoop::run() {
         rx_.tick(now);
         queueOutput(now);
         writeLink(now);
-        saveIfChanged();
+        // Saving the state (program memory included) takes milliseconds; it
+        // waits until no byte is on its way, so that it never holds back a
+        // reply the program is waiting for.
+        if (in_.empty() && out_.empty()) saveIfChanged();
 
         std::vector<pollfd> fds;
         fds.push_back({signals_, POLLIN, 0});

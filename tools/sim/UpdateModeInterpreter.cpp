@@ -38,7 +38,7 @@ Step writeProgram(In in, Receiver& rx) {
         rx.state().setProgramByte(a, v);
     }
     rx.changed();
-    rx.sendByte(kAck);
+    rx.sendAck();
     return Step::done(5u + in[1]);
 }
 
@@ -48,7 +48,7 @@ Step eraseProgram(In in, Receiver& rx) {
     std::uint32_t addr = address24(in, 2);
     for (std::uint32_t i = 0; i < in[1] && addr + i < kAddressLimit; ++i) rx.state().setProgramByte(addr + i, 0xFF);
     rx.changed();
-    rx.sendByte(kAck);
+    rx.sendAck();
     return Step::done(5);
 }
 

@@ -229,7 +229,7 @@ void TForm1::Bt_ResetClick() {
 }
 
 void TForm1::Status_TimerTimer() {
-    if (busy_ || ended_) return;
+    if (busy_ || ended_ || statusPaused_) return;
     exclusive([&] { device_.Status_TimerTimer(*prompter_); });
 }
 

@@ -60,6 +60,10 @@ public:
     // save dialog.
     void setExportFileChooser(std::function<QString()> choose) { chooseExportFile_ = std::move(choose); }
 
+    // A sub-window's own device traffic (a firmware transfer) must not meet
+    // a status request between two of its packets.
+    void pauseStatusPolling(bool paused) { statusPaused_ = paused; }
+
     bool startupDone() const { return startupDone_; }
     TF_initDevice& initDeviceDialog();
     HelpWindow& helpWindow();
@@ -123,6 +127,7 @@ private:
     bool shownOnce_ = false;
     bool startupDone_ = false;
     bool busy_ = false;
+    bool statusPaused_ = false;
     bool ended_ = false;
 };
 

@@ -18,6 +18,7 @@
 #include "clock/ui/TF_Timer.h"
 #include "lirc/KeyNames.h"
 #include "lirc/ui/TFLircdConf.h"
+#include "maintenance/ui/TF_Firmware.h"
 #include "maintenance/ui/TF_Info.h"
 #include "maintenance/ui/TF_OtherSettings.h"
 #include "maintenance/ui/TF_SaveConfig.h"
@@ -52,6 +53,19 @@ int main(int argc, char** argv) {
                              [&actionWindows] { actionWindows.openOnOff(); });
     window.setFunctionWindow(rivo::device::FunctionButton::Bt_IO_Ports,
                              [&actionWindows] { actionWindows.openOutputActions(); });
+    rivo::ui::TF_Firmware firmwareWindow(window.device(), window.prompter(), server.access(), rivo::app::SoftwareVersion,
+                                         server.client().settings().url, &window);
+    firmwareWindow.setTransferRunning([&window](bool running) { window.pauseStatusPolling(running); });
+    window.setFunctionWindow(rivo::device::FunctionButton::Bt_Firmware, [&] {
+        auto access = server.access();
+        if (!access.connected()) return window.prompter().message(rivo::util::texts::kNoInternet, rivo::util::Icon::Warning);
+        if (!access.reachable())
+            return window.prompter().message(rivo::util::texts::kServerUnreachable, rivo::util::Icon::Warning);
+        if (firmwareWindow.run() == QDialog::Accepted && !window.device().DeviceFound) {
+            window.waiter().waitMs(1500);
+            window.device().startupSequence(window.prompter());
+        }
+    });
     // Clock, settings, add-on modules, configuration and the Info menu.
     auto help = [&window](int topic) { window.showHelp(topic); };
     rivo::ui::TF_Timer timerWindow(window.device(), window.prompter(), help, &window);

@@ -1,0 +1,110 @@
+#include "maintenance/FirmwareInstall.h"
+
+#include "maintenance/ConfigBlocks.h"
+#include "maintenance/FirmwareList.h"
+#include "maintenance/FirmwareTexts.h"
+
+namespace rivo::maintenance {
+
+namespace {
+
+constexpr int kPowerButtonSafeFrom = 17;
+constexpr unsigned kBlockPauseMs = 100;
+constexpr int kInterval2Offset = 59;  // second repeat setting of firmware 2.x
+constexpr int kFirstIntervalByte = 34 - kConfigBlockSize;  // offsets 34 and 35 in block 1
+
+bool knownVersions(int deviceVersion, int firmwareVersion) {
+    bool hw = deviceVersion == 16 || deviceVersion == 18;
+    bool fw = firmwareVersion == 16 || firmwareVersion == 17 || firmwareVersion == 18 || firmwareVersion == 32 ||
+              firmwareVersion == 33;
+    return hw && fw;
+}
+
+}  // namespace
+
+void identifyDeviceVersion(device::Device& device) {
+    if (device.DeviceVersion == 0) {
+        const std::uint8_t readVersion[] = {0x06, 0x01, 0x01, 0x00, 0x20};
+        device.port().FlushComPort(device.ComHandle);
+        device.port().WriteComBlock(device.ComHandle, readVersion, sizeof readVersion);
+        device.DeviceVersion = device.readByte();
+    }
+    if (device.DeviceVersion == 255)
+        device.DeviceVersion = device.chooseHardwareVersion ? device.chooseHardwareVersion() : 255;
+}
+
+bool confirmInstall(const InstallChoice& choice, const device::Device& device, util::Prompter& prompter,
+                    int softwareVersion, const std::string& makerAddress) {
+    using util::Button;
+    using util::Buttons;
+    if (choice.FVersion == device.FirmwareVersion &&
+        prompter.ask(texts::kSameVersion, Buttons::YesCancel, util::Icon::Question) != Button::Yes)
+        return false;
+    if (choice.FVersion < device.FirmwareVersion &&
+        prompter.ask(texts::kDowngrade, Buttons::YesNo, util::Icon::Question) != Button::Yes)
+        return false;
+    if (choice.SVersion > softwareVersion) {
+        prompter.message(std::string(texts::kNeedsNewerProgram) + makerAddress + ")", util::Icon::Warning);
+        return false;
+    }
+    return true;
+}
+
+bool confirmPowerButton(device::Device& device, util::Prompter& prompter) {
+    device.request("VB");
+    std::uint8_t v = device.readByte();
+    if (v != device::kNoByte && v >= kPowerButtonSafeFrom) return true;
+    return prompter.ask(texts::kPowerButtonWarning, util::Buttons::YesCancel, util::Icon::Warning) == util::Button::Yes;
+}
+
+bool initializeEEPROM1(FirmwareTransfer& transfer) {
+    device::Device& d = transfer.device();
+    ConfigImage image{};
+    if (knownVersions(d.DeviceVersion, d.FirmwareVersion)) {
+        image = device::Device::freshConfiguration(d.DeviceVersion, d.FirmwareVersion);
+        if (d.FirmwareVersion == 32 || d.FirmwareVersion == 33) image[kInterval2Offset] = 0xFF;
+        // The clock correction the device runs with survives the update.
+        d.request("TCR");
+        for (int offset : {253, 252, 251, 250}) image[static_cast<std::size_t>(offset)] = d.readByte();
+    }
+    transfer.setLabel(texts::kInitialising);
+    transfer.setProgress(0);
+    d.port().FlushComPort(d.ComHandle);
+    for (int block = 0; block < kConfigBlocks; ++block) {
+        if (!writeConfigBlock(d, block, blockOf(image, block))) {
+            transfer.prompter().message(texts::kConfigWriteFailed, util::Icon::Error);
+            return false;
+        }
+        transfer.setProgress((block + 1) * 125 / 10);
+        d.waiter().waitMs(kBlockPauseMs);
+    }
+    return true;
+}
+
+void initInterval(FirmwareTransfer& transfer, int version) {
+    device::Device& d = transfer.device();
+    auto block = readConfigBlock(d, 1);
+    if (!block) {
+        transfer.log(texts::kIntervalNotAdjusted);
+        return;
+    }
+    if (version == 32) {
+        (*block)[kFirstIntervalByte] = 36;
+        (*block)[kFirstIntervalByte + 1] = 0;
+    } else {
+        (*block)[kFirstIntervalByte] = 48;
+        (*block)[kFirstIntervalByte + 1] = 24;
+    }
+    if (!writeConfigBlock(d, 1, *block, BlockToken::Always))
+        transfer.log("Die Wiederholungszeiten wurden gesendet, das Gerät hat sie aber nicht bestätigt.");
+}
+
+void reinitialiseAfterUpdate(FirmwareTransfer& transfer, bool blankMemory, int oldVersion, int newVersion) {
+    if (blankMemory) initializeEEPROM1(transfer);
+    if (newVersion == 33 && oldVersion < 33)
+        initInterval(transfer, 33);
+    else if (newVersion == 32 && oldVersion == 33)
+        initInterval(transfer, 32);
+}
+
+}  // namespace rivo::maintenance

@@ -1,0 +1,49 @@
+#pragma once
+// What comes before and after the transfer of an image: the questions a user
+// answers before anything is sent, and the configuration the new firmware
+// version needs once the device is back.
+#include <string>
+
+#include "device/Device.h"
+#include "maintenance/FirmwareTransfer.h"
+#include "util/Prompter.h"
+
+namespace rivo::maintenance {
+
+// The hardware version the firmware list is asked for: read from the update
+// mode when nothing is known yet (0), chosen through the device's
+// hardware-version question when the device does not know its own (255).
+void identifyDeviceVersion(device::Device& device);
+
+struct InstallChoice {
+    int FVersion = 0;
+    // Lowest program version that may install it; 0 for an image at hand.
+    int SVersion = 0;
+};
+
+// Same version, downgrade, an image that needs a newer program: true when
+// the install may go on. `softwareVersion` is this program's version,
+// `makerAddress` the web address the newer-program message names.
+bool confirmInstall(const InstallChoice& choice, const device::Device& device, util::Prompter& prompter,
+                    int softwareVersion, const std::string& makerAddress);
+
+// Asks the device for its power-button wiring ("VB"); a device that does not
+// answer, or that answers below 17, gets the warning. True when the install
+// may go on.
+bool confirmPowerButton(device::Device& device, util::Prompter& prompter);
+
+// A fresh configuration after an update onto a blank memory, with the clock
+// correction the device reports. False (with the message shown) when a
+// block was not acknowledged.
+bool initializeEEPROM1(FirmwareTransfer& transfer);
+
+// The repeat intervals of block 1 that firmware 2.1 (33) or 2.0 (32) needs.
+// The block is written back only when it was read whole; otherwise the
+// bytes stay as they are and the log says so.
+void initInterval(FirmwareTransfer& transfer, int version);
+
+// The re-initialisation after every update: initializeEEPROM1 on a blank
+// memory, initInterval when going to 2.1 from below it or from 2.1 to 2.0.
+void reinitialiseAfterUpdate(FirmwareTransfer& transfer, bool blankMemory, int oldVersion, int newVersion);
+
+}  // namespace rivo::maintenance

@@ -1,0 +1,50 @@
+#pragma once
+// The firmware window's texts, as the user sees them.
+namespace rivo::maintenance::texts {
+
+inline constexpr const char* kNoSelection = "Sie müssen zuerst eine Firmware-Version auswählen!";
+inline constexpr const char* kSameVersion =
+    "Die ausgewählte Firmware-Version ist bereits auf dem Gerät installiert!\nWollen Sie diese Firmware erneut "
+    "einspielen?";
+inline constexpr const char* kDowngrade =
+    "Die ausgewählte Firmware-Version ist älter,\nals die auf dem Gerät installierte Version!\n\nWollen Sie den "
+    "Downgrade wirklich durchführen?";
+// Followed by the maker's web address and ")".
+inline constexpr const char* kNeedsNewerProgram =
+    "Die ausgewählte Firmware-Version benötigt eine neuere Version\ndieser Konfigurations-Software!\n\nBitte laden "
+    "Sie zunächst die aktuellste Version dieses Programmes\nherunter. (";
+inline constexpr const char* kPowerButtonWarning =
+    "ACHTUNG!\n\nBei der Version Ihres RivomaticUSB ist der Status des Power-Button-\nAnschlusses während dem Update "
+    "nicht sichergestellt!\nDadurch könnte sich Ihr PC während dem Update einfach abschalten.\n\nBitte trennen Sie "
+    "daher vor Beginn des Updates unbedingt die\nVerbindung zum Power-Button Anschluss des Mainboards!\n\nSoll das "
+    "Update jetzt durchgeführt werden?\n(Wurde die Verbindung getrennt)";
+inline constexpr const char* kDbError = "Fehler beim Zugriff auf die Firmware-Datenbank!";
+inline constexpr const char* kNotFound = "Serverfehler: Die Firmware konnte nicht gefunden werden!";
+inline constexpr const char* kOpenError = "Serverfehler: Die Firmware konnte nicht geladen werden!";
+inline constexpr const char* kNoConnection =
+    "Es kann derzeit keine Verbindung zum Update-Server hergestellt werden!";
+
+inline constexpr const char* kTransferring = "Die Firmware wird auf das Gerät übertragen";
+inline constexpr const char* kRestarting = "Das Gerät wird neu gestartet...";
+inline constexpr const char* kInitialising = "Die Konfiguration wird initialisiert";
+inline constexpr const char* kUpdateModeFailed = "Der Update-Modus konnte nicht aktiviert werden!";
+inline constexpr const char* kTransferError =
+    "Beim Update ist ein unerwarteter Fehler aufgetreten.\n\nWahrscheinlich wurde die USB-Verbindung getrennt oder "
+    "gestört.\nDer Update-Vorgang muss wiederholt werden.\n\nFalls erneut Probleme auftreten, beenden Sie das "
+    "Programm,\ntrennen Sie kurz die USB-Verbindung und starten Sie das Programm dann erneut!";
+inline constexpr const char* kRestartFailed =
+    "Das konnte nicht neu gestartet werden!\n\nBitte trennen Sie kurz die Stromversorgung.\nund starten Sie danach "
+    "diese Software neu.";
+inline constexpr const char* kConfigWriteFailed = "Beim Übertragen der Konfiguration ist ein Fehler aufgetreten!";
+inline constexpr const char* kIntervalNotAdjusted =
+    "Die Wiederholungszeiten der neuen Firmware-Version konnten nicht eingestellt werden: Block 1 des "
+    "Konfigurationsspeichers kam nicht vollständig an. Die bisherigen Werte bleiben erhalten; das Update selbst "
+    "ist abgeschlossen.";
+inline constexpr const char* kCloseWhileRunning =
+    "Wenn Sie das Fenster schließen, wird der Update-Vorgang abgebrochen\nDas Gerät wird danach möglicherweise "
+    "nicht mehr korrekt funktionieren\n\nWollen Sie das Update wirklich abbrechen?";
+
+inline constexpr const char* kNoFirmware = "keine Firmware verfügbar";
+inline constexpr const char* kUnknownVersion = "unbekannt";
+
+}  // namespace rivo::maintenance::texts

@@ -1,0 +1,245 @@
+// Firmware installs against the stand-in receiver: the core's transfer and
+// the terminal command, with the acknowledgement faults of a flaky line.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+#include <nlohmann/json.hpp>
+
+#include "CliRunner.h"
+#include "HexImages.h"
+#include "SimDevice.h"
+#include "maintenance/FirmwareInstall.h"
+#include "maintenance/FirmwareTexts.h"
+#include "maintenance/FirmwareTransfer.h"
+#include "maintenance/IntelHex.h"
+
+using namespace rivo;
+using namespace rivo::test;
+using maintenance::FirmwareTransfer;
+
+namespace {
+
+constexpr std::uint32_t kAppStart = 0x0800, kAppEnd = 0x8000;
+
+// A sparse image: a few rows spread over the application area, the version
+// byte at its end, and bytes the update must never send (update-mode area,
+// configuration words, ID locations).
+Memory imageFor(std::uint8_t version, std::uint8_t seed) {
+    Memory m;
+    fill(m, 0x0000, 0x10, [](std::uint32_t) { return 0xEF; });
+    fill(m, 0x0800, 0x90, [seed](std::uint32_t a) { return (a * 5 + seed) & 0xFF; });
+    fill(m, 0x3FF8, 0x10, [seed](std::uint32_t a) { return (a ^ seed) & 0xFF; });
+    fill(m, 0x7FF0, 0x0F, [seed](std::uint32_t a) { return (a + seed) & 0xFF; });
+    m[0x7FFF] = version;
+    fill(m, 0x200000, 8, [](std::uint32_t) { return 0x00; });
+    fill(m, 0x300000, 14, [](std::uint32_t) { return 0x0F; });
+    fill(m, 0xF00000, 16, [](std::uint32_t) { return 0x33; });
+    return m;
+}
+
+// What the stand-in's application area must hold after installing `m`.
+std::vector<unsigned char> expectedFlash(const Memory& m) {
+    std::vector<unsigned char> flash(kAppEnd - kAppStart, 0xFF);
+    for (auto [a, v] : m)
+        if (a >= kAppStart && a < kAppEnd) flash[a - kAppStart] = v;
+    return flash;
+}
+
+nlohmann::json simState(const SimProcess& sim) { return nlohmann::json::parse(sim.control("state")); }
+
+maintenance::HexImage parsed(const Memory& m) {
+    auto r = maintenance::parseHexImage(hexImage(m));
+    EXPECT_TRUE(r.ok()) << r.error;
+    return r.image;
+}
+
+struct Install {
+    explicit Install(SimDevice& d) : Install(d.device, d.prompter) {}
+    Install(device::Device& device, util::Prompter& prompter) : transfer(device, prompter) {
+        transfer.setLog([this](const std::string& l) { log.push_back(l); });
+    }
+    bool run(const Memory& m, int version) {
+        transfer.start(parsed(m), version);
+        maintenance::runFirmwareTransfer(transfer, util::sleepWaiter());
+        return transfer.succeeded();
+    }
+    FirmwareTransfer transfer;
+    std::vector<std::string> log;
+};
+
+TEST(FirmwareUpdate, From20To21AndBackWritesImageVersionAndIntervals) {
+    SimDevice d({"--firmware", "32", "--hardware", "18"});
+    ASSERT_TRUE(d.ready());
+    auto before = simEeprom(d.sim);
+    Install install(d);
+
+    Memory v21 = imageFor(33, 1);
+    ASSERT_TRUE(install.run(v21, 33)) << install.transfer.failure();
+    EXPECT_TRUE(d.prompter.texts().empty());
+    EXPECT_EQ(simFlash(d.sim), expectedFlash(v21));
+    EXPECT_EQ(simState(d.sim)["firmware"], 33);
+    EXPECT_EQ(d.device.FirmwareVersion, 33);
+    EXPECT_TRUE(d.device.DeviceFound);
+    EXPECT_FALSE(install.transfer.UpdateRunning());
+    auto after21 = simEeprom(d.sim);
+    ASSERT_EQ(after21.size(), 256u);
+    EXPECT_EQ(after21[34], 48);
+    EXPECT_EQ(after21[35], 24);
+    for (int i = 0; i < 256; ++i)
+        if (i != 34 && i != 35 && i != 254) {
+            EXPECT_EQ(after21[i], before[i]) << i;
+        }
+
+    // Back to 2.0: the erase must clear what 2.1 wrote, the intervals follow.
+    Memory v20 = imageFor(32, 7);
+    ASSERT_TRUE(install.run(v20, 32)) << install.transfer.failure();
+    EXPECT_EQ(simFlash(d.sim), expectedFlash(v20));
+    EXPECT_EQ(simState(d.sim)["firmware"], 32);
+    auto after20 = simEeprom(d.sim);
+    EXPECT_EQ(after20[34], 36);
+    EXPECT_EQ(after20[35], 0);
+    EXPECT_TRUE(install.log.empty());
+}
+
+TEST(FirmwareUpdate, MissingAcknowledgementIsRecoveredAfterOneReopen) {
+    SimDevice d({"--firmware", "33"});
+    ASSERT_TRUE(d.ready());
+    ASSERT_EQ(d.sim.control("drop-ack once"), "ok");
+    Install install(d);
+    Memory m = imageFor(33, 3);
+    ASSERT_TRUE(install.run(m, 33)) << install.transfer.failure();
+    EXPECT_TRUE(d.prompter.texts().empty());
+    EXPECT_EQ(install.log.size(), 1u);  // one reopening
+    EXPECT_EQ(simFlash(d.sim), expectedFlash(m));
+}
+
+TEST(FirmwareUpdate, ElevenFailuresEndTheTransferAndAnInstallFromUpdateModeSucceeds) {
+    SimDevice d({"--firmware", "33"});
+    ASSERT_TRUE(d.ready());
+    ASSERT_EQ(d.sim.control("drop-ack always"), "ok");
+    Install install(d);
+    Memory m = imageFor(33, 5);
+    EXPECT_FALSE(install.run(m, 33));
+    EXPECT_EQ(install.transfer.phase(), FirmwareTransfer::Phase::Failed);
+    EXPECT_EQ(d.prompter.texts(), std::vector<std::string>{maintenance::texts::kTransferError});
+    EXPECT_EQ(install.log.size(), 10u);  // ten reopenings, eleven sends
+    EXPECT_FALSE(install.transfer.UpdateRunning());
+    // The device waits in update mode; the main window shows its panel.
+    EXPECT_TRUE(d.device.BootloaderFound);
+    EXPECT_EQ(d.device.panel().panel, device::Panel::Bootloader);
+    EXPECT_EQ(simState(d.sim)["update_mode"], true);
+
+    // The line is fine again: the next install starts right at the erase.
+    ASSERT_EQ(d.sim.control("drop-ack off"), "ok");
+    d.prompter.clear();
+    install.log.clear();
+    install.transfer.start(parsed(m), 33);
+    EXPECT_EQ(install.transfer.phase(), FirmwareTransfer::Phase::FindUpdateMode);
+    maintenance::runFirmwareTransfer(install.transfer, util::sleepWaiter());
+    ASSERT_TRUE(install.transfer.succeeded()) << install.transfer.failure();
+    EXPECT_TRUE(d.prompter.texts().empty());
+    EXPECT_EQ(simFlash(d.sim), expectedFlash(m));
+    EXPECT_EQ(simState(d.sim)["update_mode"], false);
+    EXPECT_TRUE(d.device.DeviceFound);
+}
+
+TEST(FirmwareUpdate, BlankMemoryIsInitialisedWithTheDevicesClockCorrection) {
+    // The initialisation question at connect is declined, so the memory is
+    // still blank when the update checks it; and again after the restart.
+    SimProcess sim({"--firmware", "32", "--hardware", "18", "--blank"});
+    NoWaitWaiter waiter;
+    device::Device dev(util::systemTimeOfDay(), waiter);
+    dev.portCandidates = [&sim] { return std::vector<std::string>{sim.link()}; };
+    ScriptedPrompter prompter;
+    prompter.script({util::Button::Cancel, util::Button::Cancel});
+    dev.Bt_ConnectClick(sim.link(), prompter);
+    ASSERT_EQ(dev.lastVersionCheck(), device::VersionCheck::NotInitialised);
+    ASSERT_EQ(sim.control("state").find("\"update_mode\":true"), std::string::npos);
+    // A clock correction of its own, which the fresh configuration keeps.
+    dev.request("TCSQJV-1234");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(sim.control("eeprom").substr(0, 20), std::string(20, 'F'));
+    Install install(dev, prompter);
+    ASSERT_TRUE(install.run(imageFor(33, 9), 33)) << install.transfer.failure();
+    auto mem = simEeprom(sim);
+    ASSERT_EQ(mem.size(), 256u);
+    EXPECT_EQ(std::string(mem.begin() + 42, mem.begin() + 56), "not configured");
+    EXPECT_EQ(mem[59], 0xFF);
+    EXPECT_EQ(mem[243], 2);
+    EXPECT_EQ(mem[244], 1);
+    EXPECT_EQ(mem[34], 48);  // 2.0 -> 2.1 after the initialisation
+    EXPECT_EQ(mem[35], 24);
+    EXPECT_EQ(mem[0], 0);
+    std::int32_t correction = static_cast<std::int32_t>(mem[250] | mem[251] << 8 | mem[252] << 16 |
+                                                        static_cast<std::uint32_t>(mem[253]) << 24);
+    EXPECT_EQ(correction, -1234);
+}
+
+std::string writeFile(const TempDir& dir, const std::string& name, const std::string& text) {
+    std::string path = dir.file(name);
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+TEST(FirmwareCli, InstallFromFileShowsProgressAndTheWarningForOldHardware) {
+    SimProcess sim({"--firmware", "32", "--hardware", "16"});
+    ScopedSettings settings({sim.link()});
+    TempDir dir;
+    Memory m = imageFor(33, 11);
+    std::string file = writeFile(dir, "fw.hex", hexImage(m));
+    auto r = runCli({"--port", sim.link(), "firmware", "install", "--file", file, "--version", "2.1", "--yes"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // Hardware 1.0 answers "VB" below 17: the power-button warning.
+    EXPECT_NE(r.err.find("ACHTUNG!"), std::string::npos);
+    EXPECT_NE(r.err.find("0 % Die Firmware wird auf das Gerät übertragen"), std::string::npos);
+    EXPECT_NE(r.err.find("% Das Gerät wird neu gestartet..."), std::string::npos);
+    EXPECT_NE(r.err.find("Firmware 2.1 ist installiert."), std::string::npos);
+    EXPECT_EQ(simFlash(sim), expectedFlash(m));
+    EXPECT_EQ(simState(sim)["firmware"], 33);
+}
+
+TEST(FirmwareCli, DeclinedQuestionsLeaveTheDeviceAlone) {
+    SimProcess sim({"--firmware", "33"});
+    ScopedSettings settings({sim.link()});
+    TempDir dir;
+    std::string file = writeFile(dir, "fw.hex", hexImage(imageFor(32, 2)));
+    auto flash = simFlash(sim);
+    // Installing 2.0 over 2.1: the downgrade question, answered "Nein".
+    auto r = runCli({"--port", sim.link(), "firmware", "install", "--file", file, "--version", "2.0"}, "2\n");
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_NE(r.err.find("Downgrade"), std::string::npos);
+    EXPECT_EQ(simFlash(sim), flash);
+    EXPECT_EQ(simState(sim)["firmware"], 33);
+}
+
+TEST(FirmwareCli, DamagedImageIsRefusedBeforeTheDeviceIsTouched) {
+    SimProcess sim({"--firmware", "32"});
+    ScopedSettings settings({sim.link()});
+    TempDir dir;
+    auto lines = hexLines(imageFor(33, 4));
+    lines[5].back() = lines[5].back() == '0' ? '1' : '0';  // checksum
+    std::string damaged = writeFile(dir, "bad.hex", joinLines(lines));
+    auto truncated = hexLines(imageFor(33, 4));
+    truncated.resize(truncated.size() / 2);  // a download cut short
+    std::string cut = writeFile(dir, "cut.hex", joinLines(truncated));
+    auto flash = simFlash(sim);
+    std::string eeprom = sim.control("eeprom");
+
+    auto r = runCli({"--port", sim.link(), "firmware", "install", "--file", damaged, "--version", "2.1", "--yes"});
+    EXPECT_EQ(r.exitCode, 15);
+    EXPECT_NE(r.err.find("Zeile 6: Die Prüfsumme stimmt nicht."), std::string::npos) << r.err;
+    r = runCli({"--port", sim.link(), "firmware", "install", "--file", cut, "--version", "2.1", "--yes"});
+    EXPECT_EQ(r.exitCode, 15);
+    EXPECT_NE(r.err.find("Dateiende-Satz fehlt"), std::string::npos) << r.err;
+    r = runCli({"--port", sim.link(), "firmware", "install", "--file", dir.file("none.hex"), "--version", "2.1"});
+    EXPECT_EQ(r.exitCode, 12);
+
+    EXPECT_EQ(simState(sim)["update_mode"], false);
+    EXPECT_EQ(simState(sim)["firmware"], 32);
+    EXPECT_EQ(simFlash(sim), flash);
+    EXPECT_EQ(sim.control("eeprom"), eeprom);
+}
+
+}  // namespace
