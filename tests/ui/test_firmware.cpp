@@ -12,7 +12,7 @@
 
 #include "CliRunner.h"
 #include "MakerServerProcess.h"
-#include "ScreenSupport.h"
+#include "ScreenCheck.h"
 #include "ScriptedPrompter.h"
 #include "SimDevice.h"
 #include "app/ui/ServerSession.h"

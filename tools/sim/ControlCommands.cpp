@@ -147,6 +147,17 @@ std::string runControl(const std::string& rawLine, Receiver& rx, LinkControl& li
         rx.queueInputPins(*v);
         return "ok";
     }
+    if (cmd == "since-set") {
+        // Backdates the last "set clock", so that the twelve-hour rule of the
+        // automatic calibration can be tried without waiting.
+        if (arg.empty() || arg.size() > 10 || arg.find_first_not_of("0123456789") != std::string::npos)
+            return error("expected seconds 0 to 4294967295");
+        long long seconds = std::stoll(arg);
+        if (seconds > 4294967295LL) return error("expected seconds 0 to 4294967295");
+        rx.state().clock.setAtEpoch = rx.hostTime() - seconds;
+        rx.changed();
+        return "ok";
+    }
     if (cmd == "hardware") return setIdentity(rx, &Identity::hardware, arg);
     if (cmd == "firmware") return setIdentity(rx, &Identity::firmware, arg);
     if (cmd == "edition") return setIdentity(rx, &Identity::edition, arg);
