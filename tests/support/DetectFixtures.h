@@ -62,14 +62,28 @@ inline void loadLengths(analysis::AnalysisState& s, const std::vector<int>& tick
 // A synthesized frame as ints, for a test that edits its lengths.
 inline std::vector<int> lengths(const std::vector<std::uint8_t>& ticks) { return {ticks.begin(), ticks.end()}; }
 
+inline Ticks bytes(const std::vector<int>& lengths) { return {lengths.begin(), lengths.end()}; }
+
 // A synthesized pulse-distance frame whose lengths are given in ticks: header
-// (none when 0), `bits` bits LSB first, stop pulse.
+// (none when 0), `bits` bits LSB first with a separator after `separatorAfter`
+// of them (none when 0), stop pulse.
 inline std::vector<int> pulseDistanceTicks(int headerPulse, int headerSpace, int pulse, int space0, int space1,
-                                           std::uint64_t value, int bits) {
+                                           std::uint64_t value, int bits, int separatorAfter = 0,
+                                           int separatorSpace = 0) {
     using sim::ticksToMicros;
     const sim::PulseTiming t{ticksToMicros(headerPulse), ticksToMicros(headerSpace), ticksToMicros(pulse),
-                             ticksToMicros(space0),      ticksToMicros(pulse),       ticksToMicros(space1)};
+                             ticksToMicros(space0),      ticksToMicros(pulse),       ticksToMicros(space1),
+                             separatorAfter,             ticksToMicros(separatorSpace)};
     return lengths(sim::exactCapture(sim::pulseDistanceSignal(t, value, bits)));
+}
+
+// A synthesized bi-phase frame without header, 1 = space then mark, halves of
+// `half` ticks, every space `spaceTrim` ticks shorter. Its first bit is a 1,
+// whose leading space the receiver never sees.
+inline Ticks biphaseTicks(std::uint64_t value, int bits, int half, int spaceTrim) {
+    sim::CaptureOptions receiver;
+    receiver.spaceTrim = spaceTrim;
+    return sim::exactCapture(sim::biphaseSignal(value, bits, sim::ticksToMicros(half), false), receiver);
 }
 
 // A synthesized RC6 frame of any mode as a receiver reports it that rounds

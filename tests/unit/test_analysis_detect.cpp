@@ -28,39 +28,27 @@ struct Detect : ::testing::Test {
 };
 
 // Header 100/50, pulses 10, spaces 10 and 35 (35 is not 10 plus one bit
-// time of 20, so the serial test fails).
+// time of 20, so the serial test fails); bits 0, 3 and 6, then every other
+// bit, optionally a separator of 80 after the first eight.
 Ticks pulseDistance(bool withSeparator) {
-    Ticks t{100, 50};
-    for (int i = 0; i < 8; ++i) {
-        t.push_back(10);
-        t.push_back(i % 3 == 0 ? 35 : 10);
-    }
-    if (withSeparator) {
-        t.push_back(10);
-        t.push_back(80);
-    }
-    for (int i = 0; i < 8; ++i) {
-        t.push_back(10);
-        t.push_back(i % 2 == 0 ? 35 : 10);
-    }
-    t.push_back(10);
-    return t;
+    return rivo::test::bytes(rivo::test::pulseDistanceTicks(100, 50, 10, 10, 35, 0x5549, 16,
+                                                                 withSeparator ? 8 : 0, 80));
 }
 
 // Same shape, but the long space is the short one plus one bit time.
-Ticks serialShaped() {
-    Ticks t{100, 50};
-    for (int i = 0; i < 16; ++i) {
-        t.push_back(10);
-        t.push_back(i % 3 == 0 ? 30 : 10);
-    }
-    t.push_back(10);
-    return t;
-}
+Ticks serialShaped() { return rivo::test::bytes(rivo::test::pulseDistanceTicks(100, 50, 10, 10, 30, 0x9249, 16)); }
 
 // Bi-phase frame without header: halves short/long as given.
 Ticks biphase(std::uint8_t sp, std::uint8_t ss, std::uint8_t lp, std::uint8_t ls) {
-    return Ticks{sp, ss, sp, ss, lp, ls, sp, ss, lp, ss, sp, ls, sp, ss, lp, ls, sp};
+    Ticks t = rivo::test::biphaseTicks(0xECD, 12, sp, sp - ss);
+    // Long halves that are no double short half are edited in: the tests
+    // need frames whose clusters break the bi-phase rules.
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const bool isSpace = i % 2 == 1;
+        if (!isSpace && t[i] == 2 * sp) t[i] = lp;
+        if (isSpace && t[i] == 2 * sp - (sp - ss)) t[i] = ls;
+    }
+    return t;
 }
 
 // RC6-like: header 63/20, pulses 10/21/31, spaces 9/20/30.

@@ -19,12 +19,11 @@
 using namespace rivo::analysis;
 using Ticks = std::vector<int>;
 using rivo::sim::exactFrame;
+using rivo::test::bytes;
 using rivo::test::lengths;
 using rivo::test::pulseDistanceTicks;
 
 namespace {
-
-std::vector<std::uint8_t> bytes(const Ticks& t) { return {t.begin(), t.end()}; }
 
 Ticks concat(std::initializer_list<Ticks> parts) {
     Ticks out;

@@ -102,7 +102,18 @@ Micros pulseCodedSignal(const PulseTiming& t, std::uint64_t value, int bits, boo
     SignalBuilder b;
     b.mark(t.headerMark);
     b.space(t.headerMark > 0 ? t.headerSpace : 0);
-    b.pulseCoded(value, bits, lsbFirst, {t.zeroMark, t.zeroSpace}, {t.oneMark, t.oneSpace});
+    const SignalBuilder::Pair zero{t.zeroMark, t.zeroSpace}, one{t.oneMark, t.oneSpace};
+    if (t.separatorAfter > 0 && t.separatorAfter < bits) {
+        // The bits sent first are the low ones when LSB first, the high ones otherwise.
+        const int first = t.separatorAfter, rest = bits - first;
+        const std::uint64_t restMask = (std::uint64_t{1} << rest) - 1;
+        b.pulseCoded(lsbFirst ? value : value >> rest, first, lsbFirst, zero, one);
+        b.mark(t.zeroMark);
+        b.space(t.separatorSpace);
+        b.pulseCoded(lsbFirst ? value >> first : value & restMask, rest, lsbFirst, zero, one);
+    } else {
+        b.pulseCoded(value, bits, lsbFirst, zero, one);
+    }
     if (stopMark) b.mark(t.zeroMark);
     return b.finish();
 }

@@ -103,6 +103,10 @@ struct PulseTiming {
     double headerMark = 0, headerSpace = 0;
     double zeroMark = 0, zeroSpace = 0;
     double oneMark = 0, oneSpace = 0;
+    // After this many bits (0: none) a stop mark and a separator space
+    // split the frame, as in Samsung's 36-bit layout.
+    int separatorAfter = 0;
+    double separatorSpace = 0;
 };
 // Each bit a mark/space pair, then a stop mark of the zero's mark.
 Micros pulseDistanceSignal(const PulseTiming& timing, std::uint64_t value, int bits, bool lsbFirst = true);
