@@ -51,9 +51,11 @@ Ticks biphase(std::uint8_t sp, std::uint8_t ss, std::uint8_t lp, std::uint8_t ls
     return t;
 }
 
-// RC6-like: header 63/20, pulses 10/21/31, spaces 9/20/30.
+// RC6 mode 0 whose trailer 1 follows a mode bit 0 and precedes a data bit 0:
+// header 63/20, pulses 10/21/31, spaces 9/20/30. The fourth cluster is
+// edited in: a pulse of 41 ticks that RC6 never has.
 Ticks rc6Shaped(bool fourthCluster) {
-    Ticks t{63, 20, 10, 9, 21, 20, 31, 30, 10, 9, 10, 20, 21, 9, 10, 30, 31, 9, 10};
+    Ticks t = rivo::test::bytes(rivo::test::rc6Ticks(0, true, 0x0C35, 16));
     if (fourthCluster) {
         t.push_back(9);
         t.push_back(41);
@@ -61,13 +63,14 @@ Ticks rc6Shaped(bool fourthCluster) {
     return t;
 }
 
-// RC5-like: pulses 21/41, spaces 20/40; `bits` 14 or 13.
+// RC5 with system 31 and command 63: after the leading 1 1 0 1 nothing but
+// 1 bits, so pulses 21/42, spaces 20/41. A 13-bit frame is the same with its
+// last bit cut off, which no RC5 remote sends.
 Ticks rc5Shaped(int bits) {
-    Ticks t{21, 20, 41, 40};
-    // The counter starts at 1 and the four lengths above count 6 halves;
-    // (halves + 1) / 2 bits.
-    int shortHalves = 2 * bits - 8;
-    for (int i = 0; i < shortHalves; ++i) t.push_back(i % 2 == 0 ? 21 : 20);
+    rivo::sim::CaptureOptions receiver;
+    receiver.spaceTrim = 1;
+    Ticks t = rivo::sim::exactFrame({"RC5", 31, 63}, receiver);
+    t.resize(t.size() - 2 * static_cast<std::size_t>(14 - bits));
     return t;
 }
 
