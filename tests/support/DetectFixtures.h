@@ -77,13 +77,13 @@ inline std::vector<int> pulseDistanceTicks(int headerPulse, int headerSpace, int
     return lengths(sim::exactCapture(sim::pulseDistanceSignal(t, value, bits)));
 }
 
-// A synthesized bi-phase frame without header, 1 = space then mark, halves of
-// `half` ticks, every space `spaceTrim` ticks shorter. Its first bit is a 1,
-// whose leading space the receiver never sees.
-inline Ticks biphaseTicks(std::uint64_t value, int bits, int half, int spaceTrim) {
+// A synthesized bi-phase frame without header, `bits` bits MSB first in
+// halves of `half` ticks, every space `spaceTrim` ticks shorter. A first bit
+// that starts with a space loses that half: the receiver never sees it.
+inline Ticks biphaseTicks(std::uint64_t value, int bits, int half, bool oneIsMarkFirst, int spaceTrim = 0) {
     sim::CaptureOptions receiver;
     receiver.spaceTrim = spaceTrim;
-    return sim::exactCapture(sim::biphaseSignal(value, bits, sim::ticksToMicros(half), false), receiver);
+    return sim::exactCapture(sim::biphaseSignal(value, bits, sim::ticksToMicros(half), oneIsMarkFirst), receiver);
 }
 
 // A synthesized RC6 frame of any mode as a receiver reports it that rounds

@@ -13,9 +13,7 @@ using rivo::test::lengths;
 using rivo::test::loadLengths;
 using rivo::test::pulseDistanceTicks;
 using rivo::test::rc6Ticks;
-using rivo::sim::exactCapture;
 using rivo::sim::exactFrame;
-using rivo::sim::ticksToMicros;
 using Ticks = std::vector<int>;
 
 namespace {
@@ -48,8 +46,7 @@ std::uint64_t receivedOrder(const std::vector<int>& bits) {
 }
 
 Ticks biphaseTicks(const std::vector<int>& bits, int half) {
-    return lengths(exactCapture(
-        rivo::sim::biphaseSignal(receivedOrder(bits), static_cast<int>(bits.size()), ticksToMicros(half), true)));
+    return lengths(rivo::test::biphaseTicks(receivedOrder(bits), static_cast<int>(bits.size()), half, true));
 }
 
 // Separator clusters are removed by modulation detection before decoding.

@@ -38,9 +38,9 @@ Ticks pulseDistance(bool withSeparator) {
 // Same shape, but the long space is the short one plus one bit time.
 Ticks serialShaped() { return rivo::test::bytes(rivo::test::pulseDistanceTicks(100, 50, 10, 10, 30, 0x9249, 16)); }
 
-// Bi-phase frame without header: halves short/long as given.
+// Bi-phase frame without header (1 = space then mark): halves short/long as given.
 Ticks biphase(std::uint8_t sp, std::uint8_t ss, std::uint8_t lp, std::uint8_t ls) {
-    Ticks t = rivo::test::biphaseTicks(0xECD, 12, sp, sp - ss);
+    Ticks t = rivo::test::biphaseTicks(0xECD, 12, sp, false, sp - ss);
     // Long halves that are no double short half are edited in: the tests
     // need frames whose clusters break the bi-phase rules.
     for (std::size_t i = 0; i < t.size(); ++i) {
