@@ -82,20 +82,15 @@ TEST(FirstFrame, CaptureIsCutWhereTheNextFrameStarts) {
     const Ticks sony = lengths(exactFrame({"SIRC", 1, 0x15}));
     Ticks sonyWithGap = sony;
     sonyWithGap.push_back(140);
-    Ticks separated{192, 96};  // a separator as long as the header space stays inside the frame
-    for (int i = 0; i < 8; ++i) separated.insert(separated.end(), {12, i % 2 ? 36 : 13});
-    separated.insert(separated.end(), {12, 96});
-    for (int i = 0; i < 8; ++i) separated.insert(separated.end(), {12, i % 3 ? 13 : 36});
-    separated.push_back(12);
-    Ticks constantPeriod;  // no header, frames 173 ticks apart
-    for (int i = 0; i < 11; ++i) constantPeriod.insert(constantPeriod.end(), {i % 3 ? 10 : 30, i % 3 ? 30 : 10});
-    constantPeriod.push_back(30);
-    Ticks pausedTwice = constantPeriod;
-    pausedTwice.push_back(173);
-    pausedTwice.insert(pausedTwice.end(), constantPeriod.begin(), constantPeriod.end());
-    Ticks recs80{4, 176};  // 7.5 ms data spaces are no pause
-    for (int i = 0; i < 10; ++i) recs80.insert(recs80.end(), {4, i % 2 ? 116 : 176});
-    recs80.push_back(4);
+    // A separator as long as the header space stays inside the frame.
+    const Ticks separated = pulseDistanceTicks(192, 96, 12, 13, 36, 0xAA | 0x49 << 8, 16, 8, 96);
+    // No header, every bit 40 ticks (10 + 30 or 30 + 10), the last bit's space the gap.
+    using rivo::sim::ticksToMicros;
+    const rivo::sim::PulseTiming period{0, 0, ticksToMicros(10), ticksToMicros(30), ticksToMicros(30), ticksToMicros(10)};
+    const Ticks constantPeriod = lengths(rivo::sim::exactCapture(rivo::sim::pulseWidthSignal(period, 0xA49, 12)));
+    const Ticks pausedTwice = concat({constantPeriod, {173}, constantPeriod});  // frames 173 ticks apart
+    // RECS80: 7.5 ms data spaces are no pause.
+    const Ticks recs80 = lengths(exactFrame({"RECS80", 2, 42, true}));
 
     const std::vector<CutCase> cases = {
         {"header repeated right after a data space", concat({shortPdm(106, 103, 0xA5), shortPdm(106, 102, 0xA5)}), 18},
@@ -184,10 +179,15 @@ TEST_F(RealFrames, StretchedAndJitteredFramesKeepTheirProtocol) {
 TEST_F(RealFrames, ConstantPeriodPulseWidthDecodesItsPulses) {
     // Header 144/11, then a long pulse with a short space or a short pulse
     // with a long space: every bit lasts 49 ticks.
-    const std::vector<int> bits = {1, 0, 1, 0, 1, 1, 0, 0};
-    Ticks t{144, 11};
-    for (int b : bits) t.insert(t.end(), {b ? 37 : 13, b ? 12 : 35});
-    t.pop_back();  // the last space is the end of the capture
+    // Bits 1010 1100, first bit first; the last space is the end of the capture.
+    using rivo::sim::ticksToMicros;
+    auto frame = [](int zeroSpace, int oneSpace) {
+        const rivo::sim::PulseTiming timing{ticksToMicros(144), ticksToMicros(11),      ticksToMicros(13),
+                                            ticksToMicros(zeroSpace), ticksToMicros(37), ticksToMicros(oneSpace)};
+        return lengths(rivo::sim::exactCapture(rivo::sim::pulseWidthSignal(timing, 0b10101100, 8, false)));
+    };
+    const Ticks t = frame(35, 12);
+    ASSERT_EQ(t.size(), 17u);
     const TProtocol* p = analyse(t);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->Modulation, PWM);
@@ -198,9 +198,7 @@ TEST_F(RealFrames, ConstantPeriodPulseWidthDecodesItsPulses) {
     EXPECT_EQ(p->Zero.Space, 12);
 
     // Two pulse and two space lengths whose sums vary are not this.
-    Ticks varying{144, 11};
-    for (int b : bits) varying.insert(varying.end(), {b ? 37 : 13, b ? 35 : 12});
-    varying.pop_back();
+    const Ticks varying = frame(12, 35);
     storeCapture(s, bytes(varying));
     decodeIR_Buffer(s);
     EXPECT_FALSE(checkConstantPeriod(s));
