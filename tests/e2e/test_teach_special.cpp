@@ -4,7 +4,7 @@
 
 #include <regex>
 
-#include "IrFrames.h"
+#include "DetectFixtures.h"
 #include "TeachE2E.h"
 
 using namespace rivo;
@@ -44,8 +44,7 @@ TEST(TeachNrc17, SameStartPacketSwitchesToSecondPacketCapture) {
 std::string unknownRemote(int presses) {
     std::string captures;
     for (int k = 0; k < presses; ++k)
-        addTicks(captures, rivo::testing::pdmFrame(150, 75, 20, 20, 60,
-                                                   rivo::testing::lsbFirst(0x5A00u | static_cast<unsigned>(k * 3), 16)));
+        addTicks(captures, pulseDistanceTicks(150, 75, 20, 20, 60, 0x5A00u | static_cast<unsigned>(k * 3), 16));
     return captures;
 }
 
@@ -94,7 +93,7 @@ TEST(TeachUnknown, UnlistedRemoteIsLearnedWithItsLengths) {
     // length, is pulse distance and starts detection afresh: seven frames.
     std::string captures = unknownRemote(7);
     for (int i = 0; i < 6; ++i)
-        addTicks(captures, rivo::testing::pdmFrame(150, 75, 20, 20, 60, rivo::testing::lsbFirst(0x5A77u, 16)));
+        addTicks(captures, pulseDistanceTicks(150, 75, 20, 20, 60, 0x5A77u, 16));
     captures += unknownRemote(40);
     TeachRun run = runTeach(captures, "Unbekannt", {"--yes"});
     ASSERT_EQ(run.cli.exitCode, 0) << run.cli.out << run.cli.err;

@@ -1,5 +1,6 @@
 #pragma once
-// Synthetic infrared captures and a session state for the analysis tests.
+// Loading captures, logs and coding templates for the analysis tests; the
+// frames themselves come from the synthesizer (Synth.h).
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -9,21 +10,18 @@
 #include "analysis/Capture.h"
 #include "analysis/Definitions.h"
 #include "analysis/DetectionStream.h"
+#include "Synth.h"
 
 namespace rivo::test {
 
 using Ticks = std::vector<std::uint8_t>;
 
-// Sony-style pulse-width frame: header 57/14, 12 bits LSB first (7 command,
-// 5 device), pulse 28 for a 1 and 14 for a 0, spaces 14, no trailing space.
+// A synthesized Sony 12-bit frame (57/14 header, pulses 14 and 28, spaces
+// 14). `header` edits the header pulse afterwards: the stream tests need
+// remotes whose header is off the standard.
 inline Ticks sirc12(int command, int device, std::uint8_t header = 57) {
-    Ticks t{header, 14};
-    for (int i = 0; i < 12; ++i) {
-        int bit = i < 7 ? (command >> i) & 1 : (device >> (i - 7)) & 1;
-        t.push_back(bit ? 28 : 14);
-        t.push_back(14);
-    }
-    t.pop_back();
+    Ticks t = sim::exactFrame({"SIRC", static_cast<std::uint32_t>(device), static_cast<std::uint32_t>(command)});
+    t[0] = header;
     return t;
 }
 
@@ -48,6 +46,52 @@ public:
 inline void loadCapture(analysis::AnalysisState& s, const Ticks& ticks) {
     analysis::storeCapture(s, ticks);
     analysis::decodeIR_Buffer(s);
+}
+
+// Lengths as the device would deliver them (the first 128 stored, the count
+// as announced), with the length tables built. Takes ints so that a test can
+// hand over lengths a tick byte cannot hold or a count beyond the store.
+inline void loadLengths(analysis::AnalysisState& s, const std::vector<int>& ticks, int announced = -1) {
+    s.IR_Buffer = {};
+    for (std::size_t i = 0; i < ticks.size() && i < s.IR_Buffer.size(); ++i)
+        s.IR_Buffer[i] = static_cast<std::uint8_t>(ticks[i]);
+    s.IR_BufferLength = announced >= 0 ? announced : static_cast<int>(ticks.size());
+    analysis::decodeIR_Buffer(s);
+}
+
+// A synthesized frame as ints, for a test that edits its lengths.
+inline std::vector<int> lengths(const std::vector<std::uint8_t>& ticks) { return {ticks.begin(), ticks.end()}; }
+
+inline Ticks bytes(const std::vector<int>& lengths) { return {lengths.begin(), lengths.end()}; }
+
+// A synthesized pulse-distance frame whose lengths are given in ticks: header
+// (none when 0), `bits` bits LSB first with a separator after `separatorAfter`
+// of them (none when 0), stop pulse.
+inline std::vector<int> pulseDistanceTicks(int headerPulse, int headerSpace, int pulse, int space0, int space1,
+                                           std::uint64_t value, int bits, int separatorAfter = 0,
+                                           int separatorSpace = 0) {
+    using sim::ticksToMicros;
+    const sim::PulseTiming t{ticksToMicros(headerPulse), ticksToMicros(headerSpace), ticksToMicros(pulse),
+                             ticksToMicros(space0),      ticksToMicros(pulse),       ticksToMicros(space1),
+                             separatorAfter,             ticksToMicros(separatorSpace)};
+    return lengths(sim::exactCapture(sim::pulseDistanceSignal(t, value, bits)));
+}
+
+// A synthesized bi-phase frame without header, `bits` bits MSB first in
+// halves of `half` ticks, every space `spaceTrim` ticks shorter. A first bit
+// that starts with a space loses that half: the receiver never sees it.
+inline Ticks biphaseTicks(std::uint64_t value, int bits, int half, bool oneIsMarkFirst, int spaceTrim = 0) {
+    sim::CaptureOptions receiver;
+    receiver.spaceTrim = spaceTrim;
+    return sim::exactCapture(sim::biphaseSignal(value, bits, sim::ticksToMicros(half), oneIsMarkFirst), receiver);
+}
+
+// A synthesized RC6 frame of any mode as a receiver reports it that rounds
+// spaces a tick short: leader 63/20, pulses of 10/21/31 ticks, spaces 9/20/30.
+inline std::vector<int> rc6Ticks(int mode, bool trailer, std::uint64_t data, int dataBits) {
+    sim::CaptureOptions receiver;
+    receiver.spaceTrim = 1;
+    return lengths(sim::exactCapture(sim::rc6Signal(mode, trailer, data, dataBits), receiver));
 }
 
 // A template that checks only what is given; Mode 255 like a definition

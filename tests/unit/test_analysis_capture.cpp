@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "IrFrames.h"
+#include "DetectFixtures.h"
 #include "analysis/Capture.h"
 
 using namespace rivo::analysis;
-using rivo::testing::loadCapture;
+using rivo::test::loadLengths;
 
 namespace {
 ADecode tableOf(AnalysisState& s, std::initializer_list<int> lengths) {
@@ -87,7 +87,7 @@ TEST(InsertLength, SkipsZeroAndMatching) {
 
 TEST(DecodeIRBuffer, RealHeaderKeptInHeaderTables) {
     AnalysisState s;
-    loadCapture(s, {213, 106, 13, 13, 13, 40, 13, 13, 13});
+    loadLengths(s, {213, 106, 13, 13, 13, 40, 13, 13, 13});
     ASSERT_EQ(s.HeaderPulseLengths.size(), 1u);
     EXPECT_EQ(s.HeaderPulseLengths[0].Laenge, 213);
     EXPECT_EQ(s.HeaderSpaceLengths[0].Laenge, 106);
@@ -97,7 +97,7 @@ TEST(DecodeIRBuffer, RealHeaderKeptInHeaderTables) {
 
 TEST(DecodeIRBuffer, FirstPairMatchingDataIsNoHeader) {
     AnalysisState s;
-    loadCapture(s, {13, 40, 13, 13, 13, 40, 13});
+    loadLengths(s, {13, 40, 13, 13, 13, 40, 13});
     EXPECT_TRUE(s.HeaderPulseLengths.empty());
     EXPECT_TRUE(s.HeaderSpaceLengths.empty());
     ASSERT_EQ(s.PulseLengths.size(), 1u);
@@ -108,8 +108,8 @@ TEST(DecodeIRBuffer, FirstPairMatchingDataIsNoHeader) {
 
 TEST(DecodeIRBuffer, AnnouncedLengthBeyondStoredStopsAt128) {
     AnalysisState s;
-    rivo::testing::Ticks t(128, 20);
-    loadCapture(s, t, 254);
+    std::vector<int> t(128, 20);
+    loadLengths(s, t, 254);
     std::size_t members = 0;
     for (const auto& e : s.PulseLengths) members += e.Buffer.size();
     for (const auto& e : s.SpaceLengths) members += e.Buffer.size();
@@ -161,7 +161,7 @@ TEST(RawImages, ByteCountAndComparisons) {
 TEST(BiphaseBitcount, CountsHalvesPerType) {
     AnalysisState s;
     // Halves: 1 short pulse, then lengths of 1,2,1,2,1 halves from position 2.
-    loadCapture(s, {21, 20, 21, 40, 21, 20, 41});
+    loadLengths(s, {21, 20, 21, 40, 21, 20, 41});
     // Plain from position 2: 1+2+1+1+2 = 7 halves -> 4 bits.
     EXPECT_EQ(getBiphaseBitcount(s, kBiphasePlain), 4);
     // RC5 from position 0 with the invisible first half: 1+1+1+1+2+1+1+2 = 10 -> 5.
@@ -173,7 +173,7 @@ TEST(BiphaseBitcount, CountsHalvesPerType) {
 TEST(BiphaseBitcount, UnknownLengthsCountThreeHalves) {
     AnalysisState s;
     // Pulse clusters 10, 20, 60: 60 is neither of the two smallest.
-    loadCapture(s, {100, 100, 10, 10, 20, 10, 60, 10, 60});
+    loadLengths(s, {100, 100, 10, 10, 20, 10, 60, 10, 60});
     // 1 + 1 + 2 + 1 + 3 + 1 + 3 = 12 halves -> 6 bits (5 if 60 counted as long).
     EXPECT_EQ(getBiphaseBitcount(s, kBiphasePlain), 6);
 }

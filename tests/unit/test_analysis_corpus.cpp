@@ -11,12 +11,13 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
-#include "IrFrames.h"
+#include "DetectFixtures.h"
 #include "analysis/Capture.h"
 #include "analysis/Decoders.h"
 
 using namespace rivo::analysis;
-using namespace rivo::testing;
+using rivo::test::loadLengths;
+using Ticks = std::vector<int>;
 namespace fs = std::filesystem;
 
 namespace {
@@ -110,7 +111,7 @@ TEST(CorpusDecoding, EveryPressThroughEveryDecoder) {
     for (int tolerance : {2, 5}) {
         s.Tolerance = static_cast<std::uint8_t>(tolerance);
         for (const Press& p : presses) {
-            loadCapture(s, p.ticks);
+            loadLengths(s, p.ticks);
             decodeAll(s, p.where);
             if (HasFatalFailure()) return;
         }
@@ -125,7 +126,7 @@ TEST(CorpusDecoding, KnownProtocolsDecodeToTheBitsSent) {
         if (press.protocol.empty()) continue;
         SCOPED_TRACE(press.where + " " + press.protocol);
         AnalysisState s;
-        loadCapture(s, press.ticks);
+        loadLengths(s, press.ticks);
         TProtocol p;
         if (press.protocol.starts_with("RC5")) {
             decodeRC5(s, p);
@@ -177,7 +178,7 @@ TEST(ArbitraryCaptures, NoDecoderLeavesTheBuffers) {
                      : classes[std::uniform_int_distribution<std::size_t>(0, 3)(rng)];
         const int announced = round % 5 == 0 ? std::uniform_int_distribution<int>(stored, 254)(rng) : stored;
         s.Tolerance = static_cast<std::uint8_t>(std::uniform_int_distribution<int>(0, 12)(rng));
-        loadCapture(s, t, announced);
+        loadLengths(s, t, announced);
         decodeAll(s, "round " + std::to_string(round));
         if (HasFatalFailure()) return;
         for (int type : {kBiphasePlain, kBiphaseRC5, kBiphaseSonavis}) {

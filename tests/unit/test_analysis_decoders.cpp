@@ -2,15 +2,30 @@
 
 #include <algorithm>
 
-#include "IrFrames.h"
+#include "DetectFixtures.h"
+#include "Synth.h"
 #include "analysis/Capture.h"
 #include "analysis/Decoders.h"
 #include "analysis/ProtocolList.h"
 
 using namespace rivo::analysis;
-using namespace rivo::testing;
+using rivo::test::lengths;
+using rivo::test::loadLengths;
+using rivo::test::pulseDistanceTicks;
+using rivo::test::rc6Ticks;
+using rivo::sim::exactFrame;
+using Ticks = std::vector<int>;
 
 namespace {
+
+std::vector<int> lsbFirst(std::uint64_t value, int count) {
+    std::vector<int> bits;
+    for (int i = 0; i < count; ++i) bits.push_back(static_cast<int>((value >> i) & 1));
+    return bits;
+}
+
+// Bi-phase bits (first bit most significant) with halves of `half` ticks, 1 = pulse then space.
+Ticks biphaseTicks(const std::vector<int>& bits, int half);
 
 struct RecordingLog : AnalysisLog {
     std::vector<std::string> lines;
@@ -30,6 +45,10 @@ std::uint64_t receivedOrder(const std::vector<int>& bits) {
     return v;
 }
 
+Ticks biphaseTicks(const std::vector<int>& bits, int half) {
+    return lengths(rivo::test::biphaseTicks(receivedOrder(bits), static_cast<int>(bits.size()), half, true));
+}
+
 // Separator clusters are removed by modulation detection before decoding.
 void dropSeparatorClusters(AnalysisState& s) {
     std::erase_if(s.SpaceLengths, [](const TDecode& e) { return e.Buffer.size() == 1 && e.Laenge > 50; });
@@ -39,10 +58,11 @@ void dropSeparatorClusters(AnalysisState& s) {
 
 TEST(DecodePDM, NecWithHeaderAndStopPulse) {
     AnalysisState s;
+    // Address 0x7E, command 0xB3 with their inverses.
     const auto bits = lsbFirst(0x4CB3817Eu, 32);
-    const Ticks t = pdmFrame(213, 106, 13, 13, 40, bits);
+    const Ticks t = lengths(exactFrame({"NEC", 0x7E, 0xB3}));
     ASSERT_EQ(t.size(), 67u);
-    loadCapture(s, t);
+    loadLengths(s, t);
     s.IR_Buffer[67] = 40;  // stale length of an earlier capture behind the frame
     TProtocol p;
     decodePDM(s, p);
@@ -58,7 +78,7 @@ TEST(DecodePDM, NecWithHeaderAndStopPulse) {
 TEST(DecodePDM, WithoutHeaderOneSymbolMore) {
     AnalysisState s;
     const auto bits = lsbFirst(0xA5C3, 16);
-    loadCapture(s, pdmFrame(0, 0, 12, 12, 37, bits));
+    loadLengths(s, pulseDistanceTicks(0, 0, 12, 12, 37, 0xA5C3, 16));
     ASSERT_TRUE(s.HeaderPulseLengths.empty());
     TProtocol p;
     decodePDM(s, p);
@@ -69,15 +89,12 @@ TEST(DecodePDM, WithoutHeaderOneSymbolMore) {
 
 TEST(DecodePDM, SeparatorInTheMiddleAddsNoBit) {
     AnalysisState s;
-    const auto first = lsbFirst(0x1234, 16), second = lsbFirst(0xABCDE, 20);
-    Ticks t = pdmFrame(106, 106, 13, 13, 40, first);
-    t.push_back(119);  // separator space after the separator pulse
-    for (int b : second) {
-        t.push_back(13);
-        t.push_back(b ? 40 : 13);
-    }
-    t.push_back(13);
-    loadCapture(s, t);
+    // Samsung 36 bit: 16 address bits, a separator of 119 ticks, then the
+    // extension nibble 0xB, command 0xCD and its inverse 0x32.
+    const auto first = lsbFirst(0x1234, 16), second = lsbFirst(0xB | 0xCD << 4 | 0x32 << 12, 20);
+    const Ticks t = lengths(exactFrame({"Samsung36", 0x1234, 0xBCD}));
+    ASSERT_EQ(t[35], 119);
+    loadLengths(s, t);
     dropSeparatorClusters(s);
     TProtocol p;
     p.Separator = 119;
@@ -98,7 +115,7 @@ TEST(DecodePDM, FourSpaceClassesGiveTwoBitsPerSymbol) {
         t.push_back(spaces[e]);
     }
     t.push_back(4);
-    loadCapture(s, t);
+    loadLengths(s, t);
     TProtocol p;
     decodePDM(s, p);
     EXPECT_EQ(p.CodeCount, 4);
@@ -112,7 +129,7 @@ TEST(DecodePDM, FourSpaceClassesGiveTwoBitsPerSymbol) {
 
 TEST(DecodePWM, SonyTwelveBits) {
     AnalysisState s;
-    loadCapture(s, sirc12Frame(21, 1));
+    loadLengths(s, lengths(exactFrame({"SIRC", 1, 21})));
     TProtocol p;
     decodePWM(s, p);
     EXPECT_EQ(p.Modulation, PWM);
@@ -125,10 +142,11 @@ TEST(DecodePWM, SonyTwelveBits) {
 
 TEST(DecodePWM, ShortStopPulseIsAFinalZero) {
     AnalysisState s;
-    Ticks t = sirc12Frame(0x55, 3);
+    // A Sony frame edited: a short pulse after the last space stands for one bit more.
+    Ticks t = lengths(exactFrame({"SIRC", 3, 0x55}));
     t.push_back(14);
     t.push_back(14);
-    loadCapture(s, t);
+    loadLengths(s, t);
     TProtocol p;
     decodePWM(s, p);
     EXPECT_EQ(p.Bits, 13);
@@ -138,7 +156,7 @@ TEST(DecodePWM, ShortStopPulseIsAFinalZero) {
 TEST(DecodePWDM, PulseThenSpaceBitPerSymbol) {
     AnalysisState s;
     // (pulse, space) pairs: 10/30, 20/10, 20/30, 10/10, stop pulse 10.
-    loadCapture(s, {80, 40, 10, 30, 20, 10, 20, 30, 10, 10, 10});
+    loadLengths(s, {80, 40, 10, 30, 20, 10, 20, 30, 10, 10, 10});
     TProtocol p;
     p.One.Space = 30;  // from the merged frames
     decodePWDM(s, p);
@@ -152,7 +170,7 @@ TEST(DecodePWDM, PulseThenSpaceBitPerSymbol) {
 TEST(DecodeITV, LongPulseGrowsByTwoAndSpace49IsSymbolSix) {
     AnalysisState s;
     const Ticks t{25, 19, 10, 4, 10, 12, 17, 19, 10, 27, 10};
-    loadCapture(s, t);
+    loadLengths(s, t);
     const CaptureTables before = s;
     TProtocol p;
     decodeITV(s, p);
@@ -177,7 +195,7 @@ TEST(DecodeITV, ExpansionNeverGrowsBeyondStoredLengths) {
         t.push_back(17);
         t.push_back(12);
     }
-    loadCapture(s, t);
+    loadLengths(s, t);
     TProtocol p;
     decodeITV(s, p);
     EXPECT_EQ(p.Bits, 128 / 2 - 1);  // one expansion fits, the next would pass 128
@@ -185,7 +203,7 @@ TEST(DecodeITV, ExpansionNeverGrowsBeyondStoredLengths) {
 
 TEST(DecodeRAW, EqualSpacesDropAndPulsesBecomeSymbols) {
     AnalysisState s;
-    loadCapture(s, {100, 50, 10, 10, 30, 10, 10, 10, 30});
+    loadLengths(s, {100, 50, 10, 10, 30, 10, 10, 10, 30});
     const CaptureTables before = s;
     s.RawFrames[5].fill(0xEE);
     TProtocol p;
@@ -206,7 +224,7 @@ TEST(DecodeRAW, OnlyFirst85SymbolsEnterTheImage) {
     AnalysisState s;
     Ticks t{100, 50};
     for (int i = 0; i < 100; ++i) t.push_back(i < 85 ? 10 : 30);  // symbols 85..99 differ
-    loadCapture(s, t);
+    loadLengths(s, t);
     TProtocol p;
     decodeRAW(s, p);
     EXPECT_EQ(p.Bits, 100);
@@ -218,7 +236,7 @@ TEST(DecodeRAW, ImageOfEightyFiveSymbolsFills255Bits) {
     AnalysisState s;
     Ticks t;
     for (int i = 0; i < 128; ++i) t.push_back(i % 4 < 2 ? 10 : 30);
-    loadCapture(s, t);
+    loadLengths(s, t);
     ASSERT_TRUE(s.HeaderPulseLengths.empty());
     TProtocol p;
     decodeRAW(s, p);
@@ -231,7 +249,7 @@ TEST(DecodeRAW, ImageOfEightyFiveSymbolsFills255Bits) {
 
 TEST(BiPhaseWalk, AllShortKeepsFirstBit) {
     AnalysisState s;
-    loadCapture(s, Ticks(20, 10));
+    loadLengths(s, Ticks(20, 10));
     T6ByteArray code{9, 9, 9, 9, 9, 9};
     decodeBiPhase1(s, 0, 8, 10, 10, 1, code);
     EXPECT_EQ(code, (T6ByteArray{0xFF, 0, 0, 0, 0, 0}));
@@ -252,7 +270,9 @@ TEST(DecodeRC5, RepacksIntoExtendedCode) {
         AnalysisState s;
         RecordingLog log;
         s.Log = &log;
-        loadCapture(s, rc5Frame(c.field, c.toggle, c.address, c.command));
+        // The field bit is the inverted seventh command bit.
+        loadLengths(s, lengths(exactFrame({"RC5", static_cast<std::uint32_t>(c.address),
+                                           static_cast<std::uint32_t>(c.command | (c.field ? 0 : 0x40)), c.toggle != 0})));
         TProtocol p;
         decodeRC5(s, p);
         EXPECT_EQ(p.Modulation, RC5);
@@ -279,9 +299,9 @@ TEST(DecodeRC6, ModeAndDataLength) {
                           Case{7, 0, 0x12345678ull, 32}, Case{5, 1, 0xAAAA5555ull, 32}}) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " data " << std::hex << c.data);
         AnalysisState s;
-        const Ticks t = rc6Frame(c.mode, c.trailer, c.data, c.dataBits);
+        const Ticks t = rc6Ticks(c.mode, c.trailer != 0, c.data, c.dataBits);
         EXPECT_EQ(t.size() > 40, c.dataBits == 32);
-        loadCapture(s, t);
+        loadLengths(s, t);
         TProtocol p;
         decodeRC6(s, p);
         EXPECT_EQ(p.Modulation, RC6);
@@ -296,9 +316,9 @@ TEST(DecodeRC6, ModeAndDataLength) {
 TEST(DecodeRC6, ShortCaptureDecodesSixteenBitsOnly) {
     AnalysisState s;
     // A 32-bit payload cut to 40 lengths is read as 16 data bits.
-    Ticks t = rc6Frame(6, 0, 0xF0F0F0F0ull, 32);
+    Ticks t = rc6Ticks(6, false, 0xF0F0F0F0ull, 32);
     t.resize(40);
-    loadCapture(s, t);
+    loadLengths(s, t);
     TProtocol p;
     decodeRC6(s, p);
     EXPECT_EQ(codeValue(p.Code), 0xF0F0u);
@@ -306,18 +326,10 @@ TEST(DecodeRC6, ShortCaptureDecodesSixteenBitsOnly) {
 
 TEST(DecodeSonavis, NineteenBitsStoredAsTwentySeven) {
     // Bi-phase with 5-tick halves, 1 = pulse then space.
-    auto frame = [](const std::vector<int>& bits) {
-        std::vector<bool> halves;
-        for (int b : bits) {
-            halves.push_back(b != 0);
-            halves.push_back(b == 0);
-        }
-        const int pulse[4] = {0, 5, 10, 15}, space[4] = {0, 5, 10, 15};
-        return halvesToTicks(halves, pulse, space);
-    };
+    auto frame = [](const std::vector<int>& bits) { return biphaseTicks(bits, 5); };
     const std::vector<int> bits19{1, 0, 1, 1, 0, 0, 1, 0, 1, 0, 0, 0, 1, 1, 0, 1, 0, 1, 1};
     AnalysisState s;
-    loadCapture(s, frame(bits19));
+    loadLengths(s, frame(bits19));
     ASSERT_EQ(getBiphaseBitcount(s, kBiphaseSonavis), 19);
     TProtocol p;
     decodeSonavis(s, p);
@@ -327,7 +339,7 @@ TEST(DecodeSonavis, NineteenBitsStoredAsTwentySeven) {
     EXPECT_EQ(codeValue(p.Code), receivedOrder(bits19) << 8);
 
     const std::vector<int> bits10{1, 1, 0, 1, 0, 0, 1, 0, 1, 1};
-    loadCapture(s, frame(bits10));
+    loadLengths(s, frame(bits10));
     TProtocol q;
     decodeSonavis(s, q);
     EXPECT_EQ(q.Bits, 10);
@@ -338,14 +350,8 @@ TEST(DecodeBiPhase, WithoutHeaderReadsWholeFrame) {
     // 1 = pulse then space, halves of 10 ticks; the capture starts mid-way
     // through the first bit, which is 1.
     const std::vector<int> bits{1, 1, 0, 1, 1, 0, 0, 1, 0};
-    std::vector<bool> halves;
-    for (int b : bits) {
-        halves.push_back(b != 0);
-        halves.push_back(b == 0);
-    }
-    const int pulse[4] = {0, 10, 20, 30}, space[4] = {0, 10, 20, 30};
     AnalysisState s;
-    loadCapture(s, halvesToTicks(halves, pulse, space));
+    loadLengths(s, biphaseTicks(bits, 10));
     ASSERT_TRUE(s.HeaderPulseLengths.empty());
     TProtocol p;
     decodeBiPhase(s, p);
@@ -358,7 +364,7 @@ TEST(DecodeBiPhase, WithoutHeaderReadsWholeFrame) {
 
 TEST(DecodeBiPhase, HeaderSpaceShortenedWhenLongPulseComesFirst) {
     AnalysisState s;
-    loadCapture(s, {50, 30, 10, 10, 20, 20, 10});
+    loadLengths(s, {50, 30, 10, 10, 20, 20, 10});
     TProtocol p;
     decodeBiPhase(s, p);
     EXPECT_EQ(p.Bits, 4);
@@ -370,7 +376,7 @@ TEST(DecodeBiPhase, HeaderSpaceShortenedWhenLongPulseComesFirst) {
 TEST(DecodeSerial, SpacesAreWholeBitTimes) {
     AnalysisState s;
     // Bit time 20 (pulse 10 + space 10): spaces 10 and 20 add no zero, 30 one, 50 two.
-    loadCapture(s, {10, 10, 10, 10, 10, 30, 10, 50, 10, 20, 10});
+    loadLengths(s, {10, 10, 10, 10, 10, 30, 10, 50, 10, 20, 10});
     ASSERT_TRUE(s.HeaderPulseLengths.empty());
     TProtocol p;
     decodeSerial(s, p);
@@ -382,7 +388,7 @@ TEST(DecodeSerial, SpacesAreWholeBitTimes) {
 
 TEST(DecodeSerial, ZeroLengthsDoNotHang) {
     AnalysisState s;
-    loadCapture(s, Ticks(10, 0));
+    loadLengths(s, Ticks(10, 0));
     TProtocol p;
     decodeSerial(s, p);
     EXPECT_EQ(p.Bits, 5);
@@ -390,7 +396,7 @@ TEST(DecodeSerial, ZeroLengthsDoNotHang) {
 
 TEST(DecodeIMON, TwentyTickBitsAndLimitOf32) {
     AnalysisState s;
-    loadCapture(s, {45, 39, 20});
+    loadLengths(s, {45, 39, 20});
     TProtocol p;
     decodeIMON(s, p);
     EXPECT_EQ(p.Modulation, IMON);
@@ -398,7 +404,7 @@ TEST(DecodeIMON, TwentyTickBitsAndLimitOf32) {
     EXPECT_EQ(codeValue(p.Code), 0b11101u);
     EXPECT_EQ(p.CodeCount, 2);
 
-    loadCapture(s, Ticks(30, 200));
+    loadLengths(s, Ticks(30, 200));
     TProtocol q;
     decodeIMON(s, q);
     EXPECT_EQ(q.Bits, 32);

@@ -28,44 +28,34 @@ struct Detect : ::testing::Test {
 };
 
 // Header 100/50, pulses 10, spaces 10 and 35 (35 is not 10 plus one bit
-// time of 20, so the serial test fails).
+// time of 20, so the serial test fails); bits 0, 3 and 6, then every other
+// bit, optionally a separator of 80 after the first eight.
 Ticks pulseDistance(bool withSeparator) {
-    Ticks t{100, 50};
-    for (int i = 0; i < 8; ++i) {
-        t.push_back(10);
-        t.push_back(i % 3 == 0 ? 35 : 10);
-    }
-    if (withSeparator) {
-        t.push_back(10);
-        t.push_back(80);
-    }
-    for (int i = 0; i < 8; ++i) {
-        t.push_back(10);
-        t.push_back(i % 2 == 0 ? 35 : 10);
-    }
-    t.push_back(10);
-    return t;
+    return rivo::test::bytes(rivo::test::pulseDistanceTicks(100, 50, 10, 10, 35, 0x5549, 16,
+                                                                 withSeparator ? 8 : 0, 80));
 }
 
 // Same shape, but the long space is the short one plus one bit time.
-Ticks serialShaped() {
-    Ticks t{100, 50};
-    for (int i = 0; i < 16; ++i) {
-        t.push_back(10);
-        t.push_back(i % 3 == 0 ? 30 : 10);
+Ticks serialShaped() { return rivo::test::bytes(rivo::test::pulseDistanceTicks(100, 50, 10, 10, 30, 0x9249, 16)); }
+
+// Bi-phase frame without header (1 = space then mark): halves short/long as given.
+Ticks biphase(std::uint8_t sp, std::uint8_t ss, std::uint8_t lp, std::uint8_t ls) {
+    Ticks t = rivo::test::biphaseTicks(0xECD, 12, sp, false, sp - ss);
+    // Long halves that are no double short half are edited in: the tests
+    // need frames whose clusters break the bi-phase rules.
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const bool isSpace = i % 2 == 1;
+        if (!isSpace && t[i] == 2 * sp) t[i] = lp;
+        if (isSpace && t[i] == 2 * sp - (sp - ss)) t[i] = ls;
     }
-    t.push_back(10);
     return t;
 }
 
-// Bi-phase frame without header: halves short/long as given.
-Ticks biphase(std::uint8_t sp, std::uint8_t ss, std::uint8_t lp, std::uint8_t ls) {
-    return Ticks{sp, ss, sp, ss, lp, ls, sp, ss, lp, ss, sp, ls, sp, ss, lp, ls, sp};
-}
-
-// RC6-like: header 63/20, pulses 10/21/31, spaces 9/20/30.
+// RC6 mode 0 whose trailer 1 follows a mode bit 0 and precedes a data bit 0:
+// header 63/20, pulses 10/21/31, spaces 9/20/30. The fourth cluster is
+// edited in: a pulse of 41 ticks that RC6 never has.
 Ticks rc6Shaped(bool fourthCluster) {
-    Ticks t{63, 20, 10, 9, 21, 20, 31, 30, 10, 9, 10, 20, 21, 9, 10, 30, 31, 9, 10};
+    Ticks t = rivo::test::bytes(rivo::test::rc6Ticks(0, true, 0x0C35, 16));
     if (fourthCluster) {
         t.push_back(9);
         t.push_back(41);
@@ -73,13 +63,14 @@ Ticks rc6Shaped(bool fourthCluster) {
     return t;
 }
 
-// RC5-like: pulses 21/41, spaces 20/40; `bits` 14 or 13.
+// RC5 with system 31 and command 63: after the leading 1 1 0 1 nothing but
+// 1 bits, so pulses 21/42, spaces 20/41. A 13-bit frame is the same with its
+// last bit cut off, which no RC5 remote sends.
 Ticks rc5Shaped(int bits) {
-    Ticks t{21, 20, 41, 40};
-    // The counter starts at 1 and the four lengths above count 6 halves;
-    // (halves + 1) / 2 bits.
-    int shortHalves = 2 * bits - 8;
-    for (int i = 0; i < shortHalves; ++i) t.push_back(i % 2 == 0 ? 21 : 20);
+    rivo::sim::CaptureOptions receiver;
+    receiver.spaceTrim = 1;
+    Ticks t = rivo::sim::exactFrame({"RC5", 31, 63}, receiver);
+    t.resize(t.size() - 2 * static_cast<std::size_t>(14 - bits));
     return t;
 }
 

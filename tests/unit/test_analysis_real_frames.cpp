@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "IrFrames.h"
+#include "DetectFixtures.h"
 #include "analysis/Capture.h"
 #include "analysis/CodingMatch.h"
 #include "analysis/Decoders.h"
@@ -17,12 +17,13 @@
 #include "analysis/ModulationChecks.h"
 
 using namespace rivo::analysis;
-namespace frames = rivo::testing;
-using frames::Ticks;
+using Ticks = std::vector<int>;
+using rivo::sim::exactFrame;
+using rivo::test::bytes;
+using rivo::test::lengths;
+using rivo::test::pulseDistanceTicks;
 
 namespace {
-
-std::vector<std::uint8_t> bytes(const Ticks& t) { return {t.begin(), t.end()}; }
 
 Ticks concat(std::initializer_list<Ticks> parts) {
     Ticks out;
@@ -66,33 +67,30 @@ struct CutCase {
 };
 
 Ticks shortPdm(int headerPulse, int headerSpace, unsigned value) {
-    Ticks t{headerPulse, headerSpace};
-    for (int b : frames::lsbFirst(value, 8)) {
-        t.push_back(13);
-        t.push_back(b ? 38 : 12);
-    }
-    return t;  // ends with a space: the next frame follows at once
+    // Eight bits and no stop pulse; the synthesized frame ends in silence,
+    // so the last data space is put back: the next frame follows at once.
+    using rivo::sim::ticksToMicros;
+    const rivo::sim::PulseTiming timing{ticksToMicros(headerPulse), ticksToMicros(headerSpace), ticksToMicros(13),
+                                        ticksToMicros(12),          ticksToMicros(13),          ticksToMicros(38)};
+    Ticks t = lengths(rivo::sim::exactCapture(rivo::sim::pulseWidthSignal(timing, value, 8)));
+    t.push_back(value >> 7 & 1 ? 38 : 12);
+    return t;
 }
 
 TEST(FirstFrame, CaptureIsCutWhereTheNextFrameStarts) {
-    const Ticks nec = frames::necFrame(0x04, 0x10);
-    const Ticks sony = frames::sirc12Frame(0x15, 1);
+    const Ticks nec = lengths(exactFrame({"NEC", 0x04, 0x10}));
+    const Ticks sony = lengths(exactFrame({"SIRC", 1, 0x15}));
     Ticks sonyWithGap = sony;
     sonyWithGap.push_back(140);
-    Ticks separated{192, 96};  // a separator as long as the header space stays inside the frame
-    for (int i = 0; i < 8; ++i) separated.insert(separated.end(), {12, i % 2 ? 36 : 13});
-    separated.insert(separated.end(), {12, 96});
-    for (int i = 0; i < 8; ++i) separated.insert(separated.end(), {12, i % 3 ? 13 : 36});
-    separated.push_back(12);
-    Ticks constantPeriod;  // no header, frames 173 ticks apart
-    for (int i = 0; i < 11; ++i) constantPeriod.insert(constantPeriod.end(), {i % 3 ? 10 : 30, i % 3 ? 30 : 10});
-    constantPeriod.push_back(30);
-    Ticks pausedTwice = constantPeriod;
-    pausedTwice.push_back(173);
-    pausedTwice.insert(pausedTwice.end(), constantPeriod.begin(), constantPeriod.end());
-    Ticks recs80{4, 176};  // 7.5 ms data spaces are no pause
-    for (int i = 0; i < 10; ++i) recs80.insert(recs80.end(), {4, i % 2 ? 116 : 176});
-    recs80.push_back(4);
+    // A separator as long as the header space stays inside the frame.
+    const Ticks separated = pulseDistanceTicks(192, 96, 12, 13, 36, 0xAA | 0x49 << 8, 16, 8, 96);
+    // No header, every bit 40 ticks (10 + 30 or 30 + 10), the last bit's space the gap.
+    using rivo::sim::ticksToMicros;
+    const rivo::sim::PulseTiming period{0, 0, ticksToMicros(10), ticksToMicros(30), ticksToMicros(30), ticksToMicros(10)};
+    const Ticks constantPeriod = lengths(rivo::sim::exactCapture(rivo::sim::pulseWidthSignal(period, 0xA49, 12)));
+    const Ticks pausedTwice = concat({constantPeriod, {173}, constantPeriod});  // frames 173 ticks apart
+    // RECS80: 7.5 ms data spaces are no pause.
+    const Ticks recs80 = lengths(exactFrame({"RECS80", 2, 42, true}));
 
     const std::vector<CutCase> cases = {
         {"header repeated right after a data space", concat({shortPdm(106, 103, 0xA5), shortPdm(106, 102, 0xA5)}), 18},
@@ -100,7 +98,7 @@ TEST(FirstFrame, CaptureIsCutWhereTheNextFrameStarts) {
         {"pause far longer than every space, no header", pausedTwice, static_cast<int>(constantPeriod.size())},
         {"one NEC frame", nec, static_cast<int>(nec.size())},
         {"separator as long as the header space", separated, static_cast<int>(separated.size())},
-        {"bi-phase long halves are no header", frames::rc5Frame(1, 0, 20, 42), 0},
+        {"bi-phase long halves are no header", lengths(exactFrame({"RC5", 20, 42})), 0},
         {"long data spaces of RECS80", recs80, static_cast<int>(recs80.size())},
     };
     for (const auto& c : cases) {
@@ -112,7 +110,7 @@ TEST(FirstFrame, CaptureIsCutWhereTheNextFrameStarts) {
 }
 
 TEST_F(RealFrames, RepeatedCaptureDecodesLikeItsFirstFrame) {
-    const Ticks one = frames::sirc12Frame(0x2A, 3);
+    const Ticks one = lengths(exactFrame({"SIRC", 3, 0x2A}));
     Ticks twice = one;
     twice.push_back(140);
     twice.insert(twice.end(), one.begin(), one.end());
@@ -164,10 +162,10 @@ TEST_F(RealFrames, StretchedAndJitteredFramesKeepTheirProtocol) {
         const char* protocol;
     };
     const std::vector<Case> cases = {
-        {"NEC", distort(frames::necFrame(0x40, 0x12), 4, noise), "NEC"},
-        {"Sony 12 bit", distort(frames::sirc12Frame(0x33, 1), 3, noise), "Sony SIRC 12 Bit"},
-        {"RC5", distort(frames::rc5Frame(1, 0, 5, 12), 3, {1, 0, -1}), "RC5"},
-        {"RC6", distort(frames::rc6Frame(0, 0, 0x040C, 16), 2, {1, 0, -1, 0}), "RC6"},
+        {"NEC", distort(lengths(exactFrame({"NEC", 0x40, 0x12})), 4, noise), "NEC"},
+        {"Sony 12 bit", distort(lengths(exactFrame({"SIRC", 1, 0x33})), 3, noise), "Sony SIRC 12 Bit"},
+        {"RC5", distort(lengths(exactFrame({"RC5", 5, 12})), 3, {1, 0, -1}), "RC5"},
+        {"RC6", distort(rivo::test::rc6Ticks(0, false, 0x040C, 16), 2, {1, 0, -1, 0}), "RC6"},
     };
     for (const auto& c : cases) {
         DetectionCounters counters;
@@ -181,10 +179,15 @@ TEST_F(RealFrames, StretchedAndJitteredFramesKeepTheirProtocol) {
 TEST_F(RealFrames, ConstantPeriodPulseWidthDecodesItsPulses) {
     // Header 144/11, then a long pulse with a short space or a short pulse
     // with a long space: every bit lasts 49 ticks.
-    const std::vector<int> bits = {1, 0, 1, 0, 1, 1, 0, 0};
-    Ticks t{144, 11};
-    for (int b : bits) t.insert(t.end(), {b ? 37 : 13, b ? 12 : 35});
-    t.pop_back();  // the last space is the end of the capture
+    // Bits 1010 1100, first bit first; the last space is the end of the capture.
+    using rivo::sim::ticksToMicros;
+    auto frame = [](int zeroSpace, int oneSpace) {
+        const rivo::sim::PulseTiming timing{ticksToMicros(144), ticksToMicros(11),      ticksToMicros(13),
+                                            ticksToMicros(zeroSpace), ticksToMicros(37), ticksToMicros(oneSpace)};
+        return lengths(rivo::sim::exactCapture(rivo::sim::pulseWidthSignal(timing, 0b10101100, 8, false)));
+    };
+    const Ticks t = frame(35, 12);
+    ASSERT_EQ(t.size(), 17u);
     const TProtocol* p = analyse(t);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->Modulation, PWM);
@@ -195,9 +198,7 @@ TEST_F(RealFrames, ConstantPeriodPulseWidthDecodesItsPulses) {
     EXPECT_EQ(p->Zero.Space, 12);
 
     // Two pulse and two space lengths whose sums vary are not this.
-    Ticks varying{144, 11};
-    for (int b : bits) varying.insert(varying.end(), {b ? 37 : 13, b ? 35 : 12});
-    varying.pop_back();
+    const Ticks varying = frame(12, 35);
     storeCapture(s, bytes(varying));
     decodeIR_Buffer(s);
     EXPECT_FALSE(checkConstantPeriod(s));
@@ -207,7 +208,7 @@ TEST_F(RealFrames, ConstantPeriodPulseWidthDecodesItsPulses) {
 
 Ticks unlisted(unsigned key) {
     // Header 52/18, marks 18, spaces 17/35: 21 bits that no definition lists.
-    return frames::pdmFrame(52, 18, 18, 17, 35, frames::lsbFirst(0x1F9000u | key, 21));
+    return pulseDistanceTicks(52, 18, 18, 17, 35, 0x1F9000u | key, 21);
 }
 
 TEST_F(RealFrames, UnlistedProtocolIsLearnedWithItsMeasuredLengths) {
@@ -232,7 +233,7 @@ TEST_F(RealFrames, UnlistedProtocolIsLearnedWithItsMeasuredLengths) {
 }
 
 TEST_F(RealFrames, CatchAllStepsInOnlyWhenNothingElseFits) {
-    const TProtocol* nec = analyse(frames::necFrame(0x01, 0x02));
+    const TProtocol* nec = analyse(lengths(exactFrame({"NEC", 0x01, 0x02})));
     ASSERT_NE(nec, nullptr);
     EXPECT_FALSE(isUnlistedCoding(s, nec->Coding));
     for (std::uint8_t m : {PDM, PWM, PWDM, BIPHASE, SERIAL}) {
@@ -249,14 +250,14 @@ TEST_F(RealFrames, CatchAllStepsInOnlyWhenNothingElseFits) {
 
 TEST_F(RealFrames, BitSerialTemplatesTakeOnlyTheirBitCounts) {
     // A 48-bit frame with NEC timing: read bit-serially it is no NEC frame.
-    const Ticks long48 = frames::pdmFrame(213, 106, 13, 13, 40, frames::lsbFirst(0x00FF00FF00FFull, 48));
+    const Ticks long48 = pulseDistanceTicks(213, 106, 13, 13, 40, 0x00FF00FF00FFull, 48);
     const TProtocol* p = analyse(long48);
     ASSERT_NE(p, nullptr);
     EXPECT_NE(name(p), "NEC");
     // An air-conditioner frame with Samsung's header is no Samsung frame.
     DetectionCounters c;
     startProtocolDetection(s, c);
-    const Ticks ac = frames::pdmFrame(106, 106, 13, 13, 39, frames::lsbFirst(0x0123456789ABull, 48));
+    const Ticks ac = pulseDistanceTicks(106, 106, 13, 13, 39, 0x0123456789ABull, 48);
     p = analyse(ac);
     ASSERT_NE(p, nullptr);
     EXPECT_NE(name(p), "Samsung");
@@ -264,8 +265,7 @@ TEST_F(RealFrames, BitSerialTemplatesTakeOnlyTheirBitCounts) {
     // NEC extended keeps its name whatever the number of 1 bits in its address.
     for (unsigned address : {0x0000u, 0x00FFu, 0x1234u, 0xFFFFu}) {
         startProtocolDetection(s, c);
-        const std::uint32_t v = address | 0x10u << 16 | 0xEFu << 24;
-        EXPECT_EQ(name(analyse(frames::pdmFrame(213, 106, 13, 13, 40, frames::lsbFirst(v, 32)))), "NEC") << address;
+        EXPECT_EQ(name(analyse(lengths(exactFrame({"NECext", address, 0x10})))), "NEC") << address;
     }
 }
 
@@ -274,7 +274,7 @@ TEST_F(RealFrames, BitSerialTemplatesTakeOnlyTheirBitCounts) {
 TEST_F(RealFrames, Rc5ToggleBitStaysInTheCodeAtBit12) {
     for (int toggle : {0, 1}) {
         AnalysisState one;
-        frames::loadCapture(one, frames::rc5Frame(1, toggle, 5, 12));
+        rivo::test::loadLengths(one, lengths(exactFrame({"RC5", 5, 12, toggle != 0})));
         TProtocol p;
         decodeRC5(one, p);
         EXPECT_EQ(p.Code[0], 0x8C) << toggle;

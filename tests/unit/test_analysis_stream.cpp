@@ -20,7 +20,8 @@ TProtocol pwmTemplate(std::uint8_t headerPulse) {
     return t;
 }
 
-// A pulse-width frame whose 1 bits alternate between 28 and 42 ticks.
+// A Sony frame edited so that its 1 bits alternate between 28 and 42 ticks:
+// a pulse-width frame with three pulse lengths, which no remote sends.
 Ticks threeLengths(int command) {
     Ticks t = sirc12(command, 1);
     bool wide = false;
@@ -29,14 +30,10 @@ Ticks threeLengths(int command) {
     return t;
 }
 
+// Header 100/50, pulses 10, spaces 10 and 35, a separator of 80 after
+// eight bits.
 Ticks pulseDistanceWithSeparator() {
-    Ticks t{100, 50};
-    for (int i = 0; i < 16; ++i) {
-        t.push_back(10);
-        t.push_back(i == 8 ? 80 : (i % 3 == 0 ? 35 : 10));
-    }
-    t.push_back(10);
-    return t;
+    return rivo::test::bytes(rivo::test::pulseDistanceTicks(100, 50, 10, 10, 35, 0x49 | 0x49 << 8, 15, 8, 80));
 }
 
 struct Stream : ::testing::Test {

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "FakeCaptureLink.h"
-#include "IrFrames.h"
+#include "DetectFixtures.h"
 #include "ScriptedPrompter.h"
 #include "SimProcess.h"
 #include "analysis/Definitions.h"
@@ -21,8 +21,8 @@ using analysis::AnalysisState;
 using remote::LearnPhase;
 using remote::TeachIn;
 using remote::WizardPage;
-namespace frames = rivo::testing;
-using frames::Ticks;
+using Ticks = std::vector<int>;
+using test::lengths;
 using util::Button;
 
 class NoWait : public util::Waiter {
@@ -55,16 +55,18 @@ std::tm fixedTime() {
     return t;
 }
 
-Ticks sony(int key) { return frames::sirc12Frame(static_cast<std::uint8_t>(key), 1); }
+Ticks sony(int key) { return lengths(sim::exactFrame({"SIRC", 1, static_cast<std::uint32_t>(key)})); }
 // Pulse-distance frames with timings no definition has.
 Ticks unknownRemote(int key) {
-    return frames::pdmFrame(150, 75, 20, 20, 60, frames::lsbFirst(0x5A00u | static_cast<unsigned>(key), 16));
+    return test::pulseDistanceTicks(150, 75, 20, 20, 60, 0x5A00u | static_cast<unsigned>(key), 16);
 }
 // MCE: RC6 mode 6, 32 data bits, bit 15 flips with every press.
 Ticks mce(int key, int toggle) {
-    return frames::rc6Frame(6, 1, 0x800F0400u | (toggle ? 0x8000u : 0u) | static_cast<unsigned>(key), 32);
+    return test::rc6Ticks(6, true, 0x800F0400u | (toggle ? 0x8000u : 0u) | static_cast<unsigned>(key), 32);
 }
-Ticks rc5(int key, int toggle = 0) { return frames::rc5Frame(1, toggle, 5, key); }
+Ticks rc5(int key, int toggle = 0) {
+    return lengths(sim::exactFrame({"RC5", 5, static_cast<std::uint32_t>(key), toggle != 0}));
+}
 
 class TeachEngine : public ::testing::Test {
 protected:

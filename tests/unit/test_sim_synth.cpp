@@ -235,3 +235,68 @@ TEST(KeyPressScript, KeyCommandsFitTheirWidthAndDiffer) {
         EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << bits << " bits";
     }
 }
+
+// --- exact frames for tests -----------------------------------------------------
+
+namespace {
+using Bytes = std::vector<std::uint8_t>;
+constexpr double T(int ticks) { return ticksToMicros(ticks); }
+CaptureOptions trimmed(int spaceTrim) {
+    CaptureOptions o;
+    o.spaceTrim = spaceTrim;
+    return o;
+}
+}  // namespace
+
+TEST(SynthExact, FrameOfAKeyPressIsItsFirstFrameWithoutJitterOrRepeats) {
+    const Bytes nec = exactFrame({"NEC", 0x7E, 0xB3});
+    ASSERT_EQ(nec.size(), 67u);
+    EXPECT_EQ(nec, ticksOf({"NEC", 0x7E, 0xB3}));
+    EXPECT_EQ(exactFrame({"NEC", 0x7E, 0xB3, false, 4}), nec);  // holding the key changes nothing
+    // Options other than the jitter still apply.
+    CaptureOptions noisy;
+    noisy.jitter = 3;
+    noisy.markStretch = 1;
+    const Bytes stretched = exactFrame({"NEC", 0x7E, 0xB3}, noisy);
+    EXPECT_EQ(stretched, exactFrame({"NEC", 0x7E, 0xB3}, CaptureOptions{0, JitterShape::Stepped, 0, 1}));
+    EXPECT_EQ((Bytes{stretched[0], stretched[1]}), (Bytes{214, 105}));
+    EXPECT_THROW(exactFrame({"Telefunken", 1, 1}), std::invalid_argument);
+}
+
+TEST(SynthExact, SpaceTrimShortensSpacesOnly) {
+    const Bytes rc6 = exactCapture(rc6Signal(0, false, 0x0C35, 16), trimmed(1));
+    const Bytes plain = exactCapture(rc6Signal(0, false, 0x0C35, 16));
+    ASSERT_EQ(rc6.size(), plain.size());
+    EXPECT_EQ((Bytes{rc6[0], rc6[1], rc6[2], rc6[3]}), (Bytes{63, 20, 10, 20}));  // start bit 1, then the space half of mode bit 0
+    for (std::size_t i = 0; i < rc6.size(); ++i) EXPECT_EQ(rc6[i], plain[i] - (i % 2 == 1 ? 1 : 0)) << i;
+}
+
+TEST(SynthExact, FramesOfAGivenBitPattern) {
+    const PulseTiming pdm{T(100), T(50), T(10), T(10), T(10), T(35)};
+    PulseTiming separated = pdm;
+    separated.separatorAfter = 4;
+    separated.separatorSpace = T(80);
+    const PulseTiming headerless{0, T(50), T(10), T(10), T(20), T(10)};
+    struct Case {
+        const char* what;
+        Micros signal;
+        CaptureOptions receiver;
+        Bytes ticks;
+    };
+    const Case cases[] = {
+        {"pulse distance, LSB first, stop pulse", pulseDistanceSignal(pdm, 0b1001, 4), {},
+         {100, 50, 10, 35, 10, 10, 10, 10, 10, 35, 10}},
+        {"pulse distance, MSB first", pulseDistanceSignal(pdm, 0b1100, 4, false), {},
+         {100, 50, 10, 35, 10, 35, 10, 10, 10, 10, 10}},
+        {"separator after the first bits sent, LSB first", pulseDistanceSignal(separated, 0b100001, 6), {},
+         {100, 50, 10, 35, 10, 10, 10, 10, 10, 10, 10, 80, 10, 10, 10, 35, 10}},
+        {"separator after the first bits sent, MSB first", pulseDistanceSignal(separated, 0b100001, 6, false), {},
+         {100, 50, 10, 35, 10, 10, 10, 10, 10, 10, 10, 80, 10, 10, 10, 35, 10}},
+        {"pulse width: no header, no stop pulse, the last space is the gap",
+         pulseWidthSignal(headerless, 0b011, 3), {}, {20, 10, 20, 10, 10}},
+        {"bi-phase, 1 = space then mark: the first space is invisible", biphaseSignal(0b1101, 4, T(22), false),
+         trimmed(1), {22, 21, 44, 43, 22}},
+        {"bi-phase, 1 = mark then space", biphaseSignal(0b1001, 4, T(5), true), {}, {5, 10, 5, 5, 10}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(exactCapture(c.signal, c.receiver), c.ticks) << c.what;
+}

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "SignalBuilder.h"
 #include "SynthTable.h"
@@ -72,12 +73,70 @@ CapturedFrame receiverCapture(const Micros& signal, const CaptureOptions& option
         if (isSpace && t > kTickMax) break;
         if (options.markStretch != 0 && t <= kTickMax)
             t = std::clamp(isSpace ? t - options.markStretch : t + options.markStretch, 1, kTickMax);
+        if (isSpace && options.spaceTrim != 0 && t <= kTickMax) t = std::clamp(t - options.spaceTrim, 1, kTickMax);
         if (options.jitter > 0 && t <= kTickMax) t = std::clamp(t + jitterOffset(options, rng), 1, kTickMax);
         t = std::min(t, kTickMax);
         if (c.ticks.size() < kCaptureStored) c.ticks.push_back(static_cast<std::uint8_t>(t));
         if (++c.announced == kCaptureAnnouncedMax) break;  // the receiver stops counting here
     }
     return c;
+}
+
+std::vector<std::uint8_t> exactCapture(const Micros& signal, const CaptureOptions& options) {
+    CaptureOptions exact = options;
+    exact.jitter = 0;
+    std::mt19937 unused;
+    return receiverCapture(signal, exact, unused).ticks;
+}
+
+std::vector<std::uint8_t> exactFrame(const KeyPress& press, const CaptureOptions& options) {
+    KeyPress single = press;
+    single.held = 0;
+    auto signal = synthSignal(single);
+    if (!signal) throw std::invalid_argument(signal.error());
+    return exactCapture(*signal, options);
+}
+
+namespace {
+Micros pulseCodedSignal(const PulseTiming& t, std::uint64_t value, int bits, bool lsbFirst, bool stopMark) {
+    SignalBuilder b;
+    b.mark(t.headerMark);
+    b.space(t.headerMark > 0 ? t.headerSpace : 0);
+    const SignalBuilder::Pair zero{t.zeroMark, t.zeroSpace}, one{t.oneMark, t.oneSpace};
+    if (t.separatorAfter > 0 && t.separatorAfter < bits) {
+        // The bits sent first are the low ones when LSB first, the high ones otherwise.
+        const int first = t.separatorAfter, rest = bits - first;
+        const std::uint64_t restMask = (std::uint64_t{1} << rest) - 1;
+        b.pulseCoded(lsbFirst ? value : value >> rest, first, lsbFirst, zero, one);
+        b.mark(t.zeroMark);
+        b.space(t.separatorSpace);
+        b.pulseCoded(lsbFirst ? value >> first : value & restMask, rest, lsbFirst, zero, one);
+    } else {
+        b.pulseCoded(value, bits, lsbFirst, zero, one);
+    }
+    if (stopMark) b.mark(t.zeroMark);
+    return b.finish();
+}
+}  // namespace
+
+Micros pulseDistanceSignal(const PulseTiming& timing, std::uint64_t value, int bits, bool lsbFirst) {
+    return pulseCodedSignal(timing, value, bits, lsbFirst, true);
+}
+
+Micros pulseWidthSignal(const PulseTiming& timing, std::uint64_t value, int bits, bool lsbFirst) {
+    return pulseCodedSignal(timing, value, bits, lsbFirst, false);
+}
+
+Micros biphaseSignal(std::uint64_t value, int bits, double half, bool oneIsMarkFirst) {
+    SignalBuilder b;
+    b.biphase(value, bits, half, oneIsMarkFirst);
+    return b.finish();
+}
+
+Micros rc6Signal(int mode, bool trailer, std::uint64_t payload, int bits) {
+    SignalBuilder b;
+    rc6Frame(b, mode, trailer, payload, bits);
+    return b.finish();
 }
 
 Expected<CapturedFrame> FrameSynthesizer::capture(const KeyPress& press) {

@@ -52,6 +52,9 @@ struct CaptureOptions {
     // A receiver's demodulator switches on late and off late: every mark
     // lasts this many ticks longer and every space as much shorter.
     int markStretch = 0;
+    // Some receivers round spaces down where marks round to the nearest
+    // tick: every space this many ticks shorter still.
+    int spaceTrim = 0;
 };
 
 // One entry of the protocol table: how wide the fields are that a caller
@@ -80,6 +83,42 @@ int microsToTicks(double micros);
 // the first space above 255 ticks, pulses clamped to 255 ticks, the
 // 128-length store.
 CapturedFrame receiverCapture(const Micros& signal, const CaptureOptions& options, std::mt19937& rng);
+
+// --- Exact frames, for tests and scripted captures --------------------------
+
+// n ticks in microseconds; a length given so is captured as exactly n ticks.
+constexpr double ticksToMicros(int n) { return n * kTickMicros; }
+
+// The first frame of a key press as the receiver stores it: no jitter, and
+// none of the repeats behind it. Throws std::invalid_argument for a protocol
+// the synthesizer does not know.
+std::vector<std::uint8_t> exactFrame(const KeyPress& press, const CaptureOptions& options = {});
+
+// The receiver's view of a signal without jitter.
+std::vector<std::uint8_t> exactCapture(const Micros& signal, const CaptureOptions& options = {});
+
+// Frames of a given bit pattern, each a single frame followed by silence.
+// A header mark of 0 leaves the header out.
+struct PulseTiming {
+    double headerMark = 0, headerSpace = 0;
+    double zeroMark = 0, zeroSpace = 0;
+    double oneMark = 0, oneSpace = 0;
+    // After this many bits (0: none) a stop mark and a separator space
+    // split the frame, as in Samsung's 36-bit layout.
+    int separatorAfter = 0;
+    double separatorSpace = 0;
+};
+// Each bit a mark/space pair, then a stop mark of the zero's mark.
+Micros pulseDistanceSignal(const PulseTiming& timing, std::uint64_t value, int bits, bool lsbFirst = true);
+// Each bit a mark/space pair and no stop mark: the last space is the gap
+// (the pulse-width layout).
+Micros pulseWidthSignal(const PulseTiming& timing, std::uint64_t value, int bits, bool lsbFirst = true);
+// Bi-phase bits of `half` µs halves, MSB first; silence before the first
+// mark is invisible, so a leading bit that starts with a space loses it.
+Micros biphaseSignal(std::uint64_t value, int bits, double half, bool oneIsMarkFirst);
+// An RC6 frame of any mode: leader, start bit, mode, double-width trailer,
+// `bits` payload bits MSB first.
+Micros rc6Signal(int mode, bool trailer, std::uint64_t payload, int bits);
 
 // Synthesizes frames with a seeded random source for the jitter.
 class FrameSynthesizer {

@@ -332,17 +332,6 @@ void encodeRC5X(const KeyPress& p, SignalBuilder& b) {
     encodeRC5(x, b);
 }
 
-constexpr double kRC6Unit = 444;
-
-// Leader, start bit, mode, trailer bit (double width), payload MSB first.
-void rc6Frame(SignalBuilder& b, int mode, bool trailer, std::uint64_t payload, int bits) {
-    b.mark(6 * kRC6Unit);
-    b.space(2 * kRC6Unit);
-    b.biphaseBit(true, kRC6Unit, true);
-    b.biphase(mode, 3, kRC6Unit, true);
-    b.biphaseBit(trailer, 2 * kRC6Unit, true);
-    b.biphase(payload, bits, kRC6Unit, true);
-}
 
 void encodeRC6(const KeyPress& p, SignalBuilder& b) {
     std::uint64_t payload = std::uint64_t(low(p.address, 8)) << 8 | low(p.command, 8);
@@ -417,5 +406,15 @@ const std::vector<SynthEntry> kTable = {
 }  // namespace
 
 const std::vector<SynthEntry>& synthTable() { return kTable; }
+
+void rc6Frame(SignalBuilder& b, int mode, bool trailer, std::uint64_t payload, int bits) {
+    constexpr double unit = 444;
+    b.mark(6 * unit);
+    b.space(2 * unit);
+    b.biphaseBit(true, unit, true);
+    b.biphase(static_cast<std::uint64_t>(mode), 3, unit, true);
+    b.biphaseBit(trailer, 2 * unit, true);
+    b.biphase(payload, bits, unit, true);
+}
 
 }  // namespace rivo::sim
