@@ -20,7 +20,7 @@
 #include "SimDevice.h"
 #include "actions/ActionStorage.h"
 #include "actions/ActionTexts.h"
-#include "actions/ui/ActionsWindowLauncher.h"
+#include "app/ui/ActionsWindowLauncher.h"
 #include "actions/ui/TF_EditOnOffAction.h"
 #include "actions/ui/TF_EditOutputAction.h"
 #include "actions/ui/TF_OnOff_Config.h"

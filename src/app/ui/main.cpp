@@ -5,11 +5,11 @@
 #include <QScreen>
 #include <QUrl>
 
-#include "actions/ui/ActionsWindowLauncher.h"
 #include "app/AppPaths.h"
 #include "app/DataFiles.h"
 #include "app/MainWindowTexts.h"
 #include "app/UpdateCheck.h"
+#include "app/ui/ActionsWindowLauncher.h"
 #include "app/ui/RemoteWindowLauncher.h"
 #include "app/ui/ServerSession.h"
 #include "app/ui/SingleInstance.h"

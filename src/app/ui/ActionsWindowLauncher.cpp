@@ -1,4 +1,4 @@
-#include "actions/ui/ActionsWindowLauncher.h"
+#include "app/ui/ActionsWindowLauncher.h"
 
 #include "actions/ui/TF_OnOff_Config.h"
 #include "actions/ui/TF_OutputAction.h"
