@@ -32,10 +32,12 @@ constexpr double kFlushMs = 10.0;
 constexpr double kLateByteWaitMs = 300.0;
 const std::string kName = "Rivomatic Bench";
 
-// The stand-in in wire-speed mode, for the life of the benchmark run.
+// The stand-in in wire-speed mode, for the life of the benchmark run. The
+// floors count bytes on the line only, so the device's processing time is off.
 class WireSpeedSim : public rivo::test::SimProcess {
 public:
-    WireSpeedSim() : SimProcess({"--wire-speed", "--name", kName}) {}
+    WireSpeedSim()
+        : SimProcess({"--wire-speed", "--reply-delay-ms", "0", "--reply-jitter-ms", "0", "--name", kName}) {}
 };
 
 class NoWait : public rivo::util::Waiter {

@@ -51,7 +51,8 @@ public:
 };
 
 void BM_FirmwareInstall(benchmark::State& state) {
-    test::SimProcess sim({"--wire-speed", "--firmware", "32"});
+    // Line speed without processing time: the floor counts bytes on the line only.
+    test::SimProcess sim({"--wire-speed", "--reply-delay-ms", "0", "--reply-jitter-ms", "0", "--firmware", "32"});
     NoWait noWait;
     device::Device device(util::systemTimeOfDay(), noWait);
     util::DefaultAnswerPrompter prompter;

@@ -16,7 +16,8 @@ if [ ${#ports[@]} -eq 0 ]; then
   mkdir -p "$demo"
   echo "Kein Empfänger angeschlossen: starte den Stand-in-Empfänger ($demo/ttyRIVO0)."
   coproc SIM { exec build/rivomatic-sim --link "$demo/ttyRIVO0" --state "$demo/state.json" \
-      --control "$demo/control.sock" --name "Demo-Empfänger"; }
+      --control "$demo/control.sock" --name "Demo-Empfänger" \
+      --wire-speed --reply-delay-ms 1 --reply-jitter-ms 10; }
   read -r ready <&"${SIM[0]}"
   # Its catalogue and the shared profiles stay in the demo folder between runs.
   # (bash runs one coprocess at a time: this one reports through a file.)

@@ -16,6 +16,8 @@
 
 namespace rivo::test {
 
+const std::vector<std::string> kLineSpeedArgs = {"--wire-speed", "--reply-delay-ms", "1", "--reply-jitter-ms", "10"};
+
 TempDir::TempDir() {
     char tmpl[] = "/tmp/rivo-test-XXXXXX";
     if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
@@ -92,6 +94,7 @@ int endChild(int& pid) {
 
 void SimProcess::start() {
     std::vector<std::string> argv = {RIVO_SIM_PATH, "--link", link_, "--state", state_, "--control", control_};
+    argv.insert(argv.end(), kLineSpeedArgs.begin(), kLineSpeedArgs.end());
     argv.insert(argv.end(), args_.begin(), args_.end());
     std::string line;
     pid_ = spawnUntilReady(argv, line);

@@ -6,9 +6,17 @@
 
 namespace rivo::test {
 
+// How every test's stand-in runs unless the test says otherwise: at 9600 baud,
+// with a processing time of 1 ms plus up to 10 ms before each reply, so that
+// replies land at every phase of the program's 10 ms read calls. A test adds
+// "--seed N" for other delays, or "--full-speed" (with a comment saying why)
+// to switch all of it off.
+extern const std::vector<std::string> kLineSpeedArgs;
+
 class SimProcess {
 public:
-    // Extra command-line arguments go after --link/--state/--control.
+    // Extra command-line arguments go after --link/--state/--control and the
+    // line-speed defaults, so they override them.
     explicit SimProcess(std::vector<std::string> extraArgs = {}, bool keepState = false);
     ~SimProcess();
     SimProcess(const SimProcess&) = delete;

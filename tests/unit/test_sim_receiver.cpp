@@ -277,6 +277,60 @@ TEST(SimReceiver, DropsTheNthOk) {
     EXPECT_EQ(runControl("drop-ok 0", d.rx, d.link).rfind("error", 0), 0u);
 }
 
+// "fault-at N ...": the third command below is a pin-direction write; what
+// each fault leaves of it, of its "OK" and of what follows.
+struct StepFaultCase {
+    const char* fault;
+    const char* thirdReply;  // what the program hears for the write
+    std::uint8_t stored;     // pin directions afterwards
+    bool unplugged, silentAfter;
+};
+
+class SimStepFault : public ::testing::TestWithParam<StepFaultCase> {};
+
+TEST_P(SimStepFault, HitsExactlyTheNthCommand) {
+    using namespace std::string_literals;
+    const auto& c = GetParam();
+    Device d;
+    ASSERT_EQ(runControl("fault-at 3 "s + c.fault, d.rx, d.link), "ok");
+    EXPECT_EQ(d.command("VC"), str({2}));
+    EXPECT_EQ(d.command("SIR"), str({0}));
+    EXPECT_EQ(d.command("SISQJV\x05\x00"s), c.thirdReply);
+    EXPECT_EQ(d.state.pinDirections, c.stored);
+    EXPECT_EQ(d.rx.takeUnplugRequest(), c.unplugged);
+    EXPECT_EQ(d.rx.silent(), c.silentAfter);
+    // Only that command is hit: the next one is heard as usual (or not at all
+    // by a hung device).
+    EXPECT_EQ(d.command("SIR"), c.silentAfter ? "" : str({c.stored}));
+    EXPECT_EQ(d.rx.stepFault(), StepFault::None);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SimStepFault,
+    ::testing::Values(StepFaultCase{"unplug", "", 0, true, false}, StepFaultCase{"silent", "", 0, false, true},
+                      StepFaultCase{"drop-reply", "", 5, false, false},
+                      StepFaultCase{"corrupt", "\x15K", 5, false, false}),
+    [](const auto& info) {
+        std::string n = info.param.fault;
+        std::erase(n, '-');
+        return n;
+    });
+
+TEST(SimReceiver, StepFaultCountsUpdateModePacketsAndIsRefusedMalformed) {
+    Device d;
+    d.rx.enterUpdateMode();
+    ASSERT_EQ(runControl("fault-at 2 drop-reply", d.rx, d.link), "ok");
+    EXPECT_EQ(d.command(str({0x03, 0x40, 0x00, 0x10, 0x00})), "f");
+    EXPECT_EQ(d.command(str({0x03, 0x40, 0x40, 0x10, 0x00})), "");
+    EXPECT_EQ(d.command(str({0x03, 0x40, 0x80, 0x10, 0x00})), "f");
+    EXPECT_EQ(d.rx.commandsDone(), 3u);
+    for (const char* bad : {"fault-at", "fault-at 0 unplug", "fault-at 2", "fault-at 2 melt", "fault-at x unplug"})
+        EXPECT_EQ(runControl(bad, d.rx, d.link).rfind("error", 0), 0u) << bad;
+    ASSERT_EQ(runControl("fault-at 1 silent", d.rx, d.link), "ok");
+    ASSERT_EQ(runControl("fault-at off", d.rx, d.link), "ok");
+    EXPECT_EQ(d.command(str({0xFE})), str({1, 1}));
+}
+
 // --- update mode ----------------------------------------------------------------
 
 TEST(SimReceiver, UpdateModeProbeReadsAndLeavesViaRestartByte) {

@@ -34,6 +34,39 @@ std::string setIdentity(Receiver& rx, std::uint8_t Identity::*field, const std::
     return "ok";
 }
 
+const char* stepFaultName(StepFault f) {
+    switch (f) {
+        case StepFault::None: return "off";
+        case StepFault::Unplug: return "unplug";
+        case StepFault::Silent: return "silent";
+        case StepFault::DropReply: return "drop-reply";
+        case StepFault::Corrupt: return "corrupt";
+    }
+    return "off";
+}
+
+// fault-at N unplug|silent|drop-reply|corrupt, or fault-at off
+std::string armStepFault(Receiver& rx, const std::string& arg) {
+    const std::string usage = "usage: fault-at N unplug|silent|drop-reply|corrupt (N = 1 for the next command) | fault-at off";
+    if (arg == "off") {
+        rx.faultAtCommand(0, StepFault::None);
+        return "ok";
+    }
+    auto blank = arg.find(' ');
+    if (blank == std::string::npos) return error(usage);
+    std::string count = arg.substr(0, blank), kind = util::trim(arg.substr(blank + 1));
+    if (count.empty() || count.size() > 6 || count.find_first_not_of("0123456789") != std::string::npos)
+        return error(usage);
+    unsigned n = static_cast<unsigned>(std::stoul(count));
+    if (n == 0) return error(usage);
+    for (StepFault f : {StepFault::Unplug, StepFault::Silent, StepFault::DropReply, StepFault::Corrupt})
+        if (kind == stepFaultName(f)) {
+            rx.faultAtCommand(n, f);
+            return "ok";
+        }
+    return error(usage);
+}
+
 }  // namespace
 
 std::string stateReport(const Receiver& rx, const LinkControl& link) {
@@ -56,7 +89,10 @@ std::string stateReport(const Receiver& rx, const LinkControl& link) {
                     {"queued_codes", rx.queuedKeyCodes()},
                     {"drop_ack", rx.ackFault() == AckFault::Once     ? "once"
                                  : rx.ackFault() == AckFault::Always ? "always"
-                                                                     : "off"}};
+                                                                     : "off"},
+                    {"fault_at", rx.stepFaultIn()},
+                    {"fault", stepFaultName(rx.stepFault())},
+                    {"commands_done", rx.commandsDone()}};
     return j.dump();
 }
 
@@ -94,6 +130,7 @@ std::string runControl(const std::string& rawLine, Receiver& rx, LinkControl& li
         rx.corruptNextByte();
         return "ok";
     }
+    if (cmd == "fault-at") return armStepFault(rx, arg);
     if (cmd == "drop-ack") {
         if (arg == "once") rx.setAckFault(AckFault::Once);
         else if (arg == "always") rx.setAckFault(AckFault::Always);

@@ -26,7 +26,11 @@ void Receiver::receive(std::span<const std::uint8_t> bytes, TimePoint now) {
 void Receiver::process(bool idle, bool stale) {
     while (!input_.empty()) {
         std::span<const std::uint8_t> in(reinterpret_cast<const std::uint8_t*>(input_.data()), input_.size());
-        Step step = state_.updateMode ? interpretPacket(in, idle, *this) : interpretCommand(in, idle, *this);
+        Step step = interpret(in, idle);
+        if (silent_ || unplugRequested_) {  // a step fault hit the device just now
+            input_.clear();
+            return;
+        }
         switch (step.kind) {
             case Step::NeedMore:
                 if (stale) input_.clear();
@@ -43,6 +47,46 @@ void Receiver::process(bool idle, bool stale) {
                 return;
         }
     }
+}
+
+Step Receiver::interpret(std::span<const std::uint8_t> in, bool idle) {
+    auto run = [&] { return state_.updateMode ? interpretPacket(in, idle, *this) : interpretCommand(in, idle, *this); };
+    if (faultIn_ != 1) {
+        Step step = run();
+        if (step.kind == Step::Done) {
+            ++commandsDone_;
+            if (faultIn_ > 0) --faultIn_;
+        }
+        return step;
+    }
+    // The command the fault waits for may be this one: keep what it could
+    // change, so that a command that must not be carried out can be undone.
+    SimState before = state_;
+    std::size_t sent = output_.size();
+    Step step = run();
+    if (step.kind != Step::Done) return step;
+    ++commandsDone_;
+    faultIn_ = 0;
+    switch (stepFault_) {
+        case StepFault::None: break;
+        case StepFault::Unplug:
+        case StepFault::Silent:
+            state_ = std::move(before);
+            dirty_ = true;
+            output_.resize(sent);
+            if (stepFault_ == StepFault::Unplug)
+                unplugRequested_ = true;
+            else
+                setSilent(true);
+            break;
+        case StepFault::DropReply: output_.resize(sent); break;
+        case StepFault::Corrupt:
+            if (output_.size() > sent)
+                output_[sent] = static_cast<char>(static_cast<std::uint8_t>(output_[sent]) ^ 0x5A);
+            break;
+    }
+    stepFault_ = StepFault::None;
+    return step;
 }
 
 void Receiver::tick(TimePoint now) {
@@ -93,6 +137,8 @@ bool Receiver::takeDirty() {
 
 void Receiver::powerCycle() {
     output_.clear();
+    faultIn_ = 0;
+    stepFault_ = StepFault::None;
     restart();
 }
 

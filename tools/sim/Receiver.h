@@ -41,6 +41,16 @@ constexpr milliseconds kSplitReportGap{200};
 // Which update-mode acknowledgements ("f") go missing.
 enum class AckFault { Off, Once, Always };
 
+// A fault tied to one command: the n-th command carried out from the moment
+// it is armed (both firmware modes count; bytes that start no command do not).
+enum class StepFault {
+    None,
+    Unplug,     // the command is received but not carried out: the device is pulled
+    Silent,     // the command is not carried out, and nothing after it is taken in
+    DropReply,  // carried out, but its reply (its "OK") is not sent
+    Corrupt,    // carried out, the first byte of its reply goes out XOR 0x5A
+};
+
 // How a non-receiver answers the identification.
 enum class ForeignMode { Off, Probe, NoOk, NotIdentified };
 
@@ -89,6 +99,21 @@ public:
     // The n-th "OK" from now (1 = the next) is not sent.
     void dropNextOk(int n = 1) { dropOkIn_ = n; }
     void corruptNextByte() { corrupt_ = true; }
+    // Arms `fault` for the n-th command from now (n >= 1); StepFault::None disarms.
+    void faultAtCommand(unsigned n, StepFault fault) {
+        faultIn_ = fault == StepFault::None ? 0 : n;
+        stepFault_ = fault;
+    }
+    StepFault stepFault() const { return faultIn_ > 0 ? stepFault_ : StepFault::None; }
+    unsigned stepFaultIn() const { return faultIn_; }
+    // Commands carried out since the start, in both modes.
+    unsigned long commandsDone() const { return commandsDone_; }
+    // True once after a step fault pulled the device; the loop then unplugs.
+    bool takeUnplugRequest() {
+        bool r = unplugRequested_;
+        unplugRequested_ = false;
+        return r;
+    }
     // Survives a reopened port, so that a retry meets it as a real device
     // that keeps failing would.
     void setAckFault(AckFault f) { ackFault_ = f; }
@@ -141,6 +166,9 @@ public:
 
 private:
     void process(bool idle, bool stale);
+    // One interpreter step, with the armed step fault applied when this is
+    // the command it waits for.
+    Step interpret(std::span<const std::uint8_t> in, bool idle);
     // A reboot between firmware and update mode: what was received but not
     // yet acted on is lost, replies already sent are on their way.
     void restart();
@@ -175,6 +203,10 @@ private:
     std::string reportRest_;
     TimePoint reportRestAt_{};
     AckFault ackFault_ = AckFault::Off;
+    StepFault stepFault_ = StepFault::None;
+    unsigned faultIn_ = 0;
+    unsigned long commandsDone_ = 0;
+    bool unplugRequested_ = false;
 
     bool armed_ = false;
     std::optional<Capture> capture_;

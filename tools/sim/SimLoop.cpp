@@ -18,7 +18,8 @@ namespace {
 constexpr std::size_t kMaxPendingOutput = 64 * 1024;
 }  // namespace
 
-SimLoop::SimLoop(LoopOptions options, Receiver& rx) : options_(std::move(options)), rx_(rx) {}
+SimLoop::SimLoop(LoopOptions options, Receiver& rx)
+    : options_(std::move(options)), rx_(rx), random_(options_.seed) {}
 
 SimLoop::~SimLoop() {
     saveIfChanged();
@@ -99,9 +100,18 @@ void SimLoop::deliverInput(TimePoint now) {
     }
 }
 
+SimClock::duration SimLoop::processingTime() {
+    double ms = options_.replyDelayMs;
+    if (options_.replyJitterMs > 0) ms += std::uniform_real_distribution<double>(0, options_.replyJitterMs)(random_);
+    return std::chrono::duration_cast<SimClock::duration>(std::chrono::duration<double, std::milli>(ms));
+}
+
 void SimLoop::queueOutput(TimePoint now) {
     std::string bytes = rx_.takeOutput();
-    if (!link_) return;  // nobody to hear it
+    if (!link_ || bytes.empty()) return;  // nobody to hear it
+    // What the device produced at once (one reply, one acknowledgement)
+    // leaves it after one processing time.
+    now += processingTime();
     for (char c : bytes) {
         if (out_.size() >= kMaxPendingOutput) break;
         TimePoint due = now;
@@ -156,6 +166,7 @@ int SimLoop::run() {
     for (;;) {
         TimePoint now = SimClock::now();
         deliverInput(now);
+        if (rx_.takeUnplugRequest()) unplug();
         rx_.tick(now);
         queueOutput(now);
         writeLink(now);

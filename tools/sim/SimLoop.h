@@ -6,6 +6,7 @@
 #include <deque>
 #include "Expected.h"
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -24,6 +25,11 @@ struct LoopOptions {
     std::string statePath;  // empty: nothing is saved
     std::string controlPath;  // empty: no control socket
     bool wireSpeed = false;
+    // The device's processing time before each reply or acknowledgement: a
+    // fixed part plus a part drawn evenly from [0, replyJitterMs) with `seed`.
+    double replyDelayMs = 0;
+    double replyJitterMs = 0;
+    unsigned seed = 1;
 };
 
 class SimLoop : public LinkControl {
@@ -45,6 +51,7 @@ private:
     void queueOutput(TimePoint now);
     void writeLink(TimePoint now);
     void saveIfChanged();
+    SimClock::duration processingTime();
     int timeoutFor(TimePoint now, timespec& ts) const;
 
     LoopOptions options_;
@@ -59,6 +66,7 @@ private:
     TimePoint lastInDue_{};
     TimePoint lastOutDue_{};
     bool outBlocked_ = false;
+    std::mt19937 random_;
 };
 
 }  // namespace rivo::sim

@@ -27,6 +27,7 @@ constexpr const char* kDescription =
     "\n"
     "Control socket: one line per connection, one reply line (\"ok\", a value or \"error <why>\"):\n"
     "  unplug | replug | silent on|off | foreign on|off|ok|vc | drop-ok | corrupt | bootloader | normal\n"
+    "  fault-at N unplug|silent|drop-reply|corrupt | fault-at off\n"
     "  state | eeprom | capture T1,T2,... | keycode HEX12 | input BITS | hardware N | firmware N | edition N";
 
 int fail(const std::string& why) {
@@ -56,6 +57,17 @@ int main(int argc, char** argv) {
     app.add_flag("--blank", blank, "start with a configuration memory of all 0xFF");
     app.add_option("--control", loop.controlPath, "Unix socket for control commands");
     app.add_flag("--wire-speed", loop.wireSpeed, "every byte takes as long as at 9600 baud");
+    app.add_option("--reply-delay-ms", loop.replyDelayMs,
+                   "processing time before each reply or acknowledgement, fixed part in ms (default 0)")
+        ->check(CLI::Range(0.0, 200.0))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.add_option("--reply-jitter-ms", loop.replyJitterMs,
+                   "processing time, random part: evenly 0 to this many ms, drawn with --seed (default 0)")
+        ->check(CLI::Range(0.0, 200.0))
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    bool fullSpeed = false;
+    app.add_flag("--full-speed", fullSpeed,
+                 "no line speed and no processing time, whatever --wire-speed and the reply delays say");
     app.add_option("--captures", capturesFile, "key presses to replay: one per line, tick values")
         ->check(CLI::ExistingFile);
     app.add_option("--codes", codesFile, "key codes to replay: one per line, 12 hex digits")->check(CLI::ExistingFile);
@@ -68,11 +80,17 @@ int main(int argc, char** argv) {
     app.add_option("--address", synth.address, "device address of the synthesized remote (default 0)");
     app.add_option("--jitter", synth.jitter, "receiver jitter of synthesized presses, +-ticks (default 0)")
         ->check(CLI::Range(0, 5));
-    app.add_option("--seed", synth.seed, "seed of the jitter (default 1)");
+    app.add_option("--seed", synth.seed, "seed of the random parts: receiver jitter, reply delays (default 1)")
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--script", script,
                    "presses of the synthesized remote: count + d (different keys) or s (one key), "
                    "comma-separated (default 6d,6s,25d)");
     CLI11_PARSE(app, argc, argv);
+    loop.seed = static_cast<unsigned>(synth.seed);
+    if (fullSpeed) {
+        loop.wireSpeed = false;
+        loop.replyDelayMs = loop.replyJitterMs = 0;
+    }
 
     auto deviceName = rivo::util::toCp1252(name);
     if (!deviceName || deviceName->size() > 254) return fail("--name must be at most 254 Windows-1252 characters");
