@@ -72,4 +72,30 @@ void fill(Memory& mem, std::uint32_t address, std::uint32_t n, F f) {
     for (std::uint32_t a = address; a < address + n; ++a) mem[a] = static_cast<std::uint8_t>(f(a));
 }
 
+inline constexpr std::uint32_t kAppStart = 0x0800, kAppEnd = 0x8000;
+
+// A sparse image: a few rows spread over the application area, the version
+// byte at its end, and bytes the update must never send (update-mode area,
+// configuration words, ID locations).
+inline Memory imageFor(std::uint8_t version, std::uint8_t seed) {
+    Memory m;
+    fill(m, 0x0000, 0x10, [](std::uint32_t) { return 0xEF; });
+    fill(m, 0x0800, 0x90, [seed](std::uint32_t a) { return (a * 5 + seed) & 0xFF; });
+    fill(m, 0x3FF8, 0x10, [seed](std::uint32_t a) { return (a ^ seed) & 0xFF; });
+    fill(m, 0x7FF0, 0x0F, [seed](std::uint32_t a) { return (a + seed) & 0xFF; });
+    m[0x7FFF] = version;
+    fill(m, 0x200000, 8, [](std::uint32_t) { return 0x00; });
+    fill(m, 0x300000, 14, [](std::uint32_t) { return 0x0F; });
+    fill(m, 0xF00000, 16, [](std::uint32_t) { return 0x33; });
+    return m;
+}
+
+// What the stand-in's application area must hold after installing `m`.
+inline std::vector<unsigned char> expectedFlash(const Memory& m) {
+    std::vector<unsigned char> flash(kAppEnd - kAppStart, 0xFF);
+    for (auto [a, v] : m)
+        if (a >= kAppStart && a < kAppEnd) flash[a - kAppStart] = v;
+    return flash;
+}
+
 }  // namespace rivo::test

@@ -303,6 +303,8 @@ TEST_P(SimStepFault, HitsExactlyTheNthCommand) {
     // by a hung device).
     EXPECT_EQ(d.command("SIR"), c.silentAfter ? "" : str({c.stored}));
     EXPECT_EQ(d.rx.stepFault(), StepFault::None);
+    EXPECT_EQ(runControl("history", d.rx, d.link),
+              c.silentAfter ? R"(["VC","SIR","SIS"])" : R"(["VC","SIR","SIS","SIR"])");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -316,14 +318,19 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
-TEST(SimReceiver, StepFaultCountsUpdateModePacketsAndIsRefusedMalformed) {
+TEST(SimReceiver, StepFaultCountsUpdateModePacketsByNameIfGiven) {
     Device d;
     d.rx.enterUpdateMode();
     ASSERT_EQ(runControl("fault-at 2 drop-reply", d.rx, d.link), "ok");
     EXPECT_EQ(d.command(str({0x03, 0x40, 0x00, 0x10, 0x00})), "f");
     EXPECT_EQ(d.command(str({0x03, 0x40, 0x40, 0x10, 0x00})), "");
+    // Counting only the erases: the write in between is not hit.
+    ASSERT_EQ(runControl("fault-at 2 drop-reply 0x03", d.rx, d.link), "ok");
     EXPECT_EQ(d.command(str({0x03, 0x40, 0x80, 0x10, 0x00})), "f");
-    EXPECT_EQ(d.rx.commandsDone(), 3u);
+    EXPECT_EQ(d.command(str({0x02, 0x01, 0x00, 0x10, 0x00, 0x00})), "f");
+    EXPECT_EQ(d.command(str({0x03, 0x40, 0xC0, 0x10, 0x00})), "");
+    EXPECT_EQ(d.rx.commandsDone(), 5u);
+    EXPECT_EQ(runControl("history", d.rx, d.link), R"(["0x03","0x03","0x03","0x02","0x03"])");
     for (const char* bad : {"fault-at", "fault-at 0 unplug", "fault-at 2", "fault-at 2 melt", "fault-at x unplug"})
         EXPECT_EQ(runControl(bad, d.rx, d.link).rfind("error", 0), 0u) << bad;
     ASSERT_EQ(runControl("fault-at 1 silent", d.rx, d.link), "ok");

@@ -45,23 +45,29 @@ const char* stepFaultName(StepFault f) {
     return "off";
 }
 
-// fault-at N unplug|silent|drop-reply|corrupt, or fault-at off
+// fault-at N unplug|silent|drop-reply|corrupt [NAME], or fault-at off
 std::string armStepFault(Receiver& rx, const std::string& arg) {
-    const std::string usage = "usage: fault-at N unplug|silent|drop-reply|corrupt (N = 1 for the next command) | fault-at off";
+    const std::string usage =
+        "usage: fault-at N unplug|silent|drop-reply|corrupt [NAME] (N = 1 for the next command [named NAME]) | "
+        "fault-at off";
     if (arg == "off") {
         rx.faultAtCommand(0, StepFault::None);
         return "ok";
     }
     auto blank = arg.find(' ');
     if (blank == std::string::npos) return error(usage);
-    std::string count = arg.substr(0, blank), kind = util::trim(arg.substr(blank + 1));
+    std::string count = arg.substr(0, blank), kind = util::trim(arg.substr(blank + 1)), name;
+    if (auto sep = kind.find(' '); sep != std::string::npos) {
+        name = util::trim(kind.substr(sep + 1));
+        kind = kind.substr(0, sep);
+    }
     if (count.empty() || count.size() > 6 || count.find_first_not_of("0123456789") != std::string::npos)
         return error(usage);
     unsigned n = static_cast<unsigned>(std::stoul(count));
     if (n == 0) return error(usage);
     for (StepFault f : {StepFault::Unplug, StepFault::Silent, StepFault::DropReply, StepFault::Corrupt})
         if (kind == stepFaultName(f)) {
-            rx.faultAtCommand(n, f);
+            rx.faultAtCommand(n, f, name);
             return "ok";
         }
     return error(usage);
@@ -149,6 +155,7 @@ std::string runControl(const std::string& rawLine, Receiver& rx, LinkControl& li
     if (cmd == "state" && arg.empty()) return stateReport(rx, link);
     if (cmd == "eeprom" && arg.empty()) return hexText(rx.state().eeprom.data(), rx.state().eeprom.size());
     if (cmd == "commands" && arg.empty()) return nlohmann::json(rx.commandCounts()).dump();
+    if (cmd == "history" && arg.empty()) return nlohmann::json(rx.history()).dump();
     if (cmd == "flash" && arg.empty()) {
         // The application area, which a firmware update rewrites.
         std::vector<std::uint8_t> bytes;

@@ -49,29 +49,46 @@ void Receiver::process(bool idle, bool stale) {
     }
 }
 
-Step Receiver::interpret(std::span<const std::uint8_t> in, bool idle) {
-    auto run = [&] { return state_.updateMode ? interpretPacket(in, idle, *this) : interpretCommand(in, idle, *this); };
-    if (faultIn_ != 1) {
-        Step step = run();
-        if (step.kind == Step::Done) {
-            ++commandsDone_;
-            if (faultIn_ > 0) --faultIn_;
+namespace {
+
+std::string commandName(std::string_view letters) {
+    std::string name;
+    for (char c : letters) {
+        if (c < 0x20 || c > 0x7E) {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            name = "0x";
+            for (unsigned char b : letters) name += {kHex[b >> 4], kHex[b & 15]};
+            return name;
         }
-        return step;
+        name += c;
     }
+    return name;
+}
+
+}  // namespace
+
+Step Receiver::interpret(std::span<const std::uint8_t> in, bool idle) {
+    // Taken before the command runs: a restart clears the input.
+    const char first = static_cast<char>(in[0]);
+    const bool packet = state_.updateMode;
+    const std::size_t sent = output_.size();
     // The command the fault waits for may be this one: keep what it could
     // change, so that a command that must not be carried out can be undone.
-    SimState before = state_;
-    std::size_t sent = output_.size();
-    Step step = run();
+    std::optional<SimState> before;
+    if (faultIn_ == 1 && (stepFault_ == StepFault::Unplug || stepFault_ == StepFault::Silent)) before = state_;
+
+    Step step = packet ? interpretPacket(in, idle, *this) : interpretCommand(in, idle, *this);
     if (step.kind != Step::Done) return step;
     ++commandsDone_;
-    faultIn_ = 0;
+    history_.push_back(commandName(packet ? std::string_view(&first, 1) : lastCounted_));
+    if (faultIn_ == 0 || (!faultName_.empty() && faultName_ != history_.back())) return step;
+    if (--faultIn_ > 0) return step;
+
     switch (stepFault_) {
         case StepFault::None: break;
         case StepFault::Unplug:
         case StepFault::Silent:
-            state_ = std::move(before);
+            state_ = std::move(*before);
             dirty_ = true;
             output_.resize(sent);
             if (stepFault_ == StepFault::Unplug)
@@ -137,8 +154,7 @@ bool Receiver::takeDirty() {
 
 void Receiver::powerCycle() {
     output_.clear();
-    faultIn_ = 0;
-    stepFault_ = StepFault::None;
+    faultAtCommand(0, StepFault::None);
     restart();
 }
 
@@ -301,6 +317,7 @@ std::optional<KeyCode> Receiver::nextKeyCode() {
 }
 
 void Receiver::countCommand(std::string_view letters) {
+    lastCounted_ = letters;
     for (auto& [name, count] : commandCounts_)
         if (name.data() == letters.data() && name.size() == letters.size()) {
             ++count;
@@ -311,19 +328,7 @@ void Receiver::countCommand(std::string_view letters) {
 
 std::map<std::string, unsigned> Receiver::commandCounts() const {
     std::map<std::string, unsigned> out;
-    for (const auto& [letters, count] : commandCounts_) {
-        std::string name;
-        for (char c : letters) {
-            if (c < 0x20 || c > 0x7E) {
-                static constexpr char kHex[] = "0123456789ABCDEF";
-                name = "0x";
-                for (unsigned char b : letters) name += {kHex[b >> 4], kHex[b & 15]};
-                break;
-            }
-            name += c;
-        }
-        out[name] += count;
-    }
+    for (const auto& [letters, count] : commandCounts_) out[commandName(letters)] += count;
     return out;
 }
 

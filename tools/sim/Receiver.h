@@ -99,15 +99,22 @@ public:
     // The n-th "OK" from now (1 = the next) is not sent.
     void dropNextOk(int n = 1) { dropOkIn_ = n; }
     void corruptNextByte() { corrupt_ = true; }
-    // Arms `fault` for the n-th command from now (n >= 1); StepFault::None disarms.
-    void faultAtCommand(unsigned n, StepFault fault) {
+    // Arms `fault` for the n-th command from now (n >= 1), counting only
+    // commands of that name (as in history()) when `name` is given;
+    // StepFault::None disarms.
+    void faultAtCommand(unsigned n, StepFault fault, std::string name = {}) {
         faultIn_ = fault == StepFault::None ? 0 : n;
         stepFault_ = fault;
+        faultName_ = std::move(name);
     }
     StepFault stepFault() const { return faultIn_ > 0 ? stepFault_ : StepFault::None; }
     unsigned stepFaultIn() const { return faultIn_; }
     // Commands carried out since the start, in both modes.
     unsigned long commandsDone() const { return commandsDone_; }
+    // Their names in order (as in commandCounts(); update-mode packets by
+    // their first byte in hex), so that a test can tell which command a
+    // step fault will hit.
+    const std::vector<std::string>& history() const { return history_; }
     // True once after a step fault pulled the device; the loop then unplugs.
     bool takeUnplugRequest() {
         bool r = unplugRequested_;
@@ -205,7 +212,10 @@ private:
     AckFault ackFault_ = AckFault::Off;
     StepFault stepFault_ = StepFault::None;
     unsigned faultIn_ = 0;
+    std::string faultName_;
     unsigned long commandsDone_ = 0;
+    std::vector<std::string> history_;
+    std::string_view lastCounted_;
     bool unplugRequested_ = false;
 
     bool armed_ = false;

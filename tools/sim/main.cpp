@@ -27,7 +27,7 @@ constexpr const char* kDescription =
     "\n"
     "Control socket: one line per connection, one reply line (\"ok\", a value or \"error <why>\"):\n"
     "  unplug | replug | silent on|off | foreign on|off|ok|vc | drop-ok | corrupt | bootloader | normal\n"
-    "  fault-at N unplug|silent|drop-reply|corrupt | fault-at off\n"
+    "  fault-at N unplug|silent|drop-reply|corrupt [NAME] | fault-at off | history\n"
     "  state | eeprom | capture T1,T2,... | keycode HEX12 | input BITS | hardware N | firmware N | edition N";
 
 int fail(const std::string& why) {
