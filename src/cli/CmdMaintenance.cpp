@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "cli/DeviceSession.h"
+#include "cli/WriteCheck.h"
 #include "maintenance/ConfigTransfer.h"
 #include "maintenance/OtherSettings.h"
 #include "util/Text.h"
@@ -127,8 +128,19 @@ int settings(const GlobalOptions& options, const SettingsArgs* change) {
     DeviceSession session(options);
     if (int code = session.open(); code != exitcode::Ok) return code;
     device::Device& dev = session.device();
+    // Read twice: a byte lost or garbled on the way would otherwise be
+    // written back as the settings the user did not change.
     std::uint8_t byte = maintenance::readOtherSettings(dev);
+    std::uint8_t again = maintenance::readOtherSettings(dev);
     if (int code = session.lostOr(exitcode::Ok); code != exitcode::Ok) return code;
+    if (byte == device::kNoByte && again == device::kNoByte) {
+        session.err() << kNoAnswer << "\n";
+        return exitcode::DeviceLost;
+    }
+    if (byte != again) {
+        session.err() << kReadsDiffer << "\n";
+        return kTransferFailed;
+    }
     if (change) {
         auto s = maintenance::decodeOtherSettings(byte);
         if (change->power) s.powerRestore = *change->power == "on";
@@ -136,10 +148,15 @@ int settings(const GlobalOptions& options, const SettingsArgs* change) {
             s.flash = *change->flash == "green" ? maintenance::LedFlash::Green
                       : *change->flash == "red" ? maintenance::LedFlash::Red
                                                 : maintenance::LedFlash::None;
-        maintenance::writeOtherSettings(dev, maintenance::encodeOtherSettings(s));
+        std::uint8_t wanted = maintenance::encodeOtherSettings(s);
+        maintenance::writeOtherSettings(dev, wanted);
         // Not acknowledged: what the device reads back is what it took.
         byte = maintenance::readOtherSettings(dev);
-        if (int code = session.lostOr(exitcode::Ok); code != exitcode::Ok) return code;
+        HeldPrompter held(session.prompter());
+        if (int code = verifiedWrite(session, held, byte != device::kNoByte || wanted == device::kNoByte,
+                                     byte == wanted, false);
+            code != exitcode::Ok)
+            return code;
     }
     printSettings(options, byte);
     return exitcode::Ok;

@@ -34,6 +34,7 @@ inline constexpr int UpdateMode = 8;        // device waits in update mode
 inline constexpr int DeviceLost = 9;        // vanished during the command
 inline constexpr int NotInitialised = 10;   // blank memory, initialisation declined
 inline constexpr int NotASerialPort = 11;   // --port names something that is not a serial port
+inline constexpr int NotTaken = 14;         // a write the device does not acknowledge did not read back
 }  // namespace exitcode
 
 // Reads the device's profile and writes it to a profile file: the name it

@@ -6,9 +6,11 @@
 #include "analysis/Definitions.h"
 #include "app/DataFiles.h"
 #include "cli/DeviceSession.h"
+#include "cli/WriteCheck.h"
 #include "cli/ProtocolJson.h"
 #include "remote/ProfileFile.h"
 #include "remote/ProfileStorage.h"
+#include "remote/ProtocolBlock.h"
 #include "remote/RepeatSettings.h"
 #include "remote/SaveSequence.h"
 #include "util/Text.h"
@@ -165,9 +167,18 @@ int repeatSettings(const GlobalOptions& options, const std::optional<std::string
         session.err() << "Die Tasten-Wiederholung kann erst ab Firmware 2.1 eingestellt werden.\n";
         return exitcode::Unsupported;
     }
-    analysis::TProtocol p;
+    const auto fw = static_cast<std::uint8_t>(dev.FirmwareVersion);
+    // Read twice: the block goes back to the device with only the two
+    // repeat fields changed, so a byte lost or garbled on the way in would
+    // be stored for good.
+    analysis::TProtocol p, again;
     remote::getProtocolFromDevice(remote::deviceAccess(dev), p);
+    remote::getProtocolFromDevice(remote::deviceAccess(dev), again);
     if (int code = lostOr(dev, session.err(), exitcode::Ok); code != exitcode::Ok) return code;
+    if (remote::encodeProtocolBlock(p, fw) != remote::encodeProtocolBlock(again, fw)) {
+        session.err() << kReadsDiffer << "\n";
+        return exitcode::NotTaken;
+    }
     // A value not given keeps what the dialog would show for it.
     auto shown = remote::repeatSettingsTexts(p);
     auto result = remote::applyRepeatSettings(p, delay.value_or(shown.delay), interval.value_or(shown.interval));
@@ -176,7 +187,17 @@ int repeatSettings(const GlobalOptions& options, const std::optional<std::string
         session.prompter().message(result.message, util::Icon::Warning);
         return kRefused;
     }
-    if (result.outcome == Outcome::Changed) remote::StoreProtocolToDevice(remote::deviceAccess(dev), p);
+    if (result.outcome == Outcome::Changed) {
+        remote::StoreProtocolToDevice(remote::deviceAccess(dev), p);
+        // What the device reads back is what it took.
+        analysis::TProtocol back;
+        remote::getProtocolFromDevice(remote::deviceAccess(dev), back);
+        HeldPrompter held(session.prompter());
+        if (int code = verifiedWrite(session, held, true,
+                                     remote::encodeProtocolBlock(back, fw) == remote::encodeProtocolBlock(p, fw), false);
+            code != exitcode::Ok)
+            return code;
+    }
     if (int code = lostOr(dev, session.err(), exitcode::Ok); code != exitcode::Ok) return code;
     auto now = remote::repeatSettingsTexts(p);
     if (options.json) {

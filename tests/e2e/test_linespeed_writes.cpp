@@ -13,7 +13,7 @@
 #include "CliRunner.h"
 #include "HexImages.h"
 #include "actions/ActionDocument.h"
-#include "analysis/TProtocol.h"
+#include "analysis/Protocol.h"
 #include "maintenance/ConfigImage.h"
 #include "remote/ProfileFile.h"
 #include "util/AtomicFile.h"
@@ -30,7 +30,7 @@ std::vector<std::string> delaysFor(int run) {
     return {"--seed", std::to_string(run + 1), "--reply-delay-ms", std::to_string(run % 4), "--reply-jitter-ms", "10"};
 }
 
-struct Run {
+struct WriteRun {
     SimProcess& sim;
     TempDir& dir;
     int index;
@@ -78,7 +78,7 @@ actions::ActionTable tableFor(int run) {
     return t;
 }
 
-void actionsLoad(const Run& r) {
+void actionsLoad(const WriteRun& r) {
     std::string file = write(r.dir, "table.json", actions::actionDocumentText(tableFor(r.index)));
     auto res = r.cli({"actions", "load", file});
     ASSERT_EQ(res.exitCode, 0) << res.err;
@@ -87,7 +87,7 @@ void actionsLoad(const Run& r) {
     EXPECT_EQ(Json::parse(*util::readWholeFile(r.dir.file("back.json"))), Json::parse(*util::readWholeFile(file)));
 }
 
-void restore(const Run& r) {
+void restore(const WriteRun& r) {
     maintenance::ConfigImage img{};
     for (int i = 0; i < 256; ++i) img[i] = static_cast<std::uint8_t>(1 + (i * 7 + r.index) % 250);
     std::string file = write(r.dir, "image.cfg", maintenance::configFileBytes(33, img));
@@ -96,7 +96,7 @@ void restore(const Run& r) {
     EXPECT_EQ(simEeprom(r.sim), std::vector<unsigned char>(img.begin(), img.end()));
 }
 
-void profileLoad(const Run& r) {
+void profileLoad(const WriteRun& r) {
     analysis::TProtocol p;
     auto v = static_cast<std::uint8_t>(r.index * 3);
     p.Coding = 1;
@@ -117,7 +117,7 @@ void profileLoad(const Run& r) {
     EXPECT_EQ(*util::readWholeFile(r.dir.file("back.rcc")), *util::readWholeFile(file));
 }
 
-void clockSetNow(SimProcess& sim, const Run& r) {
+void clockSetNow(SimProcess& sim, const WriteRun& r) {
     // The device clock three days and some minutes off, set long ago.
     editState(sim, [&](Json& j) {
         j["clock"]["offset_seconds"] = -3 * 86400 - 60 * r.index;
@@ -134,7 +134,7 @@ void clockSetNow(SimProcess& sim, const Run& r) {
     EXPECT_LE(Json::parse(res.out)["seconds_since_set"].get<long long>(), 5) << res.out;
 }
 
-void firmwareInstall(const Run& r) {
+void firmwareInstall(const WriteRun& r) {
     Memory m = imageFor(33, static_cast<std::uint8_t>(20 + r.index));
     std::string file = write(r.dir, "fw.hex", hexImage(m));
     auto res = r.cli({"firmware", "install", "--file", file, "--version", "2.1"});
@@ -147,16 +147,16 @@ struct Task {
     const char* name;
     int runs;
     std::vector<std::string> identity;
-    std::function<void(SimProcess&, const Run&)> run;
+    std::function<void(SimProcess&, const WriteRun&)> run;
 };
 
 const std::vector<Task>& tasks() {
     static const std::vector<Task> t = {
-        {"ActionsLoad", 20, {}, [](SimProcess&, const Run& r) { actionsLoad(r); }},
-        {"Restore", 20, {}, [](SimProcess&, const Run& r) { restore(r); }},
-        {"ProfileLoad", 20, {}, [](SimProcess&, const Run& r) { profileLoad(r); }},
+        {"ActionsLoad", 20, {}, [](SimProcess&, const WriteRun& r) { actionsLoad(r); }},
+        {"Restore", 20, {}, [](SimProcess&, const WriteRun& r) { restore(r); }},
+        {"ProfileLoad", 20, {}, [](SimProcess&, const WriteRun& r) { profileLoad(r); }},
         {"ClockSetNow", 20, {}, clockSetNow},
-        {"FirmwareInstall", 2, {"--firmware", "32"}, [](SimProcess&, const Run& r) { firmwareInstall(r); }},
+        {"FirmwareInstall", 2, {"--firmware", "32"}, [](SimProcess&, const WriteRun& r) { firmwareInstall(r); }},
     };
     return t;
 }
@@ -186,7 +186,7 @@ TEST_P(LineSpeedWrite, SucceedsAndReadsBackEqual) {
     SimProcess sim(args);
     ScopedSettings settings({sim.link()});
     TempDir dir;
-    task.run(sim, Run{sim, dir, index});
+    task.run(sim, WriteRun{sim, dir, index});
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, LineSpeedWrite, ::testing::ValuesIn(allCases()), [](const auto& info) {
