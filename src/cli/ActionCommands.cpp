@@ -11,6 +11,7 @@
 #include "actions/ActionTexts.h"
 #include "actions/KeyCapture.h"
 #include "cli/DeviceSession.h"
+#include "cli/PartialWrite.h"
 #include "util/AtomicFile.h"
 
 namespace rivo::cli {
@@ -114,15 +115,15 @@ int readTable(DeviceSession& session, ActionTable& table) {
 }
 
 int writeTable(DeviceSession& session, const ActionTable& table) {
-    switch (saveActionsToDevice(deviceLink(session.device()), table, session.prompter())) {
-    case SaveResult::Ok: return exitcode::Ok;
-    case SaveResult::TooLarge: return kRefused;
-    case SaveResult::Incomplete: return kTransferError;
-    case SaveResult::NoAnswer:
-        if (!session.device().connected()) return lost(session);
+    auto result = saveActionsToDevice(deviceLink(session.device()), table, session.prompter());
+    if (result == SaveResult::Ok) return exitcode::Ok;
+    if (result == SaveResult::TooLarge) return kRefused;
+    // The table goes to the device entry by entry: a stop part-way leaves
+    // some of them.
+    if (result == SaveResult::NoAnswer && session.device().connected())
         session.prompter().message(texts::kTransferFailed, util::Icon::Error);
-        return kTransferError;
-    }
+    reportPartialWrite(session.err());
+    if (!session.device().connected()) return lost(session);
     return kTransferError;
 }
 

@@ -61,6 +61,8 @@ int result(DeviceSession& session, const ConfigTransfer& t, bool done, const Glo
         std::cout << j.dump() << "\n";
     }
     if (done) return exitcode::Ok;
+    // Restore and reset write block after block: any failure may leave some.
+    if (t.kind() != ConfigTransfer::Kind::Backup) reportPartialWrite(session.err());
     return session.lostOr(t.kind() == ConfigTransfer::Kind::Backup && t.blocksDone() == maintenance::kConfigBlocks
                               ? kFileError
                               : kTransferFailed);

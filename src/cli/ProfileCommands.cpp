@@ -6,6 +6,7 @@
 #include "analysis/Definitions.h"
 #include "app/DataFiles.h"
 #include "cli/DeviceSession.h"
+#include "cli/ProfileCheck.h"
 #include "cli/WriteCheck.h"
 #include "cli/ProtocolJson.h"
 #include "remote/ProfileFile.h"
@@ -133,7 +134,14 @@ int loadProfile(const GlobalOptions& options, const std::string& file) {
     }
     if (!options.json) std::cout << "Einstellungen werden gespeichert...\n";
     remote::runSaveSequence(save, dev.waiter());
-    if (int code = lostOr(dev, session.err(), exitcode::Ok); code != exitcode::Ok) return code;
+    if (int code = lostOr(dev, session.err(), exitcode::Ok); code != exitcode::Ok) {
+        reportPartialWrite(session.err());
+        return code;
+    }
+    if (int code = verifiedProfile(session, remote::deviceAccess(dev), profile.state.CurrentProtocol, loaded.name,
+                                   save.readBackName());
+        code != exitcode::Ok)
+        return code;
     readDefinitions(profile.state);
     printProfile(options, save.readBackName(), profile.state);
     return exitcode::Ok;

@@ -15,6 +15,7 @@
 #include "cli/Commands.h"
 #include "cli/DefinitionsLoader.h"
 #include "cli/DeviceSession.h"
+#include "cli/ProfileCheck.h"
 #include "cli/ProtocolJson.h"
 #include "remote/ConfirmDialogs.h"
 #include "remote/ProfileStorage.h"
@@ -270,6 +271,9 @@ int runTeach(const GlobalOptions& options, const TeachOptions& o) {
         return exitcode::Usage;
     }
     remote::runSaveSequence(save, waiter);
+    if (int code = verifiedProfile(session, access, s.CurrentProtocol, o.name, save.readBackName());
+        code != exitcode::Ok)
+        return code;
     engine.saved();
 
     const auto caption = remote::describeProtocol(s.CurrentProtocol, s);

@@ -14,6 +14,7 @@
 // steps named in its table, each as a case of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -121,6 +122,8 @@ struct SweepTask {
     std::function<Json()> newContent;
     // What the terminal says only when the task succeeded.
     std::vector<std::string> successTexts;
+    // How it says that the device holds a part of the write.
+    std::vector<std::string> partialTexts = {cli::kPartialWrite};
 };
 
 // The connection ends with the wake-up timer's read (the main window's
@@ -144,13 +147,13 @@ const std::vector<SweepTask>& sweepTasks() {
     static const std::vector<SweepTask> tasks = {
         {"ProfileSaveTeachIn", {"--captures", teachCaptures()}, {},
          [](const TempDir&) { return std::vector<std::string>{"teach", "--name", "Gelernt", "--timeout", "5"}; },
-         eeprom(0, 58), afterLastCapture, {}, {}, {"gespeichert"}},
+         eeprom(0, 58), afterLastCapture, {}, {}, {"Gespeichert im Gerät"}},
         {"ProfileSaveFile", {}, {},
          [](const TempDir& d) {
              return std::vector<std::string>{"profile", "load",
                                              put(d, "p.rcc", remote::profileFileBytes("Flur", someProtocol(), 33))};
          },
-         eeprom(0, 58), afterConnection, {}, {}, {"Konfiguration erfolgreich geladen"}},
+         eeprom(0, 58), afterConnection, {}, {}, {"Name:"}},
         {"Repeat", {}, {},
          [](const TempDir&) { return std::vector<std::string>{"repeat", "--delay", "480", "--interval", "100"}; },
          eeprom(0, 42), afterConnection, {}, {}, {"Wartezeit bis zur ersten Wiederholung"}},
@@ -232,7 +235,9 @@ const std::vector<SweepTask>& sweepTasks() {
              }
              return Json{33, false, hex};
          },
-         {"ist installiert"}},
+         {"ist installiert"},
+         // The update's own messages: it must be run again.
+         {"Der Update-Vorgang muss wiederholt werden", "konnte nicht neu gestartet werden"}},
     };
     return tasks;
 }
@@ -320,8 +325,9 @@ void judge(const SweepTask& task, const Step& step, const std::string& fault, co
     } else if (r.written == newContent) {
         ++tally.fresh;
     } else {
-        EXPECT_NE(r.cli.err.find(cli::kPartialWrite), std::string::npos)
-            << "device holds a partial write and the terminal does not say so\n" << said;
+        bool saysPartial = std::any_of(task.partialTexts.begin(), task.partialTexts.end(),
+                                       [&](const std::string& p) { return r.cli.err.find(p) != std::string::npos; });
+        EXPECT_TRUE(saysPartial) << "device holds a partial write and the terminal does not say so\n" << said;
         ++tally.partial;
     }
 }

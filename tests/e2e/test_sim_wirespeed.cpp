@@ -58,7 +58,8 @@ long cpuTicksOf(const std::string& link) {
 
 TEST(SimWireSpeed, WaitingForKeyPressesDoesNotSpin) {
     for (bool wire : {false, true}) {
-        SimProcess sim(wire ? std::vector<std::string>{"--wire-speed"} : std::vector<std::string>{});
+        // Full speed for the plain round: both ways of pacing must sleep.
+        SimProcess sim(wire ? std::vector<std::string>{"--wire-speed"} : std::vector<std::string>{"--full-speed"});
         RawPort port(sim.link());
         ASSERT_EQ(sim.control("keycode 010203040506"), "ok");
         port.write("GQJV");
@@ -73,4 +74,44 @@ TEST(SimWireSpeed, WaitingForKeyPressesDoesNotSpin) {
         // A waiting device sleeps in poll(2); a spinning one burns ~100 ticks.
         EXPECT_LT(used, 20) << (wire ? "wire speed" : "plain");
     }
+}
+
+namespace {
+
+// Milliseconds from sending "VC" to its one-byte reply.
+double replyMs(RawPort& port) {
+    auto start = std::chrono::steady_clock::now();
+    port.write("VC");
+    if (port.read(1, 500).size() != 1) return -1;
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+TEST(SimWireSpeed, ProcessingTimeHoldsBackEachReply) {
+    SimProcess sim({"--reply-delay-ms", "30", "--reply-jitter-ms", "0"});
+    RawPort port(sim.link());
+    for (int i = 0; i < 3; ++i) EXPECT_GE(replyMs(port), 30.0 + 3 * 1.04);
+}
+
+// The random part spreads the replies over the whole 10 ms of a read call.
+TEST(SimWireSpeed, JitterSpreadsTheReplies) {
+    SimProcess sim({"--reply-delay-ms", "0", "--reply-jitter-ms", "10", "--seed", "4"});
+    RawPort port(sim.link());
+    double lo = 1e9, hi = 0;
+    for (int i = 0; i < 20; ++i) {
+        double ms = replyMs(port);
+        ASSERT_GT(ms, 0);
+        lo = std::min(lo, ms);
+        hi = std::max(hi, ms);
+    }
+    EXPECT_GE(hi - lo, 5.0);
+}
+
+TEST(SimWireSpeed, FullSpeedOverridesTheDelays) {
+    SimProcess sim({"--reply-delay-ms", "150", "--full-speed"});
+    RawPort port(sim.link());
+    double ms = replyMs(port);
+    ASSERT_GT(ms, 0);
+    EXPECT_LT(ms, 150.0);
 }
