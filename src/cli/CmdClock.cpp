@@ -146,8 +146,9 @@ int setClock(const GlobalOptions& options, const ClockArgs& a) {
         held.release();
         return kRefused;
     }
-    auto b = ctl.readClock();
+    // The switch first: a device that stops answering shows in the clock read.
     bool dstNow = ctl.GetDayLightSaving();
+    auto b = ctl.readClock();
     bool answered = b[1] != device::kNoByte;
     bool matches = answered && std::llabs(clockDrift(b, entry) - (std::time(nullptr) - sent)) <= kClockTolerance &&
                    (a.autoCalibration || dstNow == dst);

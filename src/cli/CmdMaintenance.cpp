@@ -2,6 +2,7 @@
 // window and the other-settings window in the terminal.
 #include <unistd.h>
 
+#include <array>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -102,7 +103,23 @@ int reset(const GlobalOptions& options) {
         session.err() << "Abgebrochen.\n";
         return kCancelled;
     }
-    auto t = ConfigTransfer::reset(session.device());
+    device::Device& dev = session.device();
+    // The reset image carries the device's clock correction, read once by
+    // the transfer. Read it twice more beforehand: a reply lost or garbled
+    // on the way would otherwise be written into the device for good.
+    std::array<std::uint8_t, 4> tcr[2]{};
+    bool usesCorrection = maintenance::resetImage(dev.DeviceVersion, dev.FirmwareVersion, {}) != maintenance::ConfigImage{};
+    for (auto& read : tcr) {
+        if (!usesCorrection) break;
+        dev.request("TCR");
+        for (auto& b : read) b = dev.readByte();
+    }
+    auto t = ConfigTransfer::reset(dev);
+    if (int code = session.lostOr(exitcode::Ok); code != exitcode::Ok) return code;
+    if (t.image() != maintenance::resetImage(dev.DeviceVersion, dev.FirmwareVersion, tcr[0]) || tcr[0] != tcr[1]) {
+        session.err() << kReadsDiffer << "\n";
+        return kTransferFailed;
+    }
     bool done = runWithProgress(t, session, options.json);
     return result(session, t, done, options);
 }

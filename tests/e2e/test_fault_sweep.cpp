@@ -318,7 +318,7 @@ void judge(const SweepTask& task, const Step& step, const std::string& fault, co
         ++tally.success;
         return;
     }
-    EXPECT_FALSE(r.cli.err.empty()) << "failed without a message";
+    EXPECT_FALSE(r.cli.err.empty()) << "failed (exit " << r.cli.exitCode << ") without a message\n" << r.cli.out;
     for (const auto& s : task.successTexts) EXPECT_EQ(said.find(s), std::string::npos) << "says success: " << said;
     if (r.written == r.old) {
         ++tally.old;
