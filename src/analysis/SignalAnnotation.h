@@ -53,9 +53,10 @@ struct AnnotatedAnalysis {
     std::optional<AnalysisFailure> failure;
 };
 
-// Analyses one capture in the given session (its codings, tolerance and
-// teach-in flags count, and its frame list grows as in teach-in) with a
-// recorder attached for this call only.
+// Stores and analyses one capture in the given session, as teach-in does
+// (storeCapture, logCapture, analyseCapture: its codings, tolerance and
+// teach-in flags count, and its frame list grows), with a recorder attached
+// for this call only.
 AnnotatedAnalysis annotateCapture(AnalysisState& s, std::span<const std::uint8_t> ticks);
 // The same in a fresh session that knows `codings`.
 AnnotatedAnalysis annotateCapture(const std::vector<TCoding>& codings, std::span<const std::uint8_t> ticks);
@@ -64,6 +65,10 @@ AnnotatedAnalysis annotateCapture(const std::vector<TCoding>& codings, std::span
 const char* roleName(DurationRole role);
 const char* ruleName(FailureRule rule);
 const char* clusterKindName(ClusterKind kind);
+// Machine names for files other tools read ("bit_cell", "header_space", ...).
+const char* roleId(DurationRole role);
+const char* ruleId(FailureRule rule);
+const char* clusterKindId(ClusterKind kind);
 // One line: rule, position, measured against expected and the tolerance.
 std::string failureText(const AnalysisFailure& f);
 // The figures of one length, as a hover text or a table row shows them.

@@ -303,7 +303,7 @@ void TeachIn::poll() {
 
 // The lengths the device announced; a 0xFF is no length and is read again.
 // A device that stops sending mid-capture loses that capture.
-bool TeachIn::readCapture() {
+std::optional<std::vector<std::uint8_t>> TeachIn::readCapture() {
     const int announced = s_.IR_BufferLength;
     std::vector<std::uint8_t> ticks;
     ticks.reserve(static_cast<std::size_t>(announced));
@@ -311,26 +311,29 @@ bool TeachIn::readCapture() {
     while (static_cast<int>(ticks.size()) < announced) {
         const std::uint8_t b = link_.readByte();
         if (b == device::kNoByte) {
-            if (++timeouts >= kMaxReadTimeouts) return false;
+            if (++timeouts >= kMaxReadTimeouts) return std::nullopt;
             continue;
         }
         timeouts = 0;
         ticks.push_back(b);
     }
-    storeCapture(s_, ticks);
-    return true;
+    return ticks;
 }
 
 void TeachIn::readAndAnalyse() {
     receive_ = ReceiveState::Arm;
-    if (!readCapture()) return;
-    logCapture(s_);
+    const auto ticks = readCapture();
+    if (!ticks) return;
     interval_ = kAfterReadInterval;
     ++framesInPhase_;
     FrameInfo info;
     info.phase = phase_;
     info.frame = framesInPhase_;
-    info.decoded = analyseCapture(s_);
+    // Stored, logged and analysed as always, with what the analysis decides
+    // written down for the signal view.
+    auto annotation = std::make_shared<AnnotatedAnalysis>(annotateCapture(s_, *ticks));
+    info.decoded = annotation->decoded;
+    info.annotation = std::move(annotation);
     StepOutcome outcome = StepOutcome::Continue;
     inStep_ = true;
     if (!info.decoded && phase_ == LearnPhase::Detection && undecodedFrameStep(s_, counters_).giveUp)
