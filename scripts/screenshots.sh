@@ -29,3 +29,6 @@ ls -1 "$out" | grep -E "^(timer|saveconfig|othersettings|zusatzmodule|info|chang
 # The LIRC editor (empty and with keys) and its dialogs.
 RIVO_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen build/tests/ui_test_lircwindows -silent
 ls -1 "$out" | grep -E '^lirc_'
+# The signal view with a decoded capture and one the analysis gave up on.
+RIVO_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen build/tests/ui_test_signalview -silent
+ls -1 "$out" | grep -E '^signal_'

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <tuple>
 
 #include "analysis/Capture.h"
 
@@ -160,9 +161,10 @@ int firstPositionOf(const AnalysisState& s, int length, bool pulses) {
 }  // namespace
 
 void AnalysisRecorder::templateMismatch(const AnalysisState& s, const TProtocol& decoded, FailureRule rule,
-                                        int score, int measured, int expected, bool countRule) {
+                                        int score, int reached, int measured, int expected, bool countRule) {
     Mismatch m;
     m.score = score;
+    m.reached = reached;
     m.distance = std::abs(measured - expected);
     AnalysisFailure& f = m.failure;
     f.rule = rule;
@@ -195,7 +197,12 @@ void AnalysisRecorder::templateMismatch(const AnalysisState& s, const TProtocol&
         }
         default: break;
     }
-    if (best_ && (best_->score > m.score || (best_->score == m.score && best_->distance <= m.distance))) return;
+    // The closest definition: the most checks passed, then the furthest
+    // check reached, then the smallest miss; the first in the file on a tie.
+    if (best_) {
+        const auto rank = [](const Mismatch& x) { return std::make_tuple(x.score, x.reached, -x.distance); };
+        if (rank(*best_) >= rank(m)) return;
+    }
     best_ = std::move(m);
 }
 

@@ -74,9 +74,11 @@ public:
     // Definition matching: one round per search over the definitions.
     void beginMatching();
     void candidate(const TCoding& coding) { candidate_ = &coding; }
-    // The current candidate failed at `rule`; `score` checks had passed.
+    // The current candidate failed at `rule`: `score` checks had passed,
+    // and it was the `reached`-th check of the definition's order (checks
+    // of fields the definition leaves open count too).
     void templateMismatch(const AnalysisState& s, const TProtocol& decoded, FailureRule rule, int score,
-                          int measured, int expected, bool countRule);
+                          int reached, int measured, int expected, bool countRule);
     // The frame's final coding: listed or not. Unlisted turns the best
     // mismatch of the last round into the failure.
     void codingResult(const AnalysisState& s, const TProtocol& decoded, bool listed);
@@ -95,6 +97,7 @@ private:
     struct Mismatch {
         AnalysisFailure failure;
         int score = -1;
+        int reached = 0;
         int distance = 0;
     };
     std::optional<Mismatch> best_;

@@ -36,15 +36,17 @@ public:
     int score() const { return score_; }
     // A check that adds nothing to the score failed; always 0.
     int fail(FailureRule rule, int tmpl, int value) {
-        if (s_.Recorder) s_.Recorder->templateMismatch(s_, decoded_, rule, score_, value, tmpl, true);
+        ++reached_;
+        if (s_.Recorder) s_.Recorder->templateMismatch(s_, decoded_, rule, score_, reached_, value, tmpl, true);
         return 0;
     }
 
 private:
     bool check(FailureRule rule, int tmpl, int value, bool ok, bool count) {
+        ++reached_;
         if (tmpl == 0) return true;
         if (!ok) {
-            if (s_.Recorder) s_.Recorder->templateMismatch(s_, decoded_, rule, score_, value, tmpl, count);
+            if (s_.Recorder) s_.Recorder->templateMismatch(s_, decoded_, rule, score_, reached_, value, tmpl, count);
             return false;
         }
         ++score_;
@@ -54,6 +56,7 @@ private:
     const TProtocol& decoded_;
     int stretch_ = 0;
     int score_ = 0;
+    int reached_ = 0;
 };
 
 bool isMerged(std::uint8_t coding) { return coding == kCodingRC6MCE; }
@@ -123,7 +126,7 @@ int compareCodingWithTemplate(const AnalysisState& s, const TProtocol& d, const 
     // The first checks, before anything else: most templates fail here.
     if (t.Modulation != 0 && t.Modulation != d.Modulation) return 0;
     if (t.Bits != 0 && t.Bits != d.Bits) {
-        if (s.Recorder) s.Recorder->templateMismatch(s, d, FailureRule::Bits, t.Modulation != 0, d.Bits, t.Bits, true);
+        if (s.Recorder) s.Recorder->templateMismatch(s, d, FailureRule::Bits, t.Modulation != 0, 2, d.Bits, t.Bits, true);
         return 0;
     }
     // A template that fits scores every field it checks, so a fit as

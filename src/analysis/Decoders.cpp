@@ -31,6 +31,8 @@ void recordSymbol(const AnalysisState& s, const ADecode& table, int cellPos, int
                   std::uint8_t e, std::uint8_t codeCount) {
     AnalysisRecorder* r = s.Recorder;
     if (cellPos >= 0) r->role(cellPos, DurationRole::BitCell);
+    // A walk may read one symbol past the frame's end, where lengths read as 0.
+    if (length == 0) return;
     if (e == 255) {
         r->role(dataPos, DurationRole::BitCell);
         r->unmatchedLength(s, table, dataPos, length);
@@ -302,6 +304,7 @@ void decodeBiPhase(AnalysisState& s, TProtocol& p) {
     p.Bits = toByte(bits);
     p.Header.Pulse = lengthAt(s, 0);
     p.Header.Space = lengthAt(s, 1);
+    recordHeader(s, 1);
     p.preDataBits = 1;
     p.CodeCount = 2;
     // The first long half tells where the data bits start.
@@ -316,6 +319,8 @@ void decodeBiPhase(AnalysisState& s, TProtocol& p) {
             return;
         }
         if (pos % 2 == 1 && compareBitLength(s, lengthAt(s, pos), p.One.Space)) {
+            // The first data bit's first half is the short pulse before.
+            if (s.Recorder) s.Recorder->role(2, DurationRole::BitCell);
             walk(s, s, 3, bits, p.Zero.Pulse, p.Zero.Space, 1, p.Code);
             return;
         }

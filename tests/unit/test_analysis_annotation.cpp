@@ -54,18 +54,26 @@ void prepare(AnalysisState& s, const TCoding& def, const std::string& source) {
     if (source == "NRC17") s.NRC17State = 2;
 }
 
-class EveryDefinition : public ::testing::TestWithParam<int> {};
+class AnnotatedDefinition : public ::testing::TestWithParam<int> {};
 
-TEST_P(EveryDefinition, ListedBitsAreTheDecodedCodeAndEveryLengthHasItsPlace) {
+TEST_P(AnnotatedDefinition, ListedBitsAreTheDecodedCodeAndEveryLengthHasItsPlace) {
     AnalysisState s = definitions();
     const TCoding def = s.Codings.at(static_cast<std::size_t>(GetParam()));
     if (def.Nummer == 0 || def.Nummer == kCodingRC6MCE || isCatchAll(def.Protocol))
         GTEST_SKIP() << "no frame of its own";
     const Expectation* e = expectationFor(def);
     ASSERT_NE(e, nullptr) << def.Protocolname;
-    const std::string& source = e->sources.front();
-    std::uint32_t address = addressFor(source);
-    if (!serialAddressFor(def, source, address)) GTEST_SKIP() << "no address gives this bit count";
+    // The first source whose frames can have this definition's bit count.
+    std::string source;
+    std::uint32_t address = 0;
+    for (const auto& candidate : e->sources) {
+        address = addressFor(candidate);
+        if (serialAddressFor(def, candidate, address)) {
+            source = candidate;
+            break;
+        }
+    }
+    ASSERT_FALSE(source.empty()) << "no source gives the bit count of " << def.Protocolname;
     const ProtocolInfo* info = findSynthProtocol(source);
     KeyPress press{source, address, keyCommand(5, info->commandBits), false};
     const auto ticks = exactFrame(press, {0, JitterShape::Stepped, source == "NRC17" ? 1 : 0});
@@ -96,7 +104,7 @@ TEST_P(EveryDefinition, ListedBitsAreTheDecodedCodeAndEveryLengthHasItsPlace) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Definitions, EveryDefinition,
+INSTANTIATE_TEST_SUITE_P(Definitions, AnnotatedDefinition,
                          ::testing::Range(0, static_cast<int>(definitions().Codings.size())),
                          [](const ::testing::TestParamInfo<int>& info) { return "Nummer" + std::to_string(info.param); });
 
@@ -110,6 +118,14 @@ int necSpace(int bit) { return 3 + 2 * bit; }
 int necPulse(int bit) { return 2 + 2 * bit; }
 Ticks sircFrame() { return exactFrame({"SIRC", 0x1A, 0x35, false}); }
 
+// First position from `from` on, in steps of 2, whose length is within a
+// tick of `ticks`.
+int firstOf(const Ticks& t, int from, int ticks) {
+    for (std::size_t i = static_cast<std::size_t>(from); i < t.size(); i += 2)
+        if (std::abs(t[i] - ticks) <= 1) return static_cast<int>(i);
+    return from;
+}
+
 struct Damage {
     const char* name;
     Ticks (*frame)();
@@ -120,9 +136,13 @@ struct Damage {
 };
 
 const Damage kDamages[] = {
-    {"space too long", necFrame,
-     [](Ticks& t) { t[necSpace(9)] = static_cast<std::uint8_t>(t[necSpace(9)] + 12); return necSpace(9); },
-     FailureRule::SymbolCount, true},
+    {"short space too long", necFrame,
+     [](Ticks& t) {
+         const int pos = firstOf(t, 3, t[3] < t[5] ? t[3] : t[5]);  // the first short data space
+         t[pos] = static_cast<std::uint8_t>(t[pos] + 8);
+         return pos;
+     },
+     FailureRule::SymbolSpace, true},
     {"pulse too long", necFrame,
      [](Ticks& t) { t[necPulse(20)] = static_cast<std::uint8_t>(t[necPulse(20)] + 12); return necPulse(20); },
      FailureRule::Modulation, true},
@@ -143,8 +163,8 @@ const Damage kDamages[] = {
          return pos + 1;
      },
      FailureRule::Modulation, true},
-    {"pulse-width pulse too long", sircFrame,
-     [](Ticks& t) { t[6] = static_cast<std::uint8_t>(t[6] + 12); return 6; }, FailureRule::SymbolCount, true},
+    {"pulse-width header pulse short", sircFrame,
+     [](Ticks& t) { t[0] = static_cast<std::uint8_t>(t[0] - 10); return 0; }, FailureRule::HeaderPulse, true},
 };
 
 class DamagedFrame : public ::testing::TestWithParam<Damage> {};
@@ -154,7 +174,11 @@ TEST_P(DamagedFrame, FailureNamesTheDamagedPositionAndRule) {
     AnalysisState s = definitions();
     Ticks ticks = d.frame();
     const int position = d.apply(ticks);
-    const AnnotatedAnalysis a = annotateCapture(s.Codings, ticks);
+    // As in teach-in: an intact frame of the remote came first.
+    DetectionCounters counters;
+    startProtocolDetection(s, counters);
+    ASSERT_TRUE(annotateCapture(s, d.frame()).listed);
+    const AnnotatedAnalysis a = annotateCapture(s, ticks);
     ASSERT_TRUE(a.failure.has_value()) << "decoded as " << a.codingName;
     const AnalysisFailure& f = *a.failure;
     EXPECT_EQ(f.rule, d.rule) << failureText(f);
@@ -175,11 +199,34 @@ INSTANTIATE_TEST_SUITE_P(Table, DamagedFrame, ::testing::ValuesIn(kDamages),
                              return n;
                          });
 
+// A long space where the definition names no third length is not checked
+// by the matching (the frame is taken as NEC); the annotation still shows
+// it as a group of its own with a two-bit symbol.
+TEST(AnnotatedAnalysis, AnUncheckedExtraLengthStandsOutAsItsOwnGroup) {
+    AnalysisState s = definitions();
+    Ticks ticks = necFrame();
+    const int pos = firstOf(ticks, 3, 40);
+    ticks[pos] = 48;  // below 50: a lone longer space would be taken for a separator
+    DetectionCounters counters;
+    startProtocolDetection(s, counters);
+    annotateCapture(s, necFrame());
+    const AnnotatedAnalysis a = annotateCapture(s, ticks);
+    ASSERT_TRUE(a.decoded);
+    const AnnotatedDuration& d = a.durations[static_cast<std::size_t>(pos)];
+    ASSERT_GE(d.cluster, 0);
+    EXPECT_EQ(a.clusters[static_cast<std::size_t>(d.cluster)].members, 1);
+    EXPECT_EQ(d.bits.size(), 2u);
+    EXPECT_NE(d.cluster, a.durations[static_cast<std::size_t>(firstOf(ticks, pos + 2, 40))].cluster);
+}
+
 TEST(AnnotatedAnalysis, MissingBitIsCountedAgainstTheDefinition) {
     AnalysisState s = definitions();
     Ticks ticks = necFrame();
     ticks.erase(ticks.begin() + 10, ticks.begin() + 12);
-    const AnnotatedAnalysis a = annotateCapture(s.Codings, ticks);
+    DetectionCounters counters;
+    startProtocolDetection(s, counters);
+    annotateCapture(s, necFrame());
+    const AnnotatedAnalysis a = annotateCapture(s, ticks);
     ASSERT_TRUE(a.failure.has_value());
     EXPECT_TRUE(a.failure->countRule);
     EXPECT_EQ(a.failure->measured, 31);
