@@ -1,5 +1,6 @@
 #include "lirc/ui/LircUiContext.h"
 
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -21,16 +22,37 @@ lirc::WriterDeviceData LircUiContext::writerData() {
     });
 }
 
-int LircUiContext::extMessage(QWidget* parent, const std::string& text, const std::vector<std::string>& captions) {
+int LircUiContext::extMessage(QWidget* parent, const std::string& text, const std::vector<std::string>& captions,
+                              int escape) {
     if (ExtMessageDialog) return ExtMessageDialog(parent, text, captions);
     QMessageBox box(QMessageBox::Question, QString(), QString::fromStdString(text), QMessageBox::NoButton, parent);
     std::vector<QPushButton*> buttons;
     for (const auto& c : captions) buttons.push_back(box.addButton(QString::fromStdString(c), QMessageBox::ActionRole));
-    box.setEscapeButton(static_cast<QAbstractButton*>(nullptr));
+    if (escape >= 0 && static_cast<std::size_t>(escape) < buttons.size())
+        box.setEscapeButton(buttons[static_cast<std::size_t>(escape)]);
+    else
+        box.setEscapeButton(static_cast<QAbstractButton*>(nullptr));
     box.exec();
     for (std::size_t i = 0; i < buttons.size(); ++i)
         if (box.clickedButton() == buttons[i]) return static_cast<int>(i);
     return -1;
+}
+
+}  // namespace rivo::ui
+
+namespace rivo::ui {
+
+std::optional<std::size_t> LircUiContext::askRemote(QWidget* parent, const std::vector<std::string>& names) {
+    if (chooseRemote) return chooseRemote(parent, names);
+    QStringList items;
+    for (const auto& n : names) items << QString::fromStdString(n);
+    bool ok = false;
+    QString chosen = QInputDialog::getItem(parent, QString::fromUtf8(lirc::texts::kChooseRemoteTitle),
+                                           QString::fromUtf8(lirc::texts::kChooseRemote), items, 0, false, &ok);
+    if (!ok) return std::nullopt;
+    auto at = items.indexOf(chosen);
+    if (at < 0) return std::nullopt;
+    return static_cast<std::size_t>(at);
 }
 
 }  // namespace rivo::ui
