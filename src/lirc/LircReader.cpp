@@ -72,6 +72,7 @@ constexpr int kMaxLircBits = 64;
 struct Section {
     int bits = 0, preDataBits = 0, postDataBits = 0;
     std::string preData = "0x0", postData = "0x0";
+    bool reverse = false;  // lircd reads pre-data, codes and post-data bit-reversed
 
     long width() const { return static_cast<long>(bits) + preDataBits + postDataBits; }
 };
@@ -81,12 +82,23 @@ struct Code {
     bool cut = false;  // bits above the receiver's 48 were dropped
 };
 
+// The low `bits` bits of a number, as lircd keeps it: in the file's bit
+// order, or reversed for a remote with the REVERSE flag.
+Wide field(std::uint64_t value, int bits, bool reverse) {
+    Wide v = Wide(value) & mask(bits);
+    if (!reverse) return v;
+    Wide r = 0;
+    for (int i = 0; i < bits; ++i, v >>= 1) r = (r << 1) | (v & 1);
+    return r;
+}
+
 Code receiverCode(const Section& s, const std::string& token) {
     if (s.bits < 0 || s.preDataBits < 0 || s.postDataBits < 0 || s.width() > kMaxLircBits)
         throw ConversionError{"\"" + token + "\" ist kein gültiger Tastencode (mehr als 64 Bit)."};
-    Wide pre = parseCodeNumber(s.preData), post = parseCodeNumber(s.postData), code = parseCodeNumber(token);
-    Wide full = ((pre & mask(s.preDataBits)) << (s.bits + s.postDataBits)) |
-                ((code & mask(s.bits)) << s.postDataBits) | (post & mask(s.postDataBits));
+    Wide pre = field(parseCodeNumber(s.preData), s.preDataBits, s.reverse);
+    Wide code = field(parseCodeNumber(token), s.bits, s.reverse);
+    Wide post = field(parseCodeNumber(s.postData), s.postDataBits, s.reverse);
+    Wide full = (pre << (s.bits + s.postDataBits)) | (code << s.postDataBits) | post;
     Code c;
     std::uint64_t low = static_cast<std::uint64_t>(full & mask(kReceiverBits));
     for (int i = 5; i >= 0; --i, low >>= 8) c.code[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(low & 0xFF);
@@ -163,11 +175,35 @@ struct Reading {
     std::vector<std::string> cut, dropped, includes;
 };
 
+bool isNumber(const std::string& token) {
+    try {
+        parseCodeNumber(token);
+        return true;
+    } catch (const ConversionError&) {
+        return false;
+    }
+}
+
+// A key line as lircd splits it: the key, its codes, and from a token that
+// starts with "#" on a comment (the remark between its "#" and the next).
 void readCodeLine(const Line& l, Reading& rd, LircReadResult& r) {
-    std::size_t hash = l.text.find('#');
-    std::string remark = betweenHashes(l.text);
-    auto parts = parseLine(' ', trimLine(l.text.substr(0, hash)));
-    if (parts.size() < 2 || parts[1].empty()) return;
+    std::vector<std::string> parts;
+    std::string remark;
+    for (std::size_t pos = 0; pos < l.text.size();) {
+        std::size_t start = l.text.find_first_not_of(' ', pos);
+        if (start == std::string::npos) break;
+        if (!parts.empty() && l.text[start] == '#') {
+            remark = betweenHashes(l.text.substr(start));
+            break;
+        }
+        std::size_t end = l.text.find(' ', start);
+        parts.push_back(l.text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        pos = end;
+    }
+    if (parts.size() < 2) return;
+    // An indented "# ..." is a key for lircd only when a code follows; other
+    // such lines are taken as the comments they were meant to be.
+    if (parts[0][0] == '#' && !isNumber(parts[1])) return;
     Code c = receiverCode(rd.section, parts[1]);
     // lircd sends further codes of one line as a sequence after the first;
     // the receiver reports a single code per press, so only the first counts.
@@ -200,6 +236,7 @@ void readSetting(const Line& l, Reading& rd, LircReadResult& r) {
     else if (t[0] == "pre_data") s.preData = t[1];
     else if (t[0] == "post_data") s.postData = t[1];
     else if (t[0] == "driver" && t[1] == "uirt2") r.driver = LircDriverVariant::UIRT2;
+    else if (t[0] == "flags") s.reverse = lower(l.text).find("reverse") != std::string::npos;
     else if (t[0] == "name" && r.remoteName.empty()) r.remoteName = parseLine(' ', l.text)[1];
 }
 
@@ -262,7 +299,8 @@ void readLines(const std::string& text, std::size_t remote, LircReadResult& r) {
             inSection = false;
         } else if (inSection) {
             readSetting(l, rd, r);
-        } else if (inCodes && !startsWith(l.text, "#")) {
+        } else if (inCodes && !startsWith(l.raw, "#")) {
+            // lircd takes only a line that starts with "#" as a comment.
             readCodeLine(l, rd, r);
         }
     }

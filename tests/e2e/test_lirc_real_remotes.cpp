@@ -82,6 +82,17 @@ std::vector<std::string> lines(const std::string& text) {
 
 std::uint64_t codeValue(const std::string& hex) { return std::stoull(hex, nullptr, 16); }
 
+// The keys the reader's message names as cut to the receiver's 48 bits.
+std::vector<std::string> cutKeys(const std::string& err) {
+    std::vector<std::string> keys;
+    auto at = err.find("nur die letzten 48 Bit:");
+    if (at == std::string::npos) return keys;
+    for (auto& l : util::Explode(err.substr(at), "\n"))
+        if (l.rfind("  ", 0) == 0) keys.push_back(util::trim(l));
+        else if (!keys.empty()) break;
+    return keys;
+}
+
 // Compares one remote as the terminal shows it with lircd's listing.
 void compareRemote(const std::string& file, const std::string& remote, const Lircd& lircd) {
     SCOPED_TRACE("remote " + remote);
@@ -95,7 +106,17 @@ void compareRemote(const std::string& file, const std::string& remote, const Lir
     // program writes it back.
     std::vector<Key> shown;
     for (const auto& k : j["keys"]) shown.push_back({k["name"], std::max<std::size_t>(1, k["codes"].size())});
-    EXPECT_EQ(shown, served.keys);
+    // A code cut to its low 48 bits may leave zero there, which is no code;
+    // the message names those keys.
+    auto cut = cutKeys(r.err);
+    auto isCut = [&](const std::string& key) { return std::find(cut.begin(), cut.end(), key) != cut.end(); };
+    EXPECT_EQ(shown.size(), served.keys.size());
+    for (std::size_t i = 0; i < std::min(shown.size(), served.keys.size()); ++i)
+        if (!(shown[i] == served.keys[i]) &&
+            !(shown[i].name == served.keys[i].name && shown[i].codes < served.keys[i].codes && isCut(shown[i].name))) {
+            ADD_FAILURE() << "key " << i << ": shown " << shown[i] << ", lircd " << served.keys[i];
+            break;
+        }
 
     int bits = j["layout"]["bits"], pre = j["layout"]["pre_data_bits"], post = j["layout"]["post_data_bits"];
     // The whole number fits the receiver's code, or it is the receiver's

@@ -176,5 +176,5 @@ TEST(LircKeySet, ANewConfigurationTakesNoCodesFromTheOldOne) {
     KeySetSelection s(t, doc, true);
     s.loadTemplate(1, false);
     s.accept(doc);
-    EXPECT_EQ(doc.LircEntries, (std::vector<T_LircEntry>{{"KEY_POWER", "Einschalten", {}, {}}, {"KEY_UP", "hoch", {}, {}}}));
+    EXPECT_EQ(doc.LircEntries, (std::vector<T_LircEntry>{{"KEY_POWER", "Einschalten", {}, {}}, {"KEY_UP", "", {}, {}}}));
 }
