@@ -595,12 +595,15 @@ private slots:
             QCOMPARE(d.sim.control(std::string("keycode ") + c), std::string("ok"));
         QStringList captions;
         QString askedText;
+        bool escapeClosed = false;
         onNextDialog<ui::TF_EditLircKey>([&](ui::TF_EditLircKey* k) {
             CloseAfter closer{k};
             onNextDialog<QMessageBox>([&](QMessageBox* box) {
                 askedText = box->text();
                 for (auto* b : box->buttons()) captions << b->text();
                 QTest::keyClick(box, Qt::Key_Escape);
+                escapeClosed = !box->isVisible();
+                if (!escapeClosed) box->done(-1);
             });
             k->findChild<QPushButton*>("Bt_receiveCode")->click();  // Escape: nothing learned
             QCOMPARE(k->findChild<QPlainTextEdit*>("memo_Codes")->toPlainText(), QString("000000000001"));
@@ -614,6 +617,7 @@ private slots:
         });
         keyDialog.Taste = "KEY_POWER";
         keyDialog.exec();
+        QVERIFY(escapeClosed);
         QCOMPARE(askedText.toStdString(), std::string(texts::kCodeExistsQuestion));
         QCOMPARE(captions, (QStringList{"Ersetzen", QString::fromUtf8("Hinzufügen"), "Abbrechen"}));
     }
