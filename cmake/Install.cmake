@@ -51,20 +51,19 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${CMAKE_BINARY_DIR}/packag
 # Manual pages, made from each program's own --help and --version so that
 # they cannot drift from the programs.
 find_program(HELP2MAN help2man REQUIRED)
-set(RIVO_MAN_NAME_rivomatic "Konfigurationsprogramm für den Infrarot-Empfänger Rivomatic USB")
-set(RIVO_MAN_NAME_rivomatic-cli "den Infrarot-Empfänger Rivomatic USB im Terminal konfigurieren")
-set(RIVO_MAN_NAME_rivomatic-sim "a stand-in Rivomatic USB receiver on a pseudo-terminal")
 set(RIVO_MAN_HELP_rivomatic-cli --help-option=--help-all)
 set(RIVO_MAN_PAGES)
 foreach(program ${RIVO_INSTALL_PROGRAMS})
   set(page ${CMAKE_BINARY_DIR}/man/${program}.1)
+  # The NAME line and the cross references come from an include file: help2man
+  # reads it as UTF-8, unlike its --name argument.
+  set(include ${CMAKE_SOURCE_DIR}/packaging/man/${program}.h2m)
   add_custom_command(OUTPUT ${page}.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
-            ${HELP2MAN} --no-info --no-discard-stderr --section=1 "--name=${RIVO_MAN_NAME_${program}}"
+    COMMAND ${HELP2MAN} --locale=C.UTF-8 --no-info --no-discard-stderr --section=1 --include=${include}
             ${RIVO_MAN_HELP_${program}} --output=${page} $<TARGET_FILE:${program}>
     COMMAND gzip -9nf ${page}
-    DEPENDS ${program} VERBATIM)
+    DEPENDS ${program} ${include} VERBATIM)
   list(APPEND RIVO_MAN_PAGES ${page}.gz)
 endforeach()
 add_custom_target(rivo_manpages ALL DEPENDS ${RIVO_MAN_PAGES})
@@ -74,8 +73,8 @@ set(CPACK_PACKAGE_NAME rivomatic)
 set(CPACK_PACKAGE_VENDOR "Brovi")
 set(CPACK_PACKAGE_CONTACT "${RIVO_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configuration program for the Brovi Rivomatic USB infrared receiver")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "configuration program for the Brovi Rivomatic USB infrared receiver
-Connects to the receiver on its USB serial port, teaches it remote controls,
+# CPack puts the summary above it as the synopsis line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Connects to the receiver on its USB serial port, teaches it remote controls,
 chooses power and output keys, sets clock and wake-up timer, writes lircd.conf
 files, backs up and restores the device and updates its firmware.
 .
@@ -88,7 +87,6 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "http://www.brovi.de")
 # The programs are stripped; their debug information goes into a dbgsym
 # package beside the main one, so a user's crash report can still be read.
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
-set(CPACK_STRIP_FILES ON)
 # The libraries the programs link (Qt 6, libcurl, the C++ runtime) become
 # the package's dependencies as the distribution names them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

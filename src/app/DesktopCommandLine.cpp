@@ -42,13 +42,14 @@ DesktopCommandLine readDesktopCommandLine(const std::vector<std::string>& args) 
 }
 
 std::string desktopHelpText() {
-    return "Aufruf: rivomatic [OPTION]...\n"
+    return "Usage: rivomatic [OPTIONS]\n"
+           "\n"
            "Konfigurationsprogramm für den Infrarot-Empfänger Brovi Rivomatic USB: verbindet sich mit dem\n"
            "Empfänger an seinem USB-Port, lernt Fernbedienungen an, wählt Tasten zum Ein- und Ausschalten,\n"
            "stellt Uhr und Weckzeit, schreibt lircd.conf-Dateien, sichert die Konfiguration und\n"
            "aktualisiert die Firmware.\n"
            "\n"
-           "Optionen:\n"
+           "Options:\n"
            "  -h, --help       diese Hilfe zeigen und beenden\n"
            "  -v, --version    Programmversion zeigen und beenden\n"
            "\n"

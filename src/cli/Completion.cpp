@@ -35,7 +35,10 @@ std::vector<std::string> optionNames(CLI::App* app) {
     for (CLI::App* a = app; a; a = a->get_parent()) {
         for (const CLI::Option* opt : a->get_options()) {
             if (opt->get_group().empty()) continue;  // hidden
-            for (const auto& l : opt->get_lnames()) names.push_back("--" + l);
+            for (const auto& l : opt->get_lnames()) {
+                // A subcommand's own option hides its parent's of the same name.
+                if (std::find(names.begin(), names.end(), "--" + l) == names.end()) names.push_back("--" + l);
+            }
         }
     }
     return names;
