@@ -46,11 +46,15 @@ std::optional<std::size_t> LircUiContext::askRemote(QWidget* parent, const std::
     if (chooseRemote) return chooseRemote(parent, names);
     QStringList items;
     for (const auto& n : names) items << QString::fromStdString(n);
-    bool ok = false;
-    QString chosen = QInputDialog::getItem(parent, QString::fromUtf8(lirc::texts::kChooseRemoteTitle),
-                                           QString::fromUtf8(lirc::texts::kChooseRemote), items, 0, false, &ok);
-    if (!ok) return std::nullopt;
-    auto at = items.indexOf(chosen);
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(QString::fromUtf8(lirc::texts::kChooseRemoteTitle));
+    dialog.setLabelText(QString::fromUtf8(lirc::texts::kChooseRemote));
+    dialog.setComboBoxItems(items);
+    dialog.setComboBoxEditable(false);
+    dialog.setOkButtonText("OK");
+    dialog.setCancelButtonText("Abbrechen");
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    auto at = items.indexOf(dialog.textValue());
     if (at < 0) return std::nullopt;
     return static_cast<std::size_t>(at);
 }
