@@ -67,6 +67,11 @@ TF_Timer::TF_Timer(device::Device& device, util::Prompter& prompter, std::functi
             e->installEventFilter(this);
             connect(e, &QLineEdit::editingFinished, this, [this, e] { fieldExit(e); });
         }
+    // The day's maximum depends on the month and year: whenever either
+    // changes, the day shows whether it still fits.
+    for (const DateFields* g : {&newTime_, &wake_})
+        for (QLineEdit* e : {g->month, g->year})
+            connect(e, &QLineEdit::textChanged, this, [this, day = g->day] { colourField(day); });
     ui_->Ed_Korrektur->installEventFilter(this);
     ui_->GroupBoxWakeup->installEventFilter(this);
     ui_->Panel1->installEventFilter(this);
@@ -111,15 +116,21 @@ void TF_Timer::FormActivate() {
     GetCorrectionValue();
     GetLastCorrection();
     GetDayLightSaving();
-    Timer1Timer();
+    // The clock at once rather than a second later; the time since setting
+    // was read just now.
+    showClock();
     timer1_->start();
 }
 
 void TF_Timer::Timer1Timer() {
+    showClock();
+    GetLastCorrection();
+}
+
+void TF_Timer::showClock() {
     auto labels = clock::clockLabels(control_.readClock());
     ui_->Lb_Date_Big->setText(q(labels.date));
     ui_->Lb_Time_Big->setText(q(labels.time));
-    GetLastCorrection();
 }
 
 void TF_Timer::GetWakeupTime() {
@@ -135,10 +146,20 @@ void TF_Timer::GetWakeupTime() {
     Chk_WakeupClick();
 }
 
-void TF_Timer::GetCorrectionValue() { ui_->Ed_Korrektur->setText(QString::number(control_.GetCorrectionValue())); }
+void TF_Timer::GetCorrectionValue() {
+    control_.GetCorrectionValue();
+    showCorrectionValue();
+}
+
+void TF_Timer::showCorrectionValue() { ui_->Ed_Korrektur->setText(QString::number(control_.CorrectionValue)); }
 
 void TF_Timer::GetLastCorrection() {
-    if (!control_.GetLastCorrection()) {
+    control_.GetLastCorrection();
+    showAutoCalState();
+}
+
+void TF_Timer::showAutoCalState() {
+    if (!control_.autoCalibrationAllowed()) {
         ui_->Chk_AutoCal->setEnabled(false);
         ui_->Chk_AutoCal->setChecked(false);
         ui_->Ed_Korrektur->setEnabled(true);
@@ -172,7 +193,11 @@ void TF_Timer::SpinButton1DownClick() {
     ui_->Ed_Korrektur->setText(q(clock::stepCorrection(s(ui_->Ed_Korrektur), -1)));
 }
 
-clock::DateTimeEntry TF_Timer::entryOf(const DateFields& f) const {
+clock::DateTimeEntry TF_Timer::entryOf(const DateFields& f) {
+    // The check judges the texts, all fields together; the colours are
+    // brought up to date so that the field it complains about shows red.
+    for (QLineEdit* e : {f.day, f.month, f.year, f.hour, f.minute, f.second})
+        if (e) colourField(e);
     clock::DateTimeEntry e;
     e.day = s(f.day);
     e.month = s(f.month);
@@ -180,15 +205,6 @@ clock::DateTimeEntry TF_Timer::entryOf(const DateFields& f) const {
     e.hour = s(f.hour);
     e.minute = s(f.minute);
     if (f.second) e.second = s(f.second);
-    auto set = [&](clock::Field field, const QLineEdit* edit) {
-        if (edit) e.red[static_cast<int>(field)] = isRed(edit);
-    };
-    set(clock::Field::Day, f.day);
-    set(clock::Field::Month, f.month);
-    set(clock::Field::Year, f.year);
-    set(clock::Field::Hour, f.hour);
-    set(clock::Field::Minute, f.minute);
-    set(clock::Field::Second, f.second);
     return e;
 }
 
@@ -196,10 +212,11 @@ void TF_Timer::Bt_SetTimeClick() {
     bool sent = control_.setTime(entryOf(newTime_), ui_->Chk_AutoCal->isChecked(), s(ui_->Ed_Korrektur),
                                  ui_->Chk_DayLightSaving->isChecked(), prompter_);
     if (!sent) return;
-    // The clock group shows what the device now holds; the wake-up fields
-    // keep whatever the user is typing there.
-    GetCorrectionValue();
-    GetLastCorrection();
+    // Setting read the correction value and the time since setting back;
+    // the clock group shows them. The wake-up fields keep whatever the user
+    // is typing there.
+    showCorrectionValue();
+    showAutoCalState();
     GetDayLightSaving();
 }
 
