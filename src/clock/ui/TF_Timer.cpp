@@ -141,7 +141,7 @@ void TF_Timer::GetWakeupTime() {
     ui_->Ed_Wake_Jahr->setText(q(f.year));
     ui_->Ed_Wake_Std->setText(q(f.hour));
     ui_->Ed_Wake_Min->setText(q(f.minute));
-    for (QLineEdit* e : {wake_.day, wake_.month, wake_.year, wake_.hour, wake_.minute}) colourField(e);
+    colourGroup(wake_);
     // Changing the box from the program runs its click handler.
     Chk_WakeupClick();
 }
@@ -193,11 +193,12 @@ void TF_Timer::SpinButton1DownClick() {
     ui_->Ed_Korrektur->setText(q(clock::stepCorrection(s(ui_->Ed_Korrektur), -1)));
 }
 
-clock::DateTimeEntry TF_Timer::entryOf(const DateFields& f) {
-    // The check judges the texts, all fields together; the colours are
-    // brought up to date so that the field it complains about shows red.
+void TF_Timer::colourGroup(const DateFields& f) {
     for (QLineEdit* e : {f.day, f.month, f.year, f.hour, f.minute, f.second})
         if (e) colourField(e);
+}
+
+clock::DateTimeEntry TF_Timer::entryOf(const DateFields& f) const {
     clock::DateTimeEntry e;
     e.day = s(f.day);
     e.month = s(f.month);
@@ -209,6 +210,9 @@ clock::DateTimeEntry TF_Timer::entryOf(const DateFields& f) {
 }
 
 void TF_Timer::Bt_SetTimeClick() {
+    // The check judges the texts, all fields together; the colours follow
+    // them, so the field it complains about shows red.
+    colourGroup(newTime_);
     bool sent = control_.setTime(entryOf(newTime_), ui_->Chk_AutoCal->isChecked(), s(ui_->Ed_Korrektur),
                                  ui_->Chk_DayLightSaving->isChecked(), prompter_);
     if (!sent) return;
@@ -221,6 +225,7 @@ void TF_Timer::Bt_SetTimeClick() {
 }
 
 void TF_Timer::Bt_SetWakeupClick() {
+    colourGroup(wake_);
     if (control_.setWakeup(ui_->Chk_Wakeup->isChecked(), entryOf(wake_), prompter_)) GetWakeupTime();
 }
 

@@ -74,7 +74,8 @@ private:
     void setWakeupFieldsEnabled(bool on);
     void colourField(QLineEdit* field);
     void fieldExit(QLineEdit* field);
-    clock::DateTimeEntry entryOf(const DateFields& f);
+    void colourGroup(const DateFields& f);
+    clock::DateTimeEntry entryOf(const DateFields& f) const;
     const DateFields* groupOf(const QLineEdit* field) const;
     QWidget* nextAfter(const QLineEdit* field) const;
 
