@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev
   libsqlite3-dev libcpp-httplib-dev openssl ca-certificates
   lirc desktop-file-utils
+  lintian appstream help2man bash-completion man-db file
   tzdata
 )
 missing=()

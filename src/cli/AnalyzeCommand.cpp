@@ -178,7 +178,8 @@ const CommandRegistration registration(60, [](CLI::App& app, GlobalOptions& glob
     auto* cmd = app.add_subcommand("analyze", "Aufgezeichnete Infrarot-Signale analysieren (Protokollerkennung)");
     cmd->add_option("FILE", opts->file, "Datei mit einer Aufzeichnung je Zeile (Längen in Ticks oder JSON mit \"ticks\")")
         ->required();
-    cmd->add_option("--definitions", opts->definitions, "Protokoll-Definitionen (Vorgabe: protocols.def des Programms)");
+    cmd->add_option("--definitions", opts->definitions, "Protokoll-Definitionen (Vorgabe: protocols.def des Programms)")
+        ->type_name("FILE");
     cmd->add_flag("--log", opts->log, "Anlern-Protokoll auf der Fehlerausgabe zeigen");
     cmd->callback([opts, &global, &exit] { exit.value = runAnalyze(*opts, global.json); });
 });
