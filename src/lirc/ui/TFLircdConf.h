@@ -70,6 +70,7 @@ protected:
 
 private:
     bool deviceReady();
+    void selectFirstKey();
     void refresh();
     QTableWidget* grid() const;
 
