@@ -10,6 +10,7 @@
 #include "analysis/CodeBits.h"
 #include "analysis/CodingMatch.h"
 #include "analysis/DetectionStream.h"
+#include "analysis/ModulationDetection.h"
 #include "util/Text.h"
 
 namespace rivo::remote {
@@ -46,14 +47,46 @@ const TProtocol& newestEntry(const AnalysisState& s) { return s.Protocols[static
 // Teach-in's rule for two frames of one protocol, with the stored profile
 // as the older frame; a coding number alone is not enough where both are
 // unlisted protocols of different modulations.
-bool profileTakes(AnalysisState& s, const TProtocol& stored, const TProtocol& frame) {
-    if (stored.Modulation == UNKNOWN || stored.Modulation >= kModulationCount || !sameModulation(stored.Modulation, frame.Modulation)) return false;
+bool sameProtocol(AnalysisState& s, const TProtocol& stored, const TProtocol& frame) {
+    if (!sameModulation(stored.Modulation, frame.Modulation)) return false;
     TProtocol b = frame;
+    return compareCoding(s, stored, b);
+}
+
+// The capture read the way the receiver reads it: with the decoder of the
+// stored profile's modulation. Taken when the bit count and the header are
+// the profile's. Two definitions can describe one remote (a pulse-distance
+// frame also reads bit-serially), so a frame the analysis matched elsewhere
+// may still be one the profile reads.
+std::optional<TProtocol> readWithProfile(AnalysisState& s, const TProtocol& stored) {
+    decodeIR_Buffer(s);
+    TProtocol forced = stored;
+    forced.Code = {};
+    s.Protocols.push_back(forced);
+    s.ProtocolIndex = static_cast<int>(s.Protocols.size()) - 1;
+    decodeCode(s);
+    const TProtocol got = s.Protocols.back();
+    if (got.Bits != stored.Bits) return std::nullopt;
+    if (stored.Header.Pulse != 0 && (!compareBitLength(s, lengthAt(s, 0), stored.Header.Pulse) ||
+                                     !compareBitLength(s, lengthAt(s, 1), stored.Header.Space)))
+        return std::nullopt;
+    return got;
+}
+
+// The code the stored profile gives for the capture in `s` (analysed into
+// `frame` when `decoded`); nothing when the profile does not take it.
+std::optional<T6ByteArray> profileCode(AnalysisState& s, const TProtocol& stored, bool decoded, const TProtocol& frame) {
+    if (stored.Modulation == UNKNOWN || stored.Modulation >= kModulationCount) return std::nullopt;
     const std::uint8_t keep = s.Tolerance;
     s.Tolerance = std::max<std::uint8_t>(s.Tolerance, stored.EPS);
-    const bool same = compareCoding(s, stored, b);
+    std::optional<T6ByteArray> code;
+    if (decoded && sameProtocol(s, stored, frame))
+        code = frame.Code;
+    else if (auto read = readWithProfile(s, stored))
+        code = read->Code;
     s.Tolerance = keep;
-    return same;
+    if (code) return reportedCode(*code, stored.ToggleBit);
+    return std::nullopt;
 }
 
 // The lengths after the first frame, from the next pulse on.
@@ -73,8 +106,10 @@ PressResult analysePress(const AnalysisState& definitions, const TProtocol& stor
     if (x.decoded) {
         r.entry = newestEntry(x.s);
         r.codingName = isUnlistedCoding(x.s, r.entry.Coding) ? std::string() : codingName(x.s, r.entry.Coding);
-        r.profileDecodes = profileTakes(x.s, stored, r.entry);
-        r.code = reportedCode(r.entry.Code, r.profileDecodes ? stored.ToggleBit : 0);
+    }
+    if (auto code = profileCode(x.s, stored, x.decoded, r.entry)) {
+        r.profileDecodes = true;
+        r.code = *code;
     }
     // The tables of the first frame as received (the analysis took the
     // separator out of them).
@@ -87,34 +122,49 @@ PressResult analysePress(const AnalysisState& definitions, const TProtocol& stor
     if (first < storedLength(whole)) {
         const auto rest = furtherFrameTicks(ticks, first);
         r.furtherFrame = !rest.empty();
-        Scratch y;
-        if (!rest.empty()) analyseInto(y, definitions, stored, rest);
-        if (y.decoded && profileTakes(y.s, stored, newestEntry(y.s)))
-            r.furtherCode = reportedCode(newestEntry(y.s).Code, stored.ToggleBit);
+        if (!rest.empty()) {
+            Scratch y;
+            analyseInto(y, definitions, stored, rest);
+            const TProtocol further = y.decoded ? newestEntry(y.s) : TProtocol{};
+            r.furtherCode = profileCode(y.s, stored, y.decoded, further);
+        }
     }
     return r;
 }
 
-// Every member of every press's cluster of one kind, clustered again as the
-// analysis clusters one capture.
+// The clusters of one kind over all presses: each press's clusters (as the
+// analysis built them for that capture) join the cluster of the others
+// nearest to them, within three times the tolerance or 30 % of the longer
+// length; farther apart they are lengths of their own.
 std::vector<ClusterSpread> spreadOf(ClusterSpread::Kind kind, const std::vector<ADecode>& perPress, int tolerance) {
-    AnalysisState t;
-    t.Tolerance = static_cast<std::uint8_t>(tolerance);
-    ADecode all{TDecode{}};
+    std::vector<TByteArray> groups;
+    auto mean = [](const TByteArray& g) { return static_cast<int>(makeAverage(g)); };
     for (const auto& table : perPress)
-        for (const auto& cluster : table)
-            for (std::uint8_t m : cluster.Buffer) DecodeBits(t, all, m);
-    joinSplitClusters(t, all);
+        for (const auto& cluster : table) {
+            if (cluster.Buffer.empty()) continue;
+            const int length = cluster.Laenge;
+            TByteArray* best = nullptr;
+            int bestDistance = 0;
+            for (auto& g : groups) {
+                const int d = std::abs(mean(g) - length);
+                const int window = std::max(3 * tolerance, std::max(mean(g), length) * 3 / 10);
+                if (d <= window && (!best || d < bestDistance)) {
+                    best = &g;
+                    bestDistance = d;
+                }
+            }
+            if (!best) best = &groups.emplace_back();
+            best->insert(best->end(), cluster.Buffer.begin(), cluster.Buffer.end());
+        }
     std::vector<ClusterSpread> out;
-    for (const auto& cluster : all) {
-        if (cluster.Buffer.empty()) continue;
+    for (const auto& g : groups) {
         ClusterSpread c;
         c.kind = kind;
-        c.length = cluster.Laenge;
-        const auto [lo, hi] = std::minmax_element(cluster.Buffer.begin(), cluster.Buffer.end());
+        c.length = mean(g);
+        const auto [lo, hi] = std::minmax_element(g.begin(), g.end());
         c.shortest = *lo;
         c.longest = *hi;
-        c.members = static_cast<int>(cluster.Buffer.size());
+        c.members = static_cast<int>(g.size());
         c.deviation = std::max(c.length - c.shortest, c.longest - c.length);
         c.verdict = c.deviation < tolerance    ? SpreadVerdict::Inside
                     : c.deviation == tolerance ? SpreadVerdict::AtEdge
