@@ -255,6 +255,10 @@ std::string adviceText(const ProblemKeyReport& r) {
 
 std::string codeTextOf(const T6ByteArray& c) { return util::codeText(c); }
 
+std::string decodedName(const PressResult& p) {
+    return p.codingName.empty() ? std::string(modulationName(p.entry.Modulation)) : p.codingName;
+}
+
 }  // namespace
 
 std::string tableName(KnownCode::Table t) {
@@ -316,7 +320,7 @@ ProblemKeyReport analyseProblemKey(const AnalysisState& definitions, const TProt
     for (const auto& p : r.presses) {
         if (p.decoded) {
             ++r.decodedCount;
-            decodedAs.push_back(p.codingName.empty() ? std::string(modulationName(p.entry.Modulation)) : p.codingName);
+            decodedAs.push_back(decodedName(p));
         }
         if (p.profileDecodes) {
             ++r.profileCount;
@@ -347,16 +351,19 @@ std::vector<std::string> problemKeyLines(const ProblemKeyReport& r) {
     if (r.decodedCount > 0) lines.push_back("Erkannt als: " + r.decodedAsName);
     if (r.code)
         lines.push_back("Code: " + codeTextOf(*r.code) + (r.stable ? " (stabil)" : " (nicht stabil)"));
+    else if (r.decodedCount == 0)
+        lines.push_back("Code: nicht dekodierbar");
     else
-        lines.push_back(r.decodedCount > 0 ? "Code: das Profil erkennt die Taste nicht"
-                                           : "Code: nicht dekodierbar");
+        lines.push_back(r.profileStored ? "Code: das Profil erkennt die Taste nicht" : "Code: kein Profil gespeichert");
     for (int i = 0; i < n; ++i) {
         const auto& p = r.presses[static_cast<std::size_t>(i)];
         std::string line = "  Druck " + std::to_string(i + 1) + ": " + std::to_string(p.lengths) + " Längen, ";
         if (!p.decoded)
             line += "nicht dekodierbar";
+        else if (!r.profileStored)
+            line += decodedName(p) + ", " + codeTextOf(p.entry.Code);
         else if (!p.profileDecodes)
-            line += "anderes Protokoll (" + (p.codingName.empty() ? std::string(modulationName(p.entry.Modulation)) : p.codingName) + ")";
+            line += "anderes Protokoll (" + decodedName(p) + ")";
         else
             line += codeTextOf(p.code);
         if (p.furtherFrame)

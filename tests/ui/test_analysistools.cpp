@@ -211,7 +211,7 @@ private slots:
             save(dlg, "togglecalc");
             checked = true;
         });
-        w.open();
+        w.run();
         QVERIFY(checked);
 
         connected = false;
@@ -220,7 +220,7 @@ private slots:
             QVERIFY(text(dlg, "Lb_Profil").startsWith("Kein Gerät verbunden"));
             QCOMPARE(text(dlg, "Memo_Ergebnis"), QString());
         });
-        w.open();
+        w.run();
     }
 };
 

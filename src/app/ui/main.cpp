@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
             return stored;
         },
         &window);
-    window.setToggleCalculator([&toggleCalculator] { toggleCalculator.open(); });
+    window.setToggleCalculator([&toggleCalculator] { toggleCalculator.run(); });
     rivo::ui::TerminationSignals signals_([&window] { window.close(); });
     if (QScreen* screen = QApplication::primaryScreen())
         window.move(screen->availableGeometry().center() - window.rect().center());

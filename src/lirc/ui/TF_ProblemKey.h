@@ -36,7 +36,7 @@ public:
     const std::optional<remote::ProblemKeyReport>& report() const { return report_; }
     const std::vector<std::vector<std::uint8_t>>& captures() const { return captures_; }
 
-protected:
+    // Closing stops a capture that is still running.
     void reject() override;
 
 private:

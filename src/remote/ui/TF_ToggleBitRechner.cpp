@@ -28,7 +28,7 @@ TF_ToggleBitRechner::TF_ToggleBitRechner(util::Prompter& prompter, ProtocolSourc
 
 TF_ToggleBitRechner::~TF_ToggleBitRechner() = default;
 
-int TF_ToggleBitRechner::open() {
+int TF_ToggleBitRechner::run() {
     const auto stored = storedProtocol_ ? storedProtocol_() : std::nullopt;
     protocol_ = stored.value_or(analysis::TProtocol{});
     if (stored)

@@ -26,7 +26,7 @@ public:
     ~TF_ToggleBitRechner() override;
 
     // Reads the stored profile, then runs modally.
-    int open();
+    int run();
     void Bt_BerechnenClick();
 
 private:
