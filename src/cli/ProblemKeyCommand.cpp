@@ -46,17 +46,21 @@ nlohmann::ordered_json reportJson(const remote::ProblemKeyReport& r) {
     j["tolerance"] = r.tolerance;
     j["clusters"] = nlohmann::json::array();
     for (const auto& c : r.clusters)
-        j["clusters"].push_back({{"kind", remote::kindName(c.kind)},
+        j["clusters"].push_back({{"kind", analysis::clusterKindName(c.kind)},
                                  {"ticks", c.length},
                                  {"shortest", c.shortest},
                                  {"longest", c.longest},
                                  {"members", c.members},
                                  {"spread_ticks", c.longest - c.shortest},
-                                 {"spread_us", (c.longest - c.shortest) * remote::kTickMicros},
+                                 {"spread_us", (c.longest - c.shortest) * analysis::kTickMicroseconds},
                                  {"deviation", c.deviation},
                                  {"verdict", remote::verdictName(c.verdict)}});
     j["codes"] = nlohmann::json::array();
-    for (const auto& p : r.presses) j["codes"].push_back(p.profileDecodes ? util::codeText(p.code) : "");
+    j["failures"] = nlohmann::json::array();
+    for (const auto& p : r.presses) {
+        j["codes"].push_back(p.profileDecodes ? util::codeText(p.code) : "");
+        j["failures"].push_back(p.annotation.failure ? analysis::failureText(*p.annotation.failure) : "");
+    }
     j["collisions"] = nlohmann::json::array();
     for (const auto& k : r.collisions)
         j["collisions"].push_back({{"table", remote::tableName(k.table)}, {"name", k.name}, {"code", util::codeText(k.code)}});

@@ -33,13 +33,14 @@ struct Scratch {
     bool decoded = false;
 };
 
-void analyseInto(Scratch& x, const AnalysisState& definitions, const TProtocol& stored,
-                 const std::vector<std::uint8_t>& ticks) {
+AnnotatedAnalysis analyseInto(Scratch& x, const AnalysisState& definitions, const TProtocol& stored,
+                              const std::vector<std::uint8_t>& ticks) {
     x.s.Codings = definitions.Codings;
     x.s.FirmwareVersion = definitions.FirmwareVersion;
     startProtocolDetection(x.s, x.c, stored.Modulation == RAW);
-    storeCapture(x.s, ticks);
-    x.decoded = analyseCapture(x.s);
+    auto annotation = annotateCapture(x.s, ticks);
+    x.decoded = annotation.decoded;
+    return annotation;
 }
 
 const TProtocol& newestEntry(const AnalysisState& s) { return s.Protocols[static_cast<std::size_t>(s.ProtocolIndex)]; }
@@ -101,7 +102,7 @@ PressResult analysePress(const AnalysisState& definitions, const TProtocol& stor
     PressResult r;
     r.lengths = static_cast<int>(ticks.size());
     Scratch x;
-    analyseInto(x, definitions, stored, ticks);
+    r.annotation = analyseInto(x, definitions, stored, ticks);
     r.decoded = x.decoded;
     if (x.decoded) {
         r.entry = newestEntry(x.s);
@@ -270,16 +271,6 @@ std::string tableName(KnownCode::Table t) {
     return {};
 }
 
-std::string kindName(ClusterSpread::Kind k) {
-    switch (k) {
-    case ClusterSpread::Kind::HeaderPulse: return "Header-Puls";
-    case ClusterSpread::Kind::HeaderSpace: return "Header-Pause";
-    case ClusterSpread::Kind::Pulse: return "Puls";
-    case ClusterSpread::Kind::Space: return "Pause";
-    }
-    return {};
-}
-
 std::string verdictName(SpreadVerdict v) {
     switch (v) {
     case SpreadVerdict::Inside: return "in der Toleranz";
@@ -359,7 +350,8 @@ std::vector<std::string> problemKeyLines(const ProblemKeyReport& r) {
         const auto& p = r.presses[static_cast<std::size_t>(i)];
         std::string line = "  Druck " + std::to_string(i + 1) + ": " + std::to_string(p.lengths) + " Längen, ";
         if (!p.decoded)
-            line += "nicht dekodierbar";
+            line += p.annotation.failure ? "nicht dekodierbar: " + failureText(*p.annotation.failure)
+                                         : std::string("nicht dekodierbar");
         else if (!r.profileStored)
             line += decodedName(p) + ", " + codeTextOf(p.entry.Code);
         else if (!p.profileDecodes)
@@ -371,13 +363,13 @@ std::vector<std::string> problemKeyLines(const ProblemKeyReport& r) {
         lines.push_back(line);
     }
     lines.push_back("Streuung der Längen (Toleranz " + std::to_string(r.tolerance) + " Ticks = " +
-                    std::to_string(static_cast<int>(std::lround(r.tolerance * kTickMicros))) + " µs):");
+                    std::to_string(static_cast<int>(std::lround(r.tolerance * kTickMicroseconds))) + " µs):");
     for (const auto& c : r.clusters) {
         char buf[200];
         std::snprintf(buf, sizeof buf, "  %-12s %3d Ticks (%5d µs): %3d..%3d, Streuung %2d Ticks (%4d µs), ±%d, %s",
-                      kindName(c.kind).c_str(), c.length, static_cast<int>(std::lround(c.length * kTickMicros)),
+                      clusterKindName(c.kind), c.length, static_cast<int>(std::lround(c.length * kTickMicroseconds)),
                       c.shortest, c.longest, c.longest - c.shortest,
-                      static_cast<int>(std::lround((c.longest - c.shortest) * kTickMicros)), c.deviation,
+                      static_cast<int>(std::lround((c.longest - c.shortest) * kTickMicroseconds)), c.deviation,
                       verdictName(c.verdict).c_str());
         lines.push_back(buf);
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/AnalysisState.h"
+#include "analysis/SignalAnnotation.h"
 
 namespace rivo::remote {
 
@@ -35,13 +36,16 @@ struct PressResult {
     // its code as the receiver would report it.
     bool furtherFrame = false;
     std::optional<T6ByteArray> furtherCode;
+    // What the analysis recorded for the press: roles, clusters, and where
+    // it gave up (for the signal view and the failure line).
+    analysis::AnnotatedAnalysis annotation;
 };
 
 enum class SpreadVerdict { Inside, AtEdge, Outside };
 
 // One cluster of lengths over all presses.
 struct ClusterSpread {
-    enum class Kind { HeaderPulse, HeaderSpace, Pulse, Space };
+    using Kind = analysis::ClusterKind;
     Kind kind = Kind::Pulse;
     int length = 0;      // the cluster's mean, ticks
     int shortest = 0;
@@ -80,9 +84,6 @@ struct ProblemKeyReport {
     std::string adviceText;
 };
 
-// Length tick in microseconds.
-constexpr double kTickMicros = 42.3;
-
 // `definitions` holds the Codings; `stored` is the profile the receiver
 // holds (Modulation 0: none). Known codes of the LIRC file named
 // `ownKey` are the key's own and are not counted as collisions.
@@ -95,7 +96,6 @@ std::vector<std::string> problemKeyLines(const ProblemKeyReport& r);
 
 // "Ein/Aus-Tabelle", "Ausgangs-Tabelle", "LIRC-Datei".
 std::string tableName(KnownCode::Table t);
-std::string kindName(ClusterSpread::Kind k);
 std::string verdictName(SpreadVerdict v);
 // Code without its toggle bit (0: none), as the receiver reports it.
 T6ByteArray reportedCode(T6ByteArray code, std::uint8_t toggleBit);

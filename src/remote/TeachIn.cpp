@@ -300,23 +300,24 @@ void TeachIn::poll() {
 }
 
 // A device that stops sending mid-capture loses that capture.
-bool TeachIn::readCapture() {
-    const auto ticks = readCaptureLengths(link_, s_.IR_BufferLength);
-    if (!ticks) return false;
-    storeCapture(s_, *ticks);
-    return true;
+std::optional<std::vector<std::uint8_t>> TeachIn::readCapture() {
+    return readCaptureLengths(link_, s_.IR_BufferLength);
 }
 
 void TeachIn::readAndAnalyse() {
     receive_ = ReceiveState::Arm;
-    if (!readCapture()) return;
-    logCapture(s_);
+    const auto ticks = readCapture();
+    if (!ticks) return;
     interval_ = kAfterReadInterval;
     ++framesInPhase_;
     FrameInfo info;
     info.phase = phase_;
     info.frame = framesInPhase_;
-    info.decoded = analyseCapture(s_);
+    // Stored, logged and analysed as always, with what the analysis decides
+    // written down for the signal view.
+    auto annotation = std::make_shared<AnnotatedAnalysis>(annotateCapture(s_, *ticks));
+    info.decoded = annotation->decoded;
+    info.annotation = std::move(annotation);
     StepOutcome outcome = StepOutcome::Continue;
     inStep_ = true;
     if (!info.decoded && phase_ == LearnPhase::Detection && undecodedFrameStep(s_, counters_).giveUp)

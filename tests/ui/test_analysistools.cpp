@@ -18,6 +18,7 @@
 #include "lirc/LircFile.h"
 #include "lirc/ui/TFLircdConf.h"
 #include "lirc/ui/TF_EditLircKey.h"
+#include "analysis/ui/TF_SignalView.h"
 #include "lirc/ui/TF_ProblemKey.h"
 #include "remote/ProfileStorage.h"
 #include "remote/ui/TF_ToggleBitRechner.h"
@@ -118,7 +119,26 @@ private slots:
             QCOMPARE(dlg->report()->decodedCount, 0);
             QVERIFY(text(dlg, "Memo_Ergebnis").contains("Code: nicht dekodierbar"));
             QVERIFY(text(dlg, "Lb_Hinweis").startsWith("Das Signal der Taste lässt sich keinem Protokoll zuordnen"));
+            // Each undecoded press says where the analysis gave up.
+            const auto& failure = dlg->report()->presses[0].annotation.failure;
+            QVERIFY(failure.has_value());
+            QVERIFY(text(dlg, "Memo_Ergebnis")
+                        .contains(QString::fromStdString("Druck 1: 5 Längen, nicht dekodierbar: " +
+                                                         analysis::failureText(*failure))));
             save(dlg, "problemkey_failed");
+            // "Signal anzeigen" opens the presses in the signal view, the failure shown.
+            bool viewed = false;
+            dlg->onSignalView = [&](ui::TF_SignalView& view) {
+                QCOMPARE(view.captureCount(), 2);
+                QCOMPARE(view.currentCapture(), 0);
+                QVERIFY(!view.failureLabel()->text().isEmpty());
+                save(&view, "problemkey_signal");
+                viewed = true;
+                QTimer::singleShot(0, &view, &QDialog::reject);
+            };
+            QVERIFY(dlg->findChild<QPushButton*>("Bt_SignalAnzeigen")->isEnabled());
+            dlg->findChild<QPushButton*>("Bt_SignalAnzeigen")->click();
+            QVERIFY(viewed);
             checked = true;
         });
         dialog.analyseKey("");

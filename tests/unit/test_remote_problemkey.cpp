@@ -64,7 +64,7 @@ TEST(ProblemKey, StableKeyIsFineWithEveryClusterInside) {
     EXPECT_EQ(r.tolerance, necProfile().EPS);
     EXPECT_FALSE(r.clusters.empty());
     for (const auto& c : r.clusters) {
-        EXPECT_EQ(c.verdict, SpreadVerdict::Inside) << remote::kindName(c.kind) << " " << c.length;
+        EXPECT_EQ(c.verdict, SpreadVerdict::Inside) << analysis::clusterKindName(c.kind) << " " << c.length;
         EXPECT_EQ(c.longest, c.shortest);
     }
     EXPECT_EQ(r.advice, Advice::Fine);

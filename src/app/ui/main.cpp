@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QMenu>
 #include <QScreen>
 #include <QUrl>
 
@@ -11,6 +12,7 @@
 #include "analysis/Definitions.h"
 #include "app/UpdateCheck.h"
 #include "app/ui/ActionsWindowLauncher.h"
+#include "analysis/ui/SignalFileView.h"
 #include "app/ui/RemoteWindowLauncher.h"
 #include "app/ui/ServerSession.h"
 #include "app/ui/SingleInstance.h"
@@ -51,6 +53,13 @@ int main(int argc, char** argv) {
     rivo::ui::RemoteWindowLauncher remoteWindow(window);
     remoteWindow.setServerAccess(server.access());
     window.setFunctionWindow(rivo::device::FunctionButton::Bt_Remote, [&remoteWindow] { remoteWindow.open(); });
+    // "Tools" > "Signale aus Datei anzeigen...": recorded captures as the analysis sees them.
+    if (auto* tools = window.findChild<QMenu*>("Tools1")) {
+        QAction* signalFile = tools->addAction(QStringLiteral("Signale aus Datei anzeigen..."));
+        QObject::connect(signalFile, &QAction::triggered, &window, [&window, &remoteWindow] {
+            if (remoteWindow.readDefinitions()) rivo::ui::openSignalFile(&window, remoteWindow.codings());
+        });
+    }
     rivo::ui::ActionsWindowLauncher actionWindows(window);
     window.setFunctionWindow(rivo::device::FunctionButton::Bt_OnOff_Config,
                              [&actionWindows] { actionWindows.openOnOff(); });

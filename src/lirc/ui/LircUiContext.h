@@ -3,7 +3,6 @@
 // edited, the key-name templates, and the ways they ask the user. Tests
 // replace the file choosers and the relabelled question.
 #include <QString>
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,9 +32,6 @@ struct LircUiContext {
     std::string keyNamesFile;
     // The protocol definitions the problem-key analysis decodes with.
     std::string definitionsFile;
-    // Shows captured key presses in the signal view; the problem-key
-    // dialog offers "Signal anzeigen" only when it is set.
-    std::function<void(QWidget* parent, const std::vector<std::vector<std::uint8_t>>& captures)> showSignals;
     // "Hilfe anzeigen"; nothing when not set.
     std::function<void(int topic)> showHelp;
     // The open dialog of "Öffnen..."; empty = cancelled.

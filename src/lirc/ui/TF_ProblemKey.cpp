@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 
 #include "analysis/Definitions.h"
+#include "analysis/ui/TF_SignalView.h"
 #include "lirc/LearnCodes.h"
 #include "ui_TF_ProblemKey.h"
 #include "util/ui/TickTimer.h"
@@ -29,9 +30,7 @@ TF_ProblemKey::TF_ProblemKey(LircUiContext& ctx, QWidget* parent)
     connect(timer_, &TickTimer::finished, this, &TF_ProblemKey::finish);
     connect(ui_->Bt_Start, &QPushButton::clicked, this, &TF_ProblemKey::Bt_StartClick);
     connect(ui_->Bt_Schliessen, &QPushButton::clicked, this, &TF_ProblemKey::reject);
-    connect(ui_->Bt_SignalAnzeigen, &QPushButton::clicked, this, [this] {
-        if (ctx_.showSignals && !captures_.empty()) ctx_.showSignals(this, captures_);
-    });
+    connect(ui_->Bt_SignalAnzeigen, &QPushButton::clicked, this, &TF_ProblemKey::Bt_SignalAnzeigenClick);
 }
 
 TF_ProblemKey::~TF_ProblemKey() = default;
@@ -131,7 +130,25 @@ void TF_ProblemKey::showReport() {
     if (!lines.isEmpty()) lines.removeLast();
     ui_->Memo_Ergebnis->setPlainText(lines.join('\n'));
     ui_->Lb_Hinweis->setText(q(report_->adviceText));
-    ui_->Bt_SignalAnzeigen->setEnabled(static_cast<bool>(ctx_.showSignals));
+    ui_->Bt_SignalAnzeigen->setEnabled(true);
+}
+
+// The presses as the analysis saw them, the first undecoded one first shown.
+void TF_ProblemKey::Bt_SignalAnzeigenClick() {
+    if (!report_) return;
+    std::vector<SignalCapture> shown;
+    for (std::size_t i = 0; i < report_->presses.size(); ++i)
+        shown.push_back({QString("Druck %1").arg(i + 1), report_->presses[i].annotation});
+    int first = 0;
+    for (std::size_t i = 0; i < report_->presses.size(); ++i)
+        if (!report_->presses[i].decoded) {
+            first = static_cast<int>(i);
+            break;
+        }
+    TF_SignalView view(std::move(shown), this);
+    view.showCapture(first);
+    if (onSignalView) onSignalView(view);
+    view.exec();
 }
 
 void TF_ProblemKey::reject() {

@@ -19,6 +19,7 @@ class TF_ProblemKey;
 namespace rivo::ui {
 
 class TickTimer;
+class TF_SignalView;
 
 class TF_ProblemKey : public QDialog {
     Q_OBJECT
@@ -32,6 +33,11 @@ public:
 
     // "Analyse starten" / "Abbrechen".
     void Bt_StartClick();
+    // "Signal anzeigen": the presses in the signal view, the first
+    // undecoded one shown first.
+    void Bt_SignalAnzeigenClick();
+    // Called with the signal view before it runs (tests look at it there).
+    std::function<void(TF_SignalView&)> onSignalView;
     bool running() const;
     const std::optional<remote::ProblemKeyReport>& report() const { return report_; }
     const std::vector<std::vector<std::uint8_t>>& captures() const { return captures_; }
