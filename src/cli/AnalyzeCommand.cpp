@@ -216,7 +216,8 @@ const CommandRegistration registration(60, [](CLI::App& app, GlobalOptions& glob
     auto* cmd = app.add_subcommand("analyze", "Aufgezeichnete Infrarot-Signale analysieren (Protokollerkennung)");
     cmd->add_option("FILE", opts->file, "Datei mit einer Aufzeichnung je Zeile (Längen in Ticks oder JSON mit \"ticks\")")
         ->required();
-    cmd->add_option("--definitions", opts->definitions, "Protokoll-Definitionen (Vorgabe: protocols.def des Programms)");
+    cmd->add_option("--definitions", opts->definitions, "Protokoll-Definitionen (Vorgabe: protocols.def des Programms)")
+        ->type_name("FILE");
     cmd->add_flag("--log", opts->log, "Anlern-Protokoll auf der Fehlerausgabe zeigen");
     cmd->add_flag("--explain", opts->explain,
                   "Jede Länge mit Gruppe, Rolle und Bits zeigen und wo die Analyse scheiterte");

@@ -5,11 +5,16 @@
 #include <QMenu>
 #include <QScreen>
 #include <QUrl>
+#include <cstdio>
+#include <string>
+#include <vector>
 
+#include "analysis/Definitions.h"
 #include "app/AppPaths.h"
 #include "app/DataFiles.h"
+#include "app/DesktopCommandLine.h"
 #include "app/MainWindowTexts.h"
-#include "analysis/Definitions.h"
+#include "app/ProgramVersion.h"
 #include "app/UpdateCheck.h"
 #include "app/ui/ActionsWindowLauncher.h"
 #include "analysis/ui/SignalFileView.h"
@@ -30,7 +35,26 @@
 #include "remote/ui/TF_ToggleBitRechner.h"
 #include "util/ui/MessageBoxPrompter.h"
 
+namespace {
+
+// Answers --help and --version before Qt is asked for a display; -1 means
+// the program goes on to open its window.
+int answerCommandLine(int argc, char** argv) {
+    using Action = rivo::app::DesktopCommandLine::Action;
+    auto line = rivo::app::readDesktopCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (line.action) {
+    case Action::ShowHelp: std::fputs(rivo::app::desktopHelpText().c_str(), stdout); return 0;
+    case Action::ShowVersion: std::puts(rivo::app::versionLine("rivomatic").c_str()); return 0;
+    case Action::Refuse: std::fprintf(stderr, "rivomatic: %s\n", line.message.c_str()); return 2;
+    case Action::Run: break;
+    }
+    return -1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (int answered = answerCommandLine(argc, argv); answered >= 0) return answered;
     QApplication app(argc, argv);
     QApplication::setApplicationName("rivomatic");
     QApplication::setApplicationDisplayName(QString::fromUtf8(rivo::app::texts::kCaption));

@@ -4,6 +4,7 @@
 // replace the file choosers and the relabelled question.
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,10 +44,17 @@ struct LircUiContext {
     // pressed one, -1 for Escape or the close box.
     std::function<int(QWidget* parent, const std::string& text, const std::vector<std::string>& captions)>
         ExtMessageDialog;
+    // "Öffnen..." of a file with several remotes: which one to edit; empty
+    // when the user backed out. Without it, a list to choose from.
+    std::function<std::optional<std::size_t>(QWidget* parent, const std::vector<std::string>& names)> chooseRemote;
 
     // The device's data for the file, when a device is connected.
     lirc::WriterDeviceData writerData();
-    int extMessage(QWidget* parent, const std::string& text, const std::vector<std::string>& captions);
+    // `escape`: the caption that Escape and the close box press (its index),
+    // -1 for none.
+    int extMessage(QWidget* parent, const std::string& text, const std::vector<std::string>& captions,
+                   int escape = -1);
+    std::optional<std::size_t> askRemote(QWidget* parent, const std::vector<std::string>& names);
 };
 
 inline constexpr int kHelpLircEditor = 60850000;

@@ -238,6 +238,8 @@ QMenu* TFLircdConf::popupFor(int row) {
         for (QAction* a : {ui_->IRCodeanlernen2, ui_->weiterenIRCodelernen2, ui_->Tastebearbeiten2, ui_->Tasteentfernen2})
             a->setEnabled(false);
         if (ctx_.doc.LircEntries.empty()) ui_->alleTastenanlernen2->setEnabled(false);
+        // A click on no row: "neue Taste einfügen" appends.
+        ctx_.KeyPosition = -1;
     } else {
         grid()->selectRow(row);
         ctx_.KeyPosition = rowKey_[static_cast<std::size_t>(row)] + 1;
@@ -291,12 +293,15 @@ void TFLircdConf::newConfig() {
     doc.LircDriver = lirc::LircDriverVariant::IRMan;
     doc.LircModified = true;
     doc.Remarks.clear();
+    // A new file is one remote of its own, named after the device.
+    doc.RemoteName.clear();
+    doc.RemotesBefore.clear();
+    doc.RemotesAfter.clear();
     filling_ = true;
     ui_->Memo1->clear();
     filling_ = false;
     ui_->Memo1->setEnabled(true);
-    ctx_.KeyPosition = -1;
-    refresh();
+    selectFirstKey();
     if (!doc.LircEntries.empty() &&
         ctx_.prompter.ask(kLearnAllQuestion, util::Buttons::YesNo, util::Icon::Question) == util::Button::Yes)
         learnAllKeys();
@@ -308,7 +313,8 @@ void TFLircdConf::openConfig() {
                        ? ctx_.chooseOpenFile(this)
                        : QFileDialog::getOpenFileName(this, QString(), QString(), "Config-Datei (*.conf);;Alle Dateien (*)");
     if (path.isEmpty()) return;
-    if (!lirc::readFromFile(ctx_.doc, path.toStdString(), ctx_.prompter)) {
+    auto choose = [this](const std::vector<std::string>& names) { return ctx_.askRemote(this, names); };
+    if (!lirc::readFromFile(ctx_.doc, path.toStdString(), ctx_.prompter, choose)) {
         // A rejected file still brings its remarks.
         filling_ = true;
         ui_->Memo1->setPlainText(QString::fromStdString([&] {
@@ -321,13 +327,18 @@ void TFLircdConf::openConfig() {
     }
     ctx_.doc.LircFileName = path.toStdString();
     ctx_.doc.LircModified = false;
-    ctx_.KeyPosition = -1;
     filling_ = true;
     QStringList lines;
     for (const auto& r : ctx_.doc.Remarks) lines << QString::fromStdString(r);
     ui_->Memo1->setPlainText(lines.join('\n'));
     filling_ = false;
     ui_->Memo1->setEnabled(true);
+    selectFirstKey();
+}
+
+// The key commands act on the marked key, so a fresh list starts with one.
+void TFLircdConf::selectFirstKey() {
+    ctx_.KeyPosition = ctx_.doc.LircEntries.empty() ? -1 : 1;
     refresh();
 }
 

@@ -74,6 +74,7 @@ protected:
 
 private:
     bool deviceReady();
+    void selectFirstKey();
     void refresh();
     QTableWidget* grid() const;
 

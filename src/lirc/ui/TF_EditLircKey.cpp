@@ -101,7 +101,7 @@ void TF_EditLircKey::Bt_receiveCodeClick() {
     bool hasCode = std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return !l.empty(); });
     if (hasCode) {
         // Escape cancels here: it must not silently add a code.
-        int answer = ctx_.extMessage(this, lirc::texts::kCodeExistsQuestion, {"Ersetzen", "Hinzufügen", "Abbrechen"});
+        int answer = ctx_.extMessage(this, lirc::texts::kCodeExistsQuestion, {"Ersetzen", "Hinzufügen", "Abbrechen"}, 2);
         if (answer < 0 || answer == 2) return;
         add = answer == 1;
     }
