@@ -127,7 +127,7 @@ std::string roleColour(DurationRole role) {
     return "#cccccc";
 }
 
-std::string frameSummary(const AnnotatedAnalysis& a) {
+std::string frameSummary(const AnnotatedAnalysis& a, bool withFailure) {
     std::string out;
     if (a.decoded) {
         out = std::string(modulationName(a.frame.Modulation)) + ", " +
@@ -137,7 +137,7 @@ std::string frameSummary(const AnnotatedAnalysis& a) {
     } else {
         out = "nicht dekodierbar";
     }
-    if (a.failure) out += " – " + failureText(*a.failure);
+    if (withFailure && a.failure) out += " – " + failureText(*a.failure);
     return out;
 }
 

@@ -30,8 +30,9 @@ std::string durationColour(const AnnotatedAnalysis& a, const AnnotatedDuration& 
 // Colour of a role band ("#rrggbb").
 std::string roleColour(DurationRole role);
 
-// One line: modulation, definition, bit count, code, bits; or the failure.
-std::string frameSummary(const AnnotatedAnalysis& a);
+// One line: modulation, definition, bit count, code, bits (or "nicht
+// dekodierbar"), then the failure unless left out.
+std::string frameSummary(const AnnotatedAnalysis& a, bool withFailure = true);
 
 // The capture as an SVG document: each pulse a <rect class="mark">, each
 // space a <rect class="space">, the roles as a band beneath, the bits as

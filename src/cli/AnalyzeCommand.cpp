@@ -222,7 +222,8 @@ const CommandRegistration registration(60, [](CLI::App& app, GlobalOptions& glob
     cmd->add_flag("--explain", opts->explain,
                   "Jede Länge mit Gruppe, Rolle und Bits zeigen und wo die Analyse scheiterte");
     cmd->add_option("--svg", opts->svg,
-                    "Signalbild je Aufzeichnung als SVG-Datei (mehrere: Nummer vor der Endung)");
+                    "Signalbild je Aufzeichnung als SVG-Datei (mehrere: Nummer vor der Endung)")
+        ->type_name("FILE");
     cmd->callback([opts, &global, &exit] { exit.value = runAnalyze(*opts, global.json); });
 });
 

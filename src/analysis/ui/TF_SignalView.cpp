@@ -125,7 +125,8 @@ void TF_SignalView::showCapture(int index) {
     }
     const auto& a = captures_[static_cast<std::size_t>(index)].analysis;
     canvas_->setAnalysis(a);
-    frameLabel_->setText(QString::fromStdString(analysis::frameSummary(a)));
+    // The failure has its own line below.
+    frameLabel_->setText(QString::fromStdString(analysis::frameSummary(a, false)));
     const bool failed = a.failure.has_value();
     failureLabel_->setText(failed ? QStringLiteral("Analyse: ") + QString::fromStdString(analysis::failureText(*a.failure))
                                   : QString());

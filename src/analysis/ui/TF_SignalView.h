@@ -5,6 +5,8 @@
 // an SVG file.
 #include <QDialog>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "analysis/SignalAnnotation.h"
