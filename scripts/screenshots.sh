@@ -30,6 +30,9 @@ ls -1 "$out" | grep -E "^(timer|saveconfig|othersettings|zusatzmodule|info|chang
 # choice of remote for a file that holds several (lirc_remote_choice).
 RIVO_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen build/tests/ui_test_lircwindows -silent
 ls -1 "$out" | grep -E '^lirc_'
+# The problem-key dialog (a decoded and a failed capture) and the toggle-bit calculator.
+RIVO_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen build/tests/ui_test_analysistools -silent
+ls -1 "$out" | grep -E '^(problemkey|togglecalc)'
 # The signal view with a decoded capture and one the analysis gave up on.
 RIVO_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen build/tests/ui_test_signalview -silent
 ls -1 "$out" | grep -E '^signal_'

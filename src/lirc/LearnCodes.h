@@ -95,7 +95,6 @@ inline constexpr const char* kInvalidCode =
 inline constexpr const char* kCodeExistsQuestion =
     "Es ist bereits ein Code vorhanden!\n\nSoll dieser überschrieben werden oder soll ein\nweiterer Code für diese "
     "Taste angelernt werden?";
-inline constexpr const char* kComingSoon = "Coming soon ...";
 std::string keyExists(const std::string& name);
 }  // namespace texts
 

@@ -90,9 +90,6 @@ class TeachIn {
 public:
     static constexpr std::chrono::milliseconds kPollInterval{100};
     static constexpr std::chrono::milliseconds kAfterReadInterval{200};
-    // A capture whose lengths stop arriving is given up after this many
-    // byte time-outs in a row; the next capture is armed.
-    static constexpr int kMaxReadTimeouts = 3;
 
     TeachIn(analysis::AnalysisState& state, CaptureLink& link, util::Prompter& prompter, util::Waiter& waiter,
             TeachLog& log, TeachFrontEnd& frontEnd);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/Definitions.h"
 #include "app/AppPaths.h"
 #include "app/DataFiles.h"
 #include "app/DesktopCommandLine.h"
@@ -30,6 +31,8 @@
 #include "maintenance/ui/TF_OtherSettings.h"
 #include "maintenance/ui/TF_SaveConfig.h"
 #include "maintenance/ui/TF_Zusatzmodule.h"
+#include "remote/ProfileStorage.h"
+#include "remote/ui/TF_ToggleBitRechner.h"
 #include "util/ui/MessageBoxPrompter.h"
 
 namespace {
@@ -115,9 +118,21 @@ int main(int argc, char** argv) {
     rivo::ui::LircUiContext lirc(window.device(), window.prompter(), window.waiter());
     lirc.keyNamesFile = rivo::app::findProgramDataFile(rivo::lirc::kKeyNamesFileName)
                             .value_or(rivo::app::executableFolder() + "/" + rivo::lirc::kKeyNamesFileName);
+    lirc.definitionsFile = rivo::app::findProgramDataFile(rivo::analysis::kDefinitionsFileName).value_or(std::string());
     lirc.showHelp = [&window](int topic) { window.showHelp(topic); };
     rivo::ui::TFLircdConf lircWindow(lirc, &window);
     window.setLircWindow([&lircWindow] { lircWindow.exec(); });
+    rivo::ui::TF_ToggleBitRechner toggleCalculator(
+        window.prompter(),
+        [&window]() -> std::optional<rivo::analysis::TProtocol> {
+            auto& d = window.device();
+            if (!d.DeviceFound || !d.connected()) return std::nullopt;
+            rivo::analysis::TProtocol stored;
+            rivo::remote::getProtocolFromDevice(rivo::remote::deviceAccess(d), stored);
+            return stored;
+        },
+        &window);
+    window.setToggleCalculator([&toggleCalculator] { toggleCalculator.run(); });
     rivo::ui::TerminationSignals signals_([&window] { window.close(); });
     if (QScreen* screen = QApplication::primaryScreen())
         window.move(screen->availableGeometry().center() - window.rect().center());

@@ -31,6 +31,8 @@ struct LircUiContext {
 
     // The key-name file; by default beside the program or in its data folders.
     std::string keyNamesFile;
+    // The protocol definitions the problem-key analysis decodes with.
+    std::string definitionsFile;
     // "Hilfe anzeigen"; nothing when not set.
     std::function<void(int topic)> showHelp;
     // The open dialog of "Öffnen..."; empty = cancelled.

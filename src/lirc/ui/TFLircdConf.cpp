@@ -11,6 +11,7 @@
 #include "lirc/ui/TF_EditKeySet.h"
 #include "lirc/ui/TF_EditLircKey.h"
 #include "lirc/ui/TF_LernLircCode.h"
+#include "lirc/ui/TF_ProblemKey.h"
 #include "lirc/ui/TF_SaveLircConfig.h"
 #include "remote/ProfileStorage.h"
 #include "ui_TFLircdConf.h"
@@ -31,6 +32,8 @@ TFLircdConf::TFLircdConf(LircUiContext& ctx, QWidget* parent)
     keyDialog_ = new TF_EditLircKey(ctx_, *learn_, this);
     keySet_ = new TF_EditKeySet(ctx_, this);
     save_ = new TF_SaveLircConfig(ctx_, this);
+    problemKey_ = new TF_ProblemKey(ctx_, this);
+    keyDialog_->analyseProblem = [this](const std::string& key) { problemKey_->analyseKey(key); };
 
     auto* g = grid();
     g->setColumnCount(3);
@@ -65,9 +68,8 @@ TFLircdConf::TFLircdConf(LircUiContext& ctx, QWidget* parent)
     on(ui_->ConfigEditorbeenden1, [this] { close(); });
     on(ui_->IRCodelernen1, [this] { learnMarkedKey(false); });
     on(ui_->Tastebearbeiten1, &TFLircdConf::editKey);
-    auto soon = [this] { ctx_.prompter.message(lirc::texts::kComingSoon, util::Icon::Information); };
-    on(ui_->Problemtasteanalysieren1, soon);
-    on(ui_->Problemtasteanalysieren2, soon);
+    on(ui_->Problemtasteanalysieren1, &TFLircdConf::analyseProblemKey);
+    on(ui_->Problemtasteanalysieren2, &TFLircdConf::analyseProblemKey);
     on(ui_->Tasteentfernen1, &TFLircdConf::removeKey);
     on(ui_->Tasteeinfgen1, &TFLircdConf::insertKey);
     on(ui_->Tastenauswahlbearbeiten1, &TFLircdConf::editKeySelection);
@@ -460,6 +462,12 @@ void TFLircdConf::learnMarkedKey(bool addCode) {
         ctx_.doc.LircModified = true;
         refresh();
     }
+}
+
+void TFLircdConf::analyseProblemKey() {
+    if (!deviceReady()) return;
+    const int key = markedKey();
+    problemKey_->analyseKey(key < 0 ? std::string() : ctx_.doc.LircEntries[static_cast<std::size_t>(key)].KeyName);
 }
 
 void TFLircdConf::learnAllKeys() {

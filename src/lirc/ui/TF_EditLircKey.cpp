@@ -12,8 +12,9 @@ TF_EditLircKey::TF_EditLircKey(LircUiContext& ctx, TF_LernLircCode& learn, QWidg
     connect(ui_->Bt_OK, &QPushButton::clicked, this, &TF_EditLircKey::Bt_OKClick);
     connect(ui_->Bt_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui_->Bt_receiveCode, &QPushButton::clicked, this, &TF_EditLircKey::Bt_receiveCodeClick);
-    connect(ui_->Bt_analyzeCode, &QPushButton::clicked, this,
-            [this] { ctx_.prompter.message(lirc::texts::kComingSoon, util::Icon::Information); });
+    connect(ui_->Bt_analyzeCode, &QPushButton::clicked, this, [this] {
+        if (analyseProblem) analyseProblem(currentName());
+    });
     connect(ui_->cmb_Taste, &QComboBox::currentTextChanged, this, &TF_EditLircKey::cmb_TasteChange);
     connect(ui_->Ed_Taste, &QLineEdit::editingFinished, this, &TF_EditLircKey::Ed_TasteExit);
     connect(ui_->Ed_Taste, &QLineEdit::textChanged, this, &TF_EditLircKey::Ed_TasteExit);
