@@ -117,7 +117,9 @@ TEST(SimFaults, CommandBytesSplitAcrossWritesAreJoined) {
 }
 
 TEST(SimFaults, GarbageNeverStopsTheDevice) {
-    SimProcess sim;
+    // Full speed: 8000 bytes of junk would take eight seconds on the line and
+    // still be arriving when the clean start-up sequence is sent.
+    SimProcess sim({"--full-speed"});
     RawPort port(sim.link());
     std::mt19937 rng(1234);
     for (int round = 0; round < 40; ++round) {
