@@ -20,11 +20,11 @@ WakeupFields wakeupFields(const WakeupBytes& b) {
     WakeupFields f;
     if (b[1] == 0) return f;
     auto two = [](int v) {
-        char s[8];
+        char s[12];  // room for any int
         std::snprintf(s, sizeof s, "%.2d", v);
         return std::string(s);
     };
-    char year[8];
+    char year[12];
     std::snprintf(year, sizeof year, "%.4d", b[0] + 2000);
     f.enabled = true;
     f.day = two(b[2]);
