@@ -1,11 +1,12 @@
 // The window tests share one program (tests/ui/runner/UiTestMain.cpp): each
 // test file registers its test class here, and ctest runs every test
-// function in a process of its own. Linking Qt and running moc once instead
-// of once per file is most of the build time the window tests cost.
+// function in a process of its own. One program saves a link against Qt
+// and a moc run per test file.
 //
-// This header is force-included into every window-test file (it is their
-// precompiled header), so a file ending in the usual QTEST_MAIN(Class)
-// registers its class the same way; RIVO_UI_TEST(Class) says the same.
+// This header is force-included into every window-test file (through their
+// precompiled header, UiTestHeaders.h), so a file ending in the usual
+// QTEST_MAIN(Class) registers its class the same way; RIVO_UI_TEST(Class)
+// says the same.
 #pragma once
 
 #include <QtTest>
