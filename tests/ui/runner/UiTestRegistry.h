@@ -4,7 +4,7 @@
 // and a moc run per test file.
 //
 // This header is force-included into every window-test file (through their
-// precompiled header, UiTestHeaders.h), so a file ending in the usual
+// precompiled header, UiTestHeaders.h, in the clang tree), so a file ending in the usual
 // QTEST_MAIN(Class) registers its class the same way; RIVO_UI_TEST(Class)
 // says the same.
 #pragma once
