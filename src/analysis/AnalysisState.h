@@ -12,6 +12,8 @@
 
 namespace rivo::analysis {
 
+class AnalysisRecorder;
+
 // One cluster of equal lengths: its representative length (rounded mean of
 // the members, 0 for the empty placeholder) and every member in arrival order.
 struct TDecode {
@@ -76,6 +78,10 @@ struct AnalysisState : CaptureTables {
 
     // Where log lines go; nullptr drops them.
     AnalysisLog* Log = nullptr;
+
+    // Where the analysis writes down what it decides about the capture;
+    // nullptr (the usual case) records nothing.
+    AnalysisRecorder* Recorder = nullptr;
 
     void log(const std::string& text) const {
         if (Log) Log->line(text);
