@@ -14,8 +14,7 @@ jobs=$(nproc)
 test_jobs=${RIVO_TEST_JOBS:-$((jobs * 3))}
 
 echo "== build (g++, warnings as errors)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRIVO_WERROR=ON >/dev/null
-cmake --build build
+bash scripts/build.sh
 
 echo "== build (clang, ASan+UBSan, tests and fuzz targets)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
