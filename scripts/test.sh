@@ -18,7 +18,8 @@ bash scripts/build.sh
 
 echo "== build (clang, ASan+UBSan, tests and fuzz targets)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-  -DCMAKE_CXX_COMPILER=clang++ -DRIVO_SANITIZE=ON -DRIVO_BUILD_FUZZ=ON -DRIVO_BUILD_BENCH=OFF >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++ -DRIVO_SANITIZE=ON -DRIVO_BUILD_FUZZ=ON -DRIVO_BUILD_BENCH=OFF \
+  -DRIVO_PACKAGE_TREE="$PWD/build" >/dev/null
 cmake --build build-asan
 
 echo "== tests (ASan+UBSan)"
