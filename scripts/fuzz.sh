@@ -3,8 +3,9 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer in build-fuzz/ (configured
 # and built here when needed).
 #
-#   scripts/fuzz.sh [SECONDS]      smoke run: each target SECONDS (default 60),
-#                                  one after the other, on a copy of its seeds
+#   scripts/fuzz.sh [SECONDS] [--jobs N]
+#                                  smoke run: each target SECONDS (default 60),
+#                                  N at a time (default 1), on a copy of its seeds
 #   scripts/fuzz.sh --long SECONDS [--jobs N]
 #                                  long run: every target SECONDS, N at a time
 #                                  (default: the number of cores), on its grown
@@ -13,6 +14,9 @@
 #                                  written to build-fuzz/findings/ and makes
 #                                  the run fail; a table of inputs per second
 #                                  and totals ends the run
+#   --tree DIR                     the targets of another tree configured with
+#                                  -DRIVO_BUILD_FUZZ=ON (the test command's
+#                                  build-asan) in place of build-fuzz/
 #
 # Exit status: 0 when no target found anything.
 set -euo pipefail
@@ -20,19 +24,26 @@ cd "$(dirname "$0")/.."
 
 long=0
 seconds=60
-jobs=$(nproc)
+jobs=""
+tree=build-fuzz
 while [ $# -gt 0 ]; do
   case "$1" in
     --long) long=1 ;;
     --jobs) jobs=$2; shift ;;
-    -h|--help) sed -n '2,19p' "$0"; exit 0 ;;
+    --tree) tree=$2; shift ;;
+    -h|--help) sed -n '2,23p' "$0"; exit 0 ;;
     *) seconds=$1 ;;
   esac
   shift
 done
 
+[ -n "$jobs" ] || { [ "$long" = 1 ] && jobs=$(nproc) || jobs=1; }
+
 source scripts/ccache-env.sh
-tree=build-fuzz
+if [ "$tree" != build-fuzz ] && [ ! -f "$tree/build.ninja" ]; then
+  echo "$tree is not a configured build tree" >&2
+  exit 1
+fi
 if [ ! -f "$tree/build.ninja" ]; then
   cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DRIVO_SANITIZE=ON -DRIVO_BUILD_FUZZ=ON -DRIVO_BUILD_TESTS=OFF -DRIVO_BUILD_UI=OFF \
@@ -75,26 +86,22 @@ run_one() {
 failed=0
 if [ "$long" = 1 ]; then
   echo "-- long run: ${#targets[@]} targets, ${seconds}s each, $jobs at a time"
-  pids=()
-  names=()
-  for target in "${targets[@]}"; do
-    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
-    run_one "$target" &
-    pids+=($!)
-    names+=("$(basename "$target")")
-  done
-  for i in "${!pids[@]}"; do
-    if ! wait "${pids[$i]}"; then
-      echo "!! ${names[$i]} found something:"; tail -40 "$tree/logs/${names[$i]}.log"; failed=1
-    fi
-  done
 else
-  for target in "${targets[@]}"; do
-    name=$(basename "$target")
-    echo "-- $name (${seconds}s)"
-    if ! run_one "$target"; then tail -50 "$tree/logs/$name.log"; failed=1; fi
-  done
+  echo "-- smoke run: ${#targets[@]} targets, ${seconds}s each, $jobs at a time"
 fi
+pids=()
+names=()
+for target in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  run_one "$target" &
+  pids+=($!)
+  names+=("$(basename "$target")")
+done
+for i in "${!pids[@]}"; do
+  if ! wait "${pids[$i]}"; then
+    echo "!! ${names[$i]} found something:"; tail -50 "$tree/logs/${names[$i]}.log"; failed=1
+  fi
+done
 
 # The table: inputs run, inputs per second, corpus entries.
 printf '%-20s %14s %10s %8s\n' target inputs inputs/s corpus

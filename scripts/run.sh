@@ -6,7 +6,10 @@
 # the terminal front end instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh >/dev/null
+# Only the programs this script starts: the tests are scripts/test.sh's.
+targets=(rivomatic-sim rivomatic-maker-server rivomatic-cli)
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then targets=(rivomatic-sim rivomatic-maker-server rivomatic); fi
+bash scripts/build.sh "${targets[@]}" >/dev/null
 shopt -s nullglob
 ports=(/dev/ttyACM* /dev/ttyUSB*)
 args=()

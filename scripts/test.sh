@@ -1,41 +1,44 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the normal build, then the whole
-# suite again under AddressSanitizer + UndefinedBehaviorSanitizer (clang),
-# then a short smoke run of the libFuzzer targets, which scripts/fuzz.sh
-# builds optimised in a tree of their own.
+# Builds everything and runs every test: the g++ build (warnings are errors;
+# it is the tree scripts/run.sh uses), then the clang tree with
+# AddressSanitizer + UndefinedBehaviorSanitizer, where every test runs and
+# the libFuzzer targets are built beside them, then a short smoke run of
+# each fuzz target from that tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 source scripts/ccache-env.sh
 jobs=$(nproc)
-passed=0
-skipped=0
-# Runs ctest in a build tree and adds its counts to the totals.
-run_ctest() {
-  local log
-  log=$(mktemp)
-  (cd "$1" && ctest --output-on-failure -j "$jobs") | tee "$log"
-  passed=$((passed + $(grep -cE 'Test +#[0-9]+: .* Passed ' "$log" || true)))
-  skipped=$((skipped + $(grep -cE '\*\*\*Skipped' "$log" || true)))
-  rm -f "$log"
-}
+# Most end-to-end and window tests wait on the stand-in and the line, not
+# the processor: run more of them at once than there are cores.
+test_jobs=${RIVO_TEST_JOBS:-$((jobs * 3))}
 
-echo "== build (g++)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build
-echo "== tests (g++)"
-run_ctest build
+echo "== build (g++, warnings as errors)"
+bash scripts/build.sh
 
-echo "== build (clang, ASan+UBSan)"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_COMPILER=clang++ -DRIVO_SANITIZE=ON -DRIVO_BUILD_FUZZ=OFF -DRIVO_BUILD_BENCH=OFF >/dev/null
+echo "== build (clang, ASan+UBSan, tests and fuzz targets)"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+  -DCMAKE_CXX_COMPILER=clang++ -DRIVO_SANITIZE=ON -DRIVO_BUILD_FUZZ=ON -DRIVO_BUILD_BENCH=OFF \
+  -DRIVO_PACKAGE_TREE="$PWD/build" >/dev/null
 cmake --build build-asan
+
 echo "== tests (ASan+UBSan)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-run_ctest build-asan
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+status=0
+(cd build-asan && ctest --output-on-failure -j "$test_jobs") | tee "$log" || status=$?
+passed=$(grep -cE 'Test +#[0-9]+: .* Passed ' "$log" || true)
+failed=$(grep -cE 'Test +#[0-9]+: .* (\*\*\*Failed|\*\*\*Timeout|\*\*\*Exception|Not Run)' "$log" || true)
+skipped=$(grep -cE '\*\*\*Skipped' "$log" || true)
+if [ "$status" -ne 0 ]; then
+  echo "tests: $passed passed, $failed failed, $skipped skipped"
+  exit "$status"
+fi
 
-echo "== fuzz smoke runs (build-fuzz: optimised, ASan+UBSan)"
-bash scripts/fuzz.sh 20
+echo "== fuzz smoke runs (build-asan)"
+unset ASAN_OPTIONS UBSAN_OPTIONS
+bash scripts/fuzz.sh --tree build-asan --jobs "$jobs" 20
 
 echo "tests: $passed passed, 0 failed, $skipped skipped"

@@ -9,6 +9,17 @@ namespace rivo::clock {
 using device::Guarded;
 using device::guardedCommand;
 
+namespace {
+
+// At least two digits, zero-padded.
+std::string two(int v) {
+    char s[12];  // room for any int
+    std::snprintf(s, sizeof s, "%.2d", v);
+    return s;
+}
+
+}  // namespace
+
 ClockLabels clockLabels(const ClockBytes& b) {
     char date[32], time[32];
     std::snprintf(date, sizeof date, "%.2d.%.2d.%.4d", b[2], b[1], b[0] + 2000);
@@ -19,12 +30,7 @@ ClockLabels clockLabels(const ClockBytes& b) {
 WakeupFields wakeupFields(const WakeupBytes& b) {
     WakeupFields f;
     if (b[1] == 0) return f;
-    auto two = [](int v) {
-        char s[8];
-        std::snprintf(s, sizeof s, "%.2d", v);
-        return std::string(s);
-    };
-    char year[8];
+    char year[12];
     std::snprintf(year, sizeof year, "%.4d", b[0] + 2000);
     f.enabled = true;
     f.day = two(b[2]);
@@ -60,11 +66,6 @@ std::string entryDigits(const DateTimeEntry& e, bool withSeconds) {
 }
 
 DateTimeEntry entryFrom(const std::tm& t) {
-    auto two = [](int v) {
-        char s[8];
-        std::snprintf(s, sizeof s, "%.2d", v);
-        return std::string(s);
-    };
     DateTimeEntry e;
     e.day = two(t.tm_mday);
     e.month = two(t.tm_mon + 1);

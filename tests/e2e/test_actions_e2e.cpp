@@ -54,7 +54,9 @@ ActionTable fullTable() {
 
 void expectSameTable(const ActionTable& got, const ActionTable& want, bool inversionKept) {
     EXPECT_EQ(got.PinDirections, want.PinDirections);
-    if (inversionKept) EXPECT_EQ(got.PinInvert, want.PinInvert);
+    if (inversionKept) {
+        EXPECT_EQ(got.PinInvert, want.PinInvert);
+    }
     ASSERT_EQ(got.OnOffActions.size(), want.OnOffActions.size());
     ASSERT_EQ(got.OutputActions.size(), want.OutputActions.size());
     // As documents, so that a difference shows the field's name.
@@ -107,7 +109,9 @@ TEST(ActionsE2E, TableSurvivesRestartFieldByField) {
         // Below firmware 2.0 the inversion is never written.
         bool inversionWritten = c.firmware >= 32;
         expectSameTable(back, t, inversionWritten);
-        if (!inversionWritten) EXPECT_EQ(back.PinInvert, 0);
+        if (!inversionWritten) {
+            EXPECT_EQ(back.PinInvert, 0);
+        }
     }
 }
 

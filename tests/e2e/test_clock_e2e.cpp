@@ -186,7 +186,7 @@ TEST(ClockE2E, WakeupFromUnixTimeInLocalTimeAndOff) {
         EXPECT_NE(r.err.find("Der Wakeup-Timer wurde erfolgreich programmiert."), std::string::npos);
         auto show = cli(sim, {"wakeup", "show", "--json"});
         auto j = nlohmann::json::parse(show.out);
-        char date[16];
+        char date[40];  // room for any three ints
         std::snprintf(date, sizeof date, "%.4d-%.2d-%.2d", t.tm_year + 1900, c.month, c.day);
         EXPECT_EQ(j["enabled"], true);
         EXPECT_EQ(j["date"], date);

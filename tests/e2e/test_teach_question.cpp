@@ -41,7 +41,9 @@ TEST(TeachQuestion, AskedBeforeReplacingTheDevicesProfile) {
         SCOPED_TRACE(c.what);
         SimProcess sim;
         ASSERT_TRUE(sim.running());
-        if (c.configured) ASSERT_EQ(test::runCli({"--port", sim.link(), "profile", "rename", "Flur"}).exitCode, 0);
+        if (c.configured) {
+            ASSERT_EQ(test::runCli({"--port", sim.link(), "profile", "rename", "Flur"}).exitCode, 0);
+        }
         TempDir dir;
         const std::string backup = dir.file("flur.rcc");
         std::vector<std::string> args{"--port", sim.link()};
@@ -55,7 +57,9 @@ TEST(TeachQuestion, AskedBeforeReplacingTheDevicesProfile) {
         EXPECT_EQ(r.exitCode, 1) << r.out << r.err;
         EXPECT_EQ(r.err.find(kQuestion) != std::string::npos, c.asked) << r.err;
         EXPECT_EQ(r.err.find("Es wurde keine Taste empfangen") != std::string::npos, c.taught) << r.err;
-        if (!c.taught) EXPECT_NE(r.err.find("--backup DATEI"), std::string::npos) << r.err;
+        if (!c.taught) {
+            EXPECT_NE(r.err.find("--backup DATEI"), std::string::npos) << r.err;
+        }
         EXPECT_EQ(std::filesystem::exists(backup), c.backupWritten);
         if (c.backupWritten) {
             auto loaded = remote::parseProfile(util::readWholeFile(backup).value_or(""), {}, 33);

@@ -75,7 +75,7 @@ private slots:
         auto r = runAs(*user,
                        {"HOME=" + home.path(), "XDG_CONFIG_HOME=" + home.path(), "QT_QPA_PLATFORM=offscreen",
                         std::string(kPortVariable) + "=" + sim.link()},
-                       {self.path()});
+                       {self.path(), currentUiTest()});
         QVERIFY2(r.exitCode == 0, (r.out + r.err).c_str());
         // The same port as root: it was the permission that refused, not the port.
         ScriptedPrompter prompter;
@@ -85,11 +85,11 @@ private slots:
     }
 };
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+// Run again as the unprivileged user, the program plays that part only.
+RIVO_UI_TEST_RUN(PortPermissionTest, [](int argc, char** argv) {
     if (const char* port = std::getenv(kPortVariable)) return connectWithoutPermission(port);
     PortPermissionTest test;
     return QTest::qExec(&test, argc, argv);
-}
+})
 
 #include "test_portpermission.moc"

@@ -96,7 +96,9 @@ TEST_P(AnnotatedDefinition, ListedBitsAreTheDecodedCodeAndEveryLengthHasItsPlace
         EXPECT_EQ(d.ticks, ticks[static_cast<std::size_t>(d.position)]);
         if (!d.inFrame) continue;
         EXPECT_NE(d.role, DurationRole::Unused) << "position " << d.position;
-        if (d.role != DurationRole::Separator) EXPECT_GE(d.cluster, 0) << "position " << d.position;
+        if (d.role != DurationRole::Separator) {
+            EXPECT_GE(d.cluster, 0) << "position " << d.position;
+        }
     }
     if (def.Protocol.Header.Pulse != 0 && a.frame.Modulation != RC6) {
         EXPECT_EQ(a.durations[0].role, DurationRole::Header);

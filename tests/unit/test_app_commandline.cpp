@@ -29,7 +29,9 @@ TEST(DesktopCommandLine, AnswersBeforeAWindowOrRefuses) {
         std::string joined;
         for (const auto& a : c.args) joined += a + " ";
         EXPECT_EQ(line.action, c.action) << joined;
-        if (c.action == Action::Refuse) EXPECT_FALSE(line.message.empty()) << joined;
+        if (c.action == Action::Refuse) {
+            EXPECT_FALSE(line.message.empty()) << joined;
+        }
     }
 }
 

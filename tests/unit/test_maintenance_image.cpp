@@ -160,6 +160,8 @@ TEST(ConfigFileFormat, Rejections) {
     for (const Case& c : cases) {
         auto parsed = parseConfigFile(c.bytes);
         EXPECT_EQ(std::holds_alternative<ConfigFile>(parsed), c.accepted) << c.what;
-        if (!c.accepted) EXPECT_EQ(std::get<std::string>(parsed), kRejectedFileMessage) << c.what;
+        if (!c.accepted) {
+            EXPECT_EQ(std::get<std::string>(parsed), kRejectedFileMessage) << c.what;
+        }
     }
 }

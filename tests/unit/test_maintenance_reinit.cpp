@@ -58,7 +58,9 @@ TEST_F(Reinit, IntervalBytesFollowTheVersionChange) {
         reinitialiseAfterUpdate(transfer, false, c.oldVersion, c.newVersion);
         auto after = memory();
         for (int i = 0; i < 256; ++i) {
-            if (c.written && i == 34) EXPECT_EQ(after[i], c.b34) << c.oldVersion << "->" << c.newVersion;
+            if (c.written && i == 34) {
+                EXPECT_EQ(after[i], c.b34) << c.oldVersion << "->" << c.newVersion;
+            }
             else if (c.written && i == 35) EXPECT_EQ(after[i], c.b35) << c.oldVersion << "->" << c.newVersion;
             else EXPECT_EQ(after[i], before[i]) << c.oldVersion << "->" << c.newVersion << " at " << i;
         }

@@ -105,8 +105,9 @@ TEST_F(StandIn, DefaultCatalogueImagesAreValidIntelHex) {
             if (type == 4) upper = std::stoul(l.substr(9, 4), nullptr, 16);
             if (type == 0 && upper == 0 && addr >= 0x800 && addr < 0x8000) appData = true;
             // The device takes its firmware version from 0x7FFF.
-            if (type == 0 && upper == 0 && addr + n == 0x8000)
+            if (type == 0 && upper == 0 && addr + n == 0x8000) {
                 EXPECT_EQ(std::stoul(l.substr(9 + 2 * (n - 1), 2), nullptr, 16), unsigned(e.fVersion)) << l;
+            }
         }
         EXPECT_TRUE(appData) << e.id;
     }

@@ -54,7 +54,9 @@ TEST(ProfileName, BytesBelow31AreRefusedAnd31IsText) {
     for (const auto& c : cases) {
         auto e = encodeProfileName(c.name);
         EXPECT_EQ(bool(e), c.stored) << testing::PrintToString(c.name);
-        if (c.stored) EXPECT_EQ(*e.bytes, c.name);
+        if (c.stored) {
+            EXPECT_EQ(*e.bytes, c.name);
+        }
         else EXPECT_EQ(e.error, "Der Profilname darf keine Steuerzeichen enthalten!");
     }
     // Saved, loaded back and stored: the byte survives every step.

@@ -64,7 +64,9 @@ TEST(DetailsChecks, RangesAndMessages) {
     };
     for (const auto& c : cases) {
         auto got = checkField(c.f, c.text);
-        if (c.message) EXPECT_EQ(got, std::string(c.message)) << c.text;
+        if (c.message) {
+            EXPECT_EQ(got, std::string(c.message)) << c.text;
+        }
         else EXPECT_EQ(got, std::nullopt) << c.text;
     }
 }
@@ -213,7 +215,9 @@ TEST(DetailsStore, SerialTotalMustExceedPulseByTwoTicks) {
         auto r = storeDetails(p, t);
         EXPECT_EQ(r.has_value(), !c.ok) << c.total;
         EXPECT_EQ(p.Bits, 20) << "fields before the length check stay stored";
-        if (c.ok) EXPECT_EQ(p.Zero.Space, 2);
+        if (c.ok) {
+            EXPECT_EQ(p.Zero.Space, 2);
+        }
         else EXPECT_EQ(*r, std::string(kSerialTooShort));
     }
 }

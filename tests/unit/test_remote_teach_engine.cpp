@@ -473,7 +473,9 @@ TEST_P(TeachRawSame, IdenticalImages) {
     EXPECT_EQ(link.arms[4], "AA");
     EXPECT_EQ(link.arms[5], "AB");
     EXPECT_EQ(engine.view().page, GetParam().page);
-    if (GetParam().page == WizardPage::RawResult) EXPECT_TRUE(engine.view().nrc17);
+    if (GetParam().page == WizardPage::RawResult) {
+        EXPECT_TRUE(engine.view().nrc17);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, TeachRawSame,

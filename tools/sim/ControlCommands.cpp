@@ -177,10 +177,12 @@ std::string runControl(const std::string& rawLine, Receiver& rx, LinkControl& li
             std::string how = util::trim(arg.substr(blank + 1));
             std::size_t sep = how.find(' ');
             std::string mode = how.substr(0, sep);
-            auto n = sep == std::string::npos ? std::nullopt : byteValue(util::trim(how.substr(sep + 1)));
-            if ((mode != "split" && mode != "cut") || !n || *n < 1 || *n > 5)
+            int n = 0;
+            if (sep != std::string::npos)
+                if (auto v = byteValue(util::trim(how.substr(sep + 1)))) n = *v;
+            if ((mode != "split" && mode != "cut") || n < 1 || n > 5)
                 return error("usage: keycode HEX12 [split N|cut N] (N = 1 to 5 bytes first)");
-            rx.splitNextReport(*n, mode == "split");
+            rx.splitNextReport(n, mode == "split");
         }
         rx.queueKeyCode(*k);
         return "ok";
