@@ -51,7 +51,9 @@ TEST(SimMemory, BlockNumberBeyondTheMemoryIsNotAnswered) {
 }
 
 TEST(SimMemory, ProfileLivesInTheConfigurationMemory) {
-    SimProcess sim;
+    // Full speed: the pauses between the writes below are timed for it (the
+    // memory model is tested here, not the line).
+    SimProcess sim({"--full-speed"});
     RawPort port(sim.link());
     std::string protocol;
     for (int i = 0; i < 42; ++i) protocol += static_cast<char>(i + 1);
@@ -68,7 +70,9 @@ TEST(SimMemory, ProfileLivesInTheConfigurationMemory) {
 }
 
 TEST(SimMemory, ShorterNameClearsTheRestAndLongNameIsCut) {
-    SimProcess sim;
+    // Full speed: the pauses between the writes below are timed for it (the
+    // memory model is tested here, not the line).
+    SimProcess sim({"--full-speed"});
     RawPort port(sim.link());
     port.write("FNSQJVABCDEFGHIJKLMNOPQRSTUVWXYZ");
     pauseMs(30);
