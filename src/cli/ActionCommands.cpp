@@ -52,11 +52,6 @@ private:
     struct sigaction oldTerm_ {};
 };
 
-int lost(DeviceSession& session) {
-    session.err() << "Das Gerät antwortet nicht mehr.\n";
-    return exitcode::DeviceLost;
-}
-
 // One table line: each cell padded to its width in characters, not bytes
 // ("Grün"), with no blanks at the end.
 void printRow(const std::string& number, const std::vector<std::string>& cells, const std::vector<std::size_t>& widths) {
@@ -101,7 +96,7 @@ Captured learnCode(DeviceSession& session, double timeoutSeconds) {
     case CaptureEnd::Interrupted:
         session.err() << "Abgebrochen.\n";
         return {kInterrupted, {}};
-    case CaptureEnd::Disconnected: return {lost(session), {}};
+    case CaptureEnd::Disconnected: return {session.deviceLost(), {}};
     }
     return {kNoKeyPress, {}};
 }
@@ -109,7 +104,7 @@ Captured learnCode(DeviceSession& session, double timeoutSeconds) {
 // Reads the table; on failure the message has been shown.
 int readTable(DeviceSession& session, ActionTable& table) {
     auto outcome = readActionsFromDevice(deviceLink(session.device()), table, session.prompter());
-    if (!session.device().connected()) return lost(session);
+    if (!session.device().connected()) return session.deviceLost();
     return outcome.complete ? exitcode::Ok : kTransferError;
 }
 
@@ -119,7 +114,7 @@ int writeTable(DeviceSession& session, const ActionTable& table) {
     case SaveResult::TooLarge: return kRefused;
     case SaveResult::Incomplete: return kTransferError;
     case SaveResult::NoAnswer:
-        if (!session.device().connected()) return lost(session);
+        if (!session.device().connected()) return session.deviceLost();
         session.prompter().message(texts::kTransferFailed, util::Icon::Error);
         return kTransferError;
     }

@@ -33,12 +33,6 @@ void readDefinitions(analysis::AnalysisState& state) {
         analysis::readProtocolDefinitions(state, *file);
 }
 
-int lostOr(device::Device& dev, std::ostream& err, int code) {
-    if (dev.connected()) return code;
-    err << "Das Gerät antwortet nicht mehr.\n";
-    return exitcode::DeviceLost;
-}
-
 void printProfile(const GlobalOptions& options, const std::string& name, const analysis::AnalysisState& state) {
     const auto& p = state.CurrentProtocol;
     auto caption = remote::describeProtocol(p, state);
@@ -77,7 +71,7 @@ int showProfile(const GlobalOptions& options) {
     if (int code = session.open(); code != exitcode::Ok) return code;
     DeviceProfile profile;
     readProfile(session.device(), profile);
-    if (int code = lostOr(session.device(), session.err(), exitcode::Ok); code != exitcode::Ok) return code;
+    if (int code = session.lostOr(exitcode::Ok); code != exitcode::Ok) return code;
     readDefinitions(profile.state);
     printProfile(options, profile.name, profile.state);
     return exitcode::Ok;
@@ -100,7 +94,7 @@ int saveProfile(const GlobalOptions& options, const std::string& file) {
     if (int code = session.open(); code != exitcode::Ok) return code;
     device::Device& dev = session.device();
     auto saved = saveDeviceProfile(dev, file);
-    if (int code = lostOr(dev, session.err(), exitcode::Ok); code != exitcode::Ok) return code;
+    if (int code = session.lostOr(exitcode::Ok); code != exitcode::Ok) return code;
     if (saved.error) {
         session.prompter().message(*saved.error, util::Icon::Error);
         return kFileError;
@@ -131,7 +125,7 @@ int loadProfile(const GlobalOptions& options, const std::string& file) {
     }
     if (!options.json) std::cout << "Einstellungen werden gespeichert...\n";
     remote::runSaveSequence(save, dev.waiter());
-    if (int code = lostOr(dev, session.err(), exitcode::Ok); code != exitcode::Ok) return code;
+    if (int code = session.lostOr(exitcode::Ok); code != exitcode::Ok) return code;
     readDefinitions(profile.state);
     printProfile(options, save.readBackName(), profile.state);
     return exitcode::Ok;
@@ -148,7 +142,7 @@ int renameProfile(const GlobalOptions& options, const std::string& name) {
     // The device needs a moment to store the name before it can be read back.
     dev.waiter().waitMs(static_cast<unsigned>(remote::SaveSequence::kStepInterval.count()));
     std::string stored = remote::getConfigNameFromDevice(remote::deviceAccess(dev));
-    if (int code = lostOr(dev, session.err(), exitcode::Ok); code != exitcode::Ok) return code;
+    if (int code = session.lostOr(exitcode::Ok); code != exitcode::Ok) return code;
     if (options.json)
         std::cout << nlohmann::json{{"name", stored}}.dump() << "\n";
     else
@@ -167,7 +161,7 @@ int repeatSettings(const GlobalOptions& options, const std::optional<std::string
     }
     analysis::TProtocol p;
     remote::getProtocolFromDevice(remote::deviceAccess(dev), p);
-    if (int code = lostOr(dev, session.err(), exitcode::Ok); code != exitcode::Ok) return code;
+    if (int code = session.lostOr(exitcode::Ok); code != exitcode::Ok) return code;
     // A value not given keeps what the dialog would show for it.
     auto shown = remote::repeatSettingsTexts(p);
     auto result = remote::applyRepeatSettings(p, delay.value_or(shown.delay), interval.value_or(shown.interval));
@@ -177,7 +171,7 @@ int repeatSettings(const GlobalOptions& options, const std::optional<std::string
         return kRefused;
     }
     if (result.outcome == Outcome::Changed) remote::StoreProtocolToDevice(remote::deviceAccess(dev), p);
-    if (int code = lostOr(dev, session.err(), exitcode::Ok); code != exitcode::Ok) return code;
+    if (int code = session.lostOr(exitcode::Ok); code != exitcode::Ok) return code;
     auto now = remote::repeatSettingsTexts(p);
     if (options.json) {
         std::cout << nlohmann::json{{"delay_ms", std::stoi(now.delay)},

@@ -70,7 +70,7 @@ std::string codeDigits(const Section& s, const std::string& token) {
     for (long b = 0; b < s.postDataBits; b += 4) add(digitAt(s.postData, static_cast<std::size_t>(b / 4)));
     while (digits.size() < 12) digits += '0';
     for (char c : digits)
-        if (!std::isxdigit(static_cast<unsigned char>(c)))
+        if (!util::isHexDigit(c))
             throw ConversionError{"\"" + token + "\" ist kein gültiger Tastencode."};
     return digits;
 }

@@ -4,12 +4,14 @@
 #include <QDesktopServices>
 #include <QScreen>
 #include <QUrl>
+#include <iostream>
 
 #include "app/AppPaths.h"
 #include "app/DataFiles.h"
 #include "app/MainWindowTexts.h"
 #include "app/UpdateCheck.h"
 #include "app/ui/ActionsWindowLauncher.h"
+#include "app/ui/FirmwareWindowLauncher.h"
 #include "app/ui/RemoteWindowLauncher.h"
 #include "app/ui/ServerSession.h"
 #include "app/ui/SingleInstance.h"
@@ -18,7 +20,6 @@
 #include "clock/ui/TF_Timer.h"
 #include "lirc/KeyNames.h"
 #include "lirc/ui/TFLircdConf.h"
-#include "maintenance/ui/TF_Firmware.h"
 #include "maintenance/ui/TF_Info.h"
 #include "maintenance/ui/TF_OtherSettings.h"
 #include "maintenance/ui/TF_SaveConfig.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     rivo::app::UpdateCheck updates(server.client(), window.prompter(), [](const std::string& url) {
         return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
     });
+    updates.setLog([](const std::string& line) { std::cerr << line << "\n"; });
     window.setStartupUpdateCheck([&updates] { updates.checkForUpdate(); });
     window.setUpdateMenu([&updates] { updates.JetztnachUpdatessuchen1Click(); }, [&updates] { updates.Update1Click(); });
     rivo::ui::RemoteWindowLauncher remoteWindow(window);
@@ -53,19 +55,8 @@ int main(int argc, char** argv) {
                              [&actionWindows] { actionWindows.openOnOff(); });
     window.setFunctionWindow(rivo::device::FunctionButton::Bt_IO_Ports,
                              [&actionWindows] { actionWindows.openOutputActions(); });
-    rivo::ui::TF_Firmware firmwareWindow(window.device(), window.prompter(), server.access(), rivo::app::SoftwareVersion,
-                                         server.client().settings().url, &window);
-    firmwareWindow.setTransferRunning([&window](bool running) { window.pauseStatusPolling(running); });
-    window.setFunctionWindow(rivo::device::FunctionButton::Bt_Firmware, [&] {
-        auto access = server.access();
-        if (!access.connected()) return window.prompter().message(rivo::util::texts::kNoInternet, rivo::util::Icon::Warning);
-        if (!access.reachable())
-            return window.prompter().message(rivo::util::texts::kServerUnreachable, rivo::util::Icon::Warning);
-        if (firmwareWindow.run() == QDialog::Accepted && !window.device().DeviceFound) {
-            window.waiter().waitMs(1500);
-            window.device().startupSequence(window.prompter());
-        }
-    });
+    rivo::ui::FirmwareWindowLauncher firmwareWindow(window, server.access(), server.client().settings().url);
+    window.setFunctionWindow(rivo::device::FunctionButton::Bt_Firmware, [&firmwareWindow] { firmwareWindow.open(); });
     // Clock, settings, add-on modules, configuration and the Info menu.
     auto help = [&window](int topic) { window.showHelp(topic); };
     rivo::ui::TF_Timer timerWindow(window.device(), window.prompter(), help, &window);
