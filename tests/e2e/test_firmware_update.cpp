@@ -207,12 +207,29 @@ TEST(FirmwareCli, DeclinedQuestionsLeaveTheDeviceAlone) {
     std::string file = writeFile(dir, "fw.hex", hexImage(imageFor(32, 2)));
     auto flash = simFlash(sim);
     // Installing 2.0 over 2.1: the downgrade question, answered "Nein".
-    auto r = runCli({"--port", sim.link(), "firmware", "install", "--file", file, "--version", "2.0"}, "2\n");
+    auto r = runCli({"--port", sim.link(), "firmware", "install", "--file", file, "--version", "2.0", "--hardware", "1.2"},
+                    "2\n");
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_NE(r.err.find("Downgrade"), std::string::npos);
     EXPECT_EQ(simFlash(sim), flash);
     EXPECT_EQ(simState(sim)["firmware"], 33);
 }
+
+// What a refused install must leave as it found it.
+struct Untouched {
+    explicit Untouched(const SimProcess& s)
+        : sim(s), flash(simFlash(s)), eeprom(s.control("eeprom")), firmware(simState(s)["firmware"]) {}
+    void check() const {
+        EXPECT_EQ(simState(sim)["update_mode"], false);
+        EXPECT_EQ(simState(sim)["firmware"], firmware);
+        EXPECT_EQ(simFlash(sim), flash);
+        EXPECT_EQ(sim.control("eeprom"), eeprom);
+    }
+    const SimProcess& sim;
+    std::vector<unsigned char> flash;
+    std::string eeprom;
+    int firmware;
+};
 
 TEST(FirmwareCli, DamagedImageIsRefusedBeforeTheDeviceIsTouched) {
     SimProcess sim({"--firmware", "32"});
@@ -224,8 +241,7 @@ TEST(FirmwareCli, DamagedImageIsRefusedBeforeTheDeviceIsTouched) {
     auto truncated = hexLines(imageFor(33, 4));
     truncated.resize(truncated.size() / 2);  // a download cut short
     std::string cut = writeFile(dir, "cut.hex", joinLines(truncated));
-    auto flash = simFlash(sim);
-    std::string eeprom = sim.control("eeprom");
+    const Untouched before(sim);
 
     auto r = runCli({"--port", sim.link(), "firmware", "install", "--file", damaged, "--version", "2.1", "--yes"});
     EXPECT_EQ(r.exitCode, 15);
@@ -235,11 +251,7 @@ TEST(FirmwareCli, DamagedImageIsRefusedBeforeTheDeviceIsTouched) {
     EXPECT_NE(r.err.find("Dateiende-Satz fehlt"), std::string::npos) << r.err;
     r = runCli({"--port", sim.link(), "firmware", "install", "--file", dir.file("none.hex"), "--version", "2.1"});
     EXPECT_EQ(r.exitCode, 12);
-
-    EXPECT_EQ(simState(sim)["update_mode"], false);
-    EXPECT_EQ(simState(sim)["firmware"], 32);
-    EXPECT_EQ(simFlash(sim), flash);
-    EXPECT_EQ(sim.control("eeprom"), eeprom);
+    before.check();
 }
 
 TEST(FirmwareCli, ImageForAnotherHardwareIsRefusedBeforeTheDeviceIsTouched) {
@@ -247,8 +259,7 @@ TEST(FirmwareCli, ImageForAnotherHardwareIsRefusedBeforeTheDeviceIsTouched) {
     ScopedSettings settings({sim.link()});
     TempDir dir;
     std::string file = writeFile(dir, "fw.hex", hexImage(imageFor(33, 6)));
-    auto flash = simFlash(sim);
-    std::string eeprom = sim.control("eeprom");
+    const Untouched before(sim);
     struct Case {
         std::vector<std::string> extra;
         std::string input;
@@ -268,10 +279,7 @@ TEST(FirmwareCli, ImageForAnotherHardwareIsRefusedBeforeTheDeviceIsTouched) {
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
     }
-    EXPECT_EQ(simState(sim)["update_mode"], false);
-    EXPECT_EQ(simState(sim)["firmware"], 32);
-    EXPECT_EQ(simFlash(sim), flash);
-    EXPECT_EQ(sim.control("eeprom"), eeprom);
+    before.check();
 }
 
 TEST(FirmwareCli, ReinitialisationFollowsTheVersionTheDeviceReports) {

@@ -251,7 +251,7 @@ void FirmwareUiTest::entryForAnotherHardwareIsRefused() {
     w.list()->setCurrentRow(2);  // 2.1 for hardware 1.0
     w.install()->click();
     QCOMPARE(w.d.prompter.texts().size(), std::size_t(1));
-    const std::string& shown = w.d.prompter.texts()[0];
+    const std::string shown = w.d.prompter.texts()[0];
     QVERIFY2(shown.rfind(maintenance::texts::kOtherHardware, 0) == 0, shown.c_str());
     QVERIFY2(shown.find("Hardware-Version 1.0") != std::string::npos, shown.c_str());
     QVERIFY2(shown.find("Hardware-Version 1.2") != std::string::npos, shown.c_str());
