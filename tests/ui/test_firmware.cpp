@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QtTest>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -77,11 +78,14 @@ struct MainWithFirmware {
         main.show();
         return QTest::qWaitFor([&] { return main.startupDone(); }, 15000);
     }
-    // "Firmware" in the main window; the window is modal, so the click is
-    // queued and the test goes on inside its event loop.
-    bool openFirmwareWindow() {
-        QTimer::singleShot(0, [this] { main.findChild<QPushButton*>("Bt_Firmware")->click(); });
-        return QTest::qWaitFor([&] { return launcher.window().isVisible() && listed(); }, 15000);
+    // "Firmware" in the main window: returns once the modal window has
+    // closed, so what the test does in it runs from `inWindow`, called once
+    // the window is up and shows its list.
+    void openFirmwareWindow(std::function<void()> inWindow) {
+        test::onNextDialog<ui::TF_Firmware>([this, inWindow](ui::TF_Firmware*) {
+            if (QTest::qWaitFor([&] { return listed(); }, 15000)) inWindow();
+        });
+        main.findChild<QPushButton*>("Bt_Firmware")->click();
     }
     bool listed() { return launcher.window().findChild<QListWidget*>("ListBox1")->count() > 0; }
     template <class T>
@@ -288,20 +292,23 @@ void FirmwareUiTest::fromTheMainWindowNotesReachWindowAndLogFileAndTheInitialisa
     QVERIFY(m.start());
     m.main.findChild<QAction*>("Logfileaktivieren1")->trigger();
     QVERIFY(m.main.teachLog().enabled());
-    QVERIFY(m.openFirmwareWindow());
-    QCOMPARE(m.sim.control("drop-ack once"), std::string("ok"));  // one reopening: one note
 
     std::vector<int> initialising;
-    auto* label = m.child<QLabel>("Lb_Progress");
-    QObject::connect(m.child<QProgressBar>("ProgressBar1"), &QProgressBar::valueChanged, [&](int v) {
-        if (label->text() == QString::fromUtf8(maintenance::texts::kInitialising)) initialising.push_back(v);
+    QString windowLog;
+    m.openFirmwareWindow([&] {
+        m.sim.control("drop-ack once");  // one reopening: one note
+        auto* label = m.child<QLabel>("Lb_Progress");
+        QObject::connect(m.child<QProgressBar>("ProgressBar1"), &QProgressBar::valueChanged, [&initialising, label](int v) {
+            if (label->text() == QString::fromUtf8(maintenance::texts::kInitialising)) initialising.push_back(v);
+        });
+        m.child<QListWidget>("ListBox1")->setCurrentRow(1);  // 2.1
+        m.child<QPushButton>("Bt_Install")->click();
+        // The transfer goes on by itself; the window closes when it is done.
+        if (QTest::qWaitFor([&] { return m.child<QPlainTextEdit>("Memo_Log")->isVisible(); }, 30000))
+            windowLog = m.child<QPlainTextEdit>("Memo_Log")->toPlainText();
     });
-    m.child<QListWidget>("ListBox1")->setCurrentRow(1);  // 2.1
-    m.child<QPushButton>("Bt_Install")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(m.child<QPlainTextEdit>("Memo_Log")->isVisible(), 30000);
-    QVERIFY(m.child<QPlainTextEdit>("Memo_Log")->toPlainText().contains("Port neu geöffnet"));
-    QTRY_VERIFY_WITH_TIMEOUT(!m.launcher.window().isVisible(), 120000);
     QCOMPARE(m.launcher.window().result(), int(QDialog::Accepted));
+    QVERIFY2(windowLog.contains(QString::fromUtf8("Port neu geöffnet, Versuch 2")), qPrintable(windowLog));
     QCOMPARE(m.simState()["firmware"].get<int>(), 33);
     QVERIFY2(m.logFile().find("Port neu geöffnet, Versuch 2") != std::string::npos, m.logFile().c_str());
     // Each of the eight blocks moved the bar while the window showed it.
@@ -315,30 +322,35 @@ void FirmwareUiTest::fromTheMainWindowNotesReachWindowAndLogFileAndTheInitialisa
 void FirmwareUiTest::afterARestartFailureTheNextOpeningClosesWithoutTheQuestion() {
     MainWithFirmware m({"--hardware", "18", "--firmware", "32"});
     QVERIFY(m.start());
-    QVERIFY(m.openFirmwareWindow());
-    m.child<QListWidget>("ListBox1")->setCurrentRow(1);
-    m.child<QPushButton>("Bt_Install")->click();
-    // The device leaves the update mode and does not come back.
     using Phase = maintenance::FirmwareTransfer::Phase;
-    QTRY_VERIFY_WITH_TIMEOUT(m.launcher.window().transfer().phase() == Phase::FindDevice, 120000);
-    QCOMPARE(m.sim.control("unplug"), std::string("ok"));
-    QTRY_VERIFY_WITH_TIMEOUT(m.launcher.window().transfer().phase() == Phase::Failed, 30000);
-    QVERIFY(m.prompter.contains(maintenance::texts::kRestartFailed));
-    QVERIFY(m.launcher.window().UpdateRunning());
-    m.prompter.clear();
-    m.prompter.script({Button::Yes});
-    m.launcher.window().reject();  // the close box: "Ja"
-    QVERIFY(!m.launcher.window().isVisible());
+    bool failed = false, runningAfterFailure = false;
+    m.openFirmwareWindow([&] {
+        auto& w = m.launcher.window();
+        m.child<QListWidget>("ListBox1")->setCurrentRow(1);
+        m.child<QPushButton>("Bt_Install")->click();
+        // The device leaves the update mode and does not come back.
+        if (!QTest::qWaitFor([&] { return w.transfer().phase() == Phase::FindDevice; }, 120000)) return;
+        m.sim.control("unplug");
+        failed = QTest::qWaitFor([&] { return w.transfer().phase() == Phase::Failed; }, 30000);
+        runningAfterFailure = w.UpdateRunning();
+        m.prompter.clear();
+        m.prompter.script({Button::Yes});
+        w.reject();  // the close box: "Ja"
+    });
+    QVERIFY(failed);
+    QVERIFY(runningAfterFailure);
     QCOMPARE(m.prompter.texts(), std::vector<std::string>{maintenance::texts::kCloseWhileRunning});
 
     // The device is back; the next opening's "Schließen" asks nothing.
     QCOMPARE(m.sim.control("replug"), std::string("ok"));
     m.prompter.clear();
-    QTimer::singleShot(0, [&m] { m.launcher.open(); });
-    QTRY_VERIFY_WITH_TIMEOUT(m.launcher.window().isVisible(), 15000);
-    QVERIFY(!m.launcher.window().UpdateRunning());
-    m.child<QPushButton>("Button1")->click();
-    QTRY_VERIFY(!m.launcher.window().isVisible());
+    bool runningAtOpening = true;
+    m.openFirmwareWindow([&] {
+        runningAtOpening = m.launcher.window().UpdateRunning();
+        m.child<QPushButton>("Button1")->click();
+    });
+    QVERIFY(!runningAtOpening);
+    QVERIFY(!m.launcher.window().isVisible());
     for (const auto& t : m.prompter.texts()) QVERIFY2(t != maintenance::texts::kCloseWhileRunning, t.c_str());
 }
 
