@@ -1,5 +1,6 @@
 // One capture through detection, decoding and matching against the
-// definitions file, as teach-in does it for every key press.
+// definitions file, as teach-in does it for every key press; and the same
+// with the analysis recording what it decides (the signal view's input).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "analysis/Definitions.h"
 #include "analysis/DetectionStream.h"
+#include "analysis/SignalAnnotation.h"
 
 using namespace rivo::analysis;
 namespace fs = std::filesystem;
@@ -48,7 +50,8 @@ fs::path definitionsFile() {
     return data.parent_path() / "tests" / "data" / "analysis_protocols.def";
 }
 
-void BM_AnalyseCapture(benchmark::State& state, const std::vector<Ticks>* frames) {
+template <bool Recorded>
+void analyse(benchmark::State& state, const std::vector<Ticks>* frames) {
     AnalysisState s;
     const fs::path file = definitionsFile();
     if (!readProtocolDefinitions(s, file).ok()) {
@@ -62,8 +65,15 @@ void BM_AnalyseCapture(benchmark::State& state, const std::vector<Ticks>* frames
     for (auto _ : state) {
         // Alternate two keys so every capture is compared with and merged
         // into the previous one; start afresh when detection is done.
-        storeCapture(s, (*frames)[i++ % frames->size()]);
-        if (analyseCapture(s)) {
+        const Ticks& ticks = (*frames)[i++ % frames->size()];
+        bool decoded = false;
+        if constexpr (Recorded) {
+            decoded = annotateCapture(s, ticks).decoded;
+        } else {
+            storeCapture(s, ticks);
+            decoded = analyseCapture(s);
+        }
+        if (decoded) {
             DetectionStepResult r = protocolDetectionStep(s, c);
             if (r.success || r.giveUp) startProtocolDetection(s, c);
         }
@@ -71,8 +81,13 @@ void BM_AnalyseCapture(benchmark::State& state, const std::vector<Ticks>* frames
     }
 }
 
+void BM_AnalyseCapture(benchmark::State& state, const std::vector<Ticks>* frames) { analyse<false>(state, frames); }
+void BM_AnnotateCapture(benchmark::State& state, const std::vector<Ticks>* frames) { analyse<true>(state, frames); }
+
 }  // namespace
 
+BENCHMARK_CAPTURE(BM_AnnotateCapture, NEC, &kNec);
+BENCHMARK_CAPTURE(BM_AnnotateCapture, RC6, &kRc6);
 BENCHMARK_CAPTURE(BM_AnalyseCapture, NEC, &kNec);
 BENCHMARK_CAPTURE(BM_AnalyseCapture, SIRC12, &kSirc);
 BENCHMARK_CAPTURE(BM_AnalyseCapture, RC5, &kRc5);

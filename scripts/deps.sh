@@ -9,7 +9,8 @@ packages=(
   libcli11-dev nlohmann-json3-dev libcurl4-openssl-dev
   qt6-base-dev
   libsqlite3-dev libcpp-httplib-dev openssl ca-certificates
-  lirc desktop-file-utils
+  lirc lirc-compat-remotes desktop-file-utils libxml2-utils
+  lintian appstream help2man bash-completion man-db file
   tzdata
 )
 missing=()

@@ -26,6 +26,13 @@ ls -1 "$out" | grep -E '^firmware_'
 # settings, add-on modules, Info and release-notes windows.
 RIVO_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen build/tests/ui_test_clockwindows -silent
 ls -1 "$out" | grep -E "^(timer|saveconfig|othersettings|zusatzmodule|info|changelog)"
-# The LIRC editor (empty and with keys) and its dialogs.
+# The LIRC editor (empty and with keys) and its dialogs, among them the
+# choice of remote for a file that holds several (lirc_remote_choice).
 RIVO_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen build/tests/ui_test_lircwindows -silent
 ls -1 "$out" | grep -E '^lirc_'
+# The problem-key dialog (a decoded and a failed capture) and the toggle-bit calculator.
+RIVO_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen build/tests/ui_test_analysistools -silent
+ls -1 "$out" | grep -E '^(problemkey|togglecalc)'
+# The signal view with a decoded capture and one the analysis gave up on.
+RIVO_SCREENSHOT_DIR="$out" QT_QPA_PLATFORM=offscreen build/tests/ui_test_signalview -silent
+ls -1 "$out" | grep -E '^signal_'

@@ -108,8 +108,9 @@ TOnOff readOnOff(const nlohmann::json& j, const std::string& path) {
     constexpr std::array<const char*, 4> kOnOffLed{"none", "green", "red", "green+red"};
     TOnOff e;
     e.Code = o.code("code");
+    // Neither on nor off is what a device may hold (its list shows it as
+    // "Ein+Aus"); a saved table must load back as it was.
     bool on = o.boolean("on"), off = o.boolean("off");
-    if (!on && !off) fail(o.field("on"), texts::kNoOnNoOff);
     e.Art = (on ? 1 : 0) | (off ? 2 : 0);
     int ledOn = o.choice("led_on", kOnOffLed, 0), ledOff = o.choice("led_off", kOnOffLed, 0);
     // none 0, green bit 0, red bit 1, both: the choice index is the two bits.

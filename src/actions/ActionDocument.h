@@ -14,7 +14,10 @@
 //
 // Codes are up to 12 hexadecimal digits, byte 0 first, padded in front with
 // zeros as in the editors; "any" is every code. LED values: "none", "green",
-// "red" (a power entry also "green+red", which only a device can hold).
+// "red" (a power entry also "green+red", which only a device can hold). A
+// power entry with "on" and "off" both false is also one only a device
+// holds; it is kept as it is. Every table read from a device is written and
+// read back unchanged.
 #include <nlohmann/json.hpp>
 #include <string>
 #include <variant>

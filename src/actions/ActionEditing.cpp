@@ -18,13 +18,14 @@ std::string editorCodeText(const T6ByteArray& code) {
 
 // The delay box holds digits only; anything else counts as too large, so it
 // is refused with the delay message rather than read as some other number.
+// Leading zeros ("0005") do not count: the value is what is checked.
 int delayValue(const std::string& text) {
-    if (text.empty()) return 0;
-    if (text.size() > 3) return 1000;
+    constexpr int kTooLarge = 1000;
     int v = 0;
     for (char c : text) {
-        if (c < '0' || c > '9') return 1000;
+        if (c < '0' || c > '9') return kTooLarge;
         v = v * 10 + (c - '0');
+        if (v >= kTooLarge) return kTooLarge;
     }
     return v;
 }

@@ -141,9 +141,11 @@ int countUsedActionMemory(const ActionTable& table) {
             used += budgetCodeLength(a.Code) + 1;
             continue;
         }
+        // A delay byte is written whenever the delay is set, also "0 min"
+        // (128), which has no value bits.
         used += budgetCodeLength(a.Code) + 2;
-        if (a.DelayOn & 0x7F) ++used;
-        if (a.DelayOff & 0x7F) ++used;
+        if (a.DelayOn > 0) ++used;
+        if (a.DelayOff > 0) ++used;
     }
     return used;
 }

@@ -73,6 +73,8 @@ std::optional<DecodedEntry> decodeEntry(const std::uint8_t* bytes, std::size_t c
 
 // ---- memory budget ----
 
+// Every byte encodeEntry writes, summed over the table, except that the
+// any-code value counts as six code bytes although it is written as two.
 int countUsedActionMemory(const ActionTable& table);
 // Bytes the device has for entries, by device and firmware version.
 int ActionMemorySize(int deviceVersion, int firmwareVersion);

@@ -13,6 +13,8 @@
 
 namespace rivo::analysis {
 
+class AnalysisRecorder;
+
 // One cluster of equal lengths: its representative length (rounded mean of
 // the members, 0 for the empty placeholder) and every member in arrival order.
 struct TDecode {
@@ -77,6 +79,10 @@ struct AnalysisState : CaptureTables {
 
     // Where log lines go; nullptr drops them.
     AnalysisLog* Log = nullptr;
+
+    // Where the analysis writes down what it decides about the capture;
+    // nullptr (the usual case) records nothing.
+    AnalysisRecorder* Recorder = nullptr;
 
     // A fixed text.
     void log(const char* text) const {

@@ -35,6 +35,12 @@ std::uint8_t findToggleBit(const T6ByteArray& a, const T6ByteArray& b) {
     return result;
 }
 
+std::uint8_t continueToggleBit(const T6ByteArray& before, const T6ByteArray& code,
+                               std::optional<std::uint8_t> runSoFar) {
+    const std::uint8_t t = findToggleBit(before, code);
+    return runSoFar && t != *runSoFar ? 255 : t;
+}
+
 T6ByteArray calcSystemMask(const AProtocol& frames, const TProtocol& current) {
     // Every bit that differs between some pair of codes differs between one
     // of them and the first code, so one pass over the list is enough.

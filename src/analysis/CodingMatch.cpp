@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "analysis/AnalysisRecorder.h"
 #include "analysis/Capture.h"
 
 namespace rivo::analysis {
@@ -17,29 +18,45 @@ int stretchAgainst(const TProtocol& d, const TProtocol& t) {
     return delta >= kMinStretch && delta <= kMaxStretch ? delta : 0;
 }
 
-// Applies the template's checks in order; false at the first failing one.
-// Pulses are compared less the receiver's stretch, spaces plus it.
+// Applies the template's checks in order; false at the first failing one,
+// which an attached recorder is told about. Pulses are compared less the
+// receiver's stretch, spaces plus it.
 class Scorer {
 public:
-    Scorer(const AnalysisState& s, int stretch = 0) : s_(s), stretch_(stretch) {}
+    Scorer(const AnalysisState& s, const TProtocol& decoded, int stretch = 0)
+        : s_(s), decoded_(decoded), stretch_(stretch) {}
     // A counted field that must be equal.
-    bool equal(int tmpl, int value) { return check(tmpl, tmpl == value); }
-    // A counted length that must match within the tolerance.
-    bool length(int tmpl, int value) { return check(tmpl, compareBitLength(s_, value, tmpl)); }
-    bool pulse(int tmpl, int value) { return length(tmpl, value - stretch_); }
-    bool space(int tmpl, int value) { return length(tmpl, value + stretch_); }
+    bool equal(FailureRule rule, int tmpl, int value) { return check(rule, tmpl, value, tmpl == value, true); }
+    bool pulse(FailureRule rule, int tmpl, int value) {
+        return check(rule, tmpl, value, compareBitLength(s_, value - stretch_, tmpl), false);
+    }
+    bool space(FailureRule rule, int tmpl, int value) {
+        return check(rule, tmpl, value, compareBitLength(s_, value + stretch_, tmpl), false);
+    }
     int score() const { return score_; }
+    // A check that adds nothing to the score failed; always 0.
+    int fail(FailureRule rule, int tmpl, int value) {
+        ++reached_;
+        if (s_.Recorder) s_.Recorder->templateMismatch(s_, decoded_, rule, score_, reached_, value, tmpl, true);
+        return 0;
+    }
 
 private:
-    bool check(int tmpl, bool ok) {
+    bool check(FailureRule rule, int tmpl, int value, bool ok, bool count) {
+        ++reached_;
         if (tmpl == 0) return true;
-        if (!ok) return false;
+        if (!ok) {
+            if (s_.Recorder) s_.Recorder->templateMismatch(s_, decoded_, rule, score_, reached_, value, tmpl, count);
+            return false;
+        }
         ++score_;
         return true;
     }
     const AnalysisState& s_;
+    const TProtocol& decoded_;
     int stretch_ = 0;
     int score_ = 0;
+    int reached_ = 0;
 };
 
 bool isMerged(std::uint8_t coding) { return coding == kCodingRC6MCE; }
@@ -81,19 +98,23 @@ void addLength(const AnalysisState& s, TByteArray& list, std::uint8_t length) {
 namespace {
 
 int scoreWithStretch(const AnalysisState& s, const TProtocol& d, const TProtocol& t, int stretch) {
-    Scorer sc(s, stretch);
-    if (!sc.equal(t.Modulation, d.Modulation)) return 0;
-    if (t.NRC17 != 0 && d.NRC17 == 0) return 0;
-    if (!sc.equal(t.Bits, d.Bits)) return 0;
-    if (!sc.pulse(t.Header.Pulse, d.Header.Pulse) || !sc.space(t.Header.Space, d.Header.Space)) return 0;
-    if (!sc.equal(t.Separator, d.Separator) || !sc.equal(t.ToggleBit, d.ToggleBit) ||
-        !sc.equal(t.preDataBits, d.preDataBits) || !sc.equal(t.CodeCount, d.CodeCount))
+    using R = FailureRule;
+    Scorer sc(s, d, stretch);
+    if (!sc.equal(R::Field, t.Modulation, d.Modulation)) return 0;
+    if (t.NRC17 != 0 && d.NRC17 == 0) return sc.fail(R::Field, t.NRC17, d.NRC17);
+    if (!sc.equal(R::Bits, t.Bits, d.Bits)) return 0;
+    if (!sc.pulse(R::HeaderPulse, t.Header.Pulse, d.Header.Pulse) ||
+        !sc.space(R::HeaderSpace, t.Header.Space, d.Header.Space))
+        return 0;
+    if (!sc.equal(R::Separator, t.Separator, d.Separator) || !sc.equal(R::Field, t.ToggleBit, d.ToggleBit) ||
+        !sc.equal(R::Field, t.preDataBits, d.preDataBits) || !sc.equal(R::SymbolCount, t.CodeCount, d.CodeCount))
         return 0;
     for (int k = 0; k < 8; ++k) {
-        if (!sc.pulse(t.symbol(k).Pulse, d.symbol(k).Pulse) || !sc.space(t.symbol(k).Space, d.symbol(k).Space))
+        if (!sc.pulse(R::SymbolPulse, t.symbol(k).Pulse, d.symbol(k).Pulse) ||
+            !sc.space(R::SymbolSpace, t.symbol(k).Space, d.symbol(k).Space))
             return 0;
     }
-    if (t.Mode != 255 && t.Mode != d.Mode) return 0;
+    if (t.Mode != 255 && t.Mode != d.Mode) return sc.fail(R::Field, t.Mode, d.Mode);
     return sc.score();
 }
 
@@ -103,7 +124,11 @@ int scoreWithStretch(const AnalysisState& s, const TProtocol& d, const TProtocol
 // that fits as measured keeps fitting.
 int compareCodingWithTemplate(const AnalysisState& s, const TProtocol& d, const TProtocol& t) {
     // The first checks, before anything else: most templates fail here.
-    if ((t.Modulation != 0 && t.Modulation != d.Modulation) || (t.Bits != 0 && t.Bits != d.Bits)) return 0;
+    if (t.Modulation != 0 && t.Modulation != d.Modulation) return 0;
+    if (t.Bits != 0 && t.Bits != d.Bits) {
+        if (s.Recorder) s.Recorder->templateMismatch(s, d, FailureRule::Bits, t.Modulation != 0, 2, d.Bits, t.Bits, true);
+        return 0;
+    }
     // A template that fits scores every field it checks, so a fit as
     // measured cannot be bettered.
     const int asMeasured = scoreWithStretch(s, d, t, 0);
@@ -138,6 +163,7 @@ bool isUnlistedCoding(const AnalysisState& s, std::uint8_t coding) {
 
 std::uint8_t calcCoding(const AnalysisState& s, const TProtocol& p) {
     s.log("Suche passendes Coding in den Templates...");
+    if (s.Recorder) s.Recorder->beginMatching();
     int best = 0, own = 0;
     std::uint8_t result = 0;
     for (const auto& coding : s.Codings) {
@@ -147,6 +173,7 @@ std::uint8_t calcCoding(const AnalysisState& s, const TProtocol& p) {
             continue;
         // A catch-all only steps in when nothing else fits.
         if (isCatchAll(coding.Protocol)) continue;
+        if (s.Recorder) s.Recorder->candidate(coding);
         int score = compareCodingWithTemplate(s, p, coding.Protocol);
         if (coding.Nummer == p.Coding) own = score;
         if (score > best) {

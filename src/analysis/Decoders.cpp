@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "analysis/AnalysisRecorder.h"
 #include "analysis/Capture.h"
 
 namespace rivo::analysis {
@@ -20,6 +21,30 @@ void shiftSymbol(T6ByteArray& code, std::uint8_t e, std::uint8_t codeCount) {
     if (codeCount > 4) shiftBuffer(code, e & 4);
     if (codeCount > 2) shiftBuffer(code, e & 2);
     shiftBuffer(code, e & 1);
+}
+
+int symbolWidth(std::uint8_t codeCount) { return codeCount > 4 ? 3 : codeCount > 2 ? 2 : 1; }
+
+// Notes a symbol whose length at dataPos was looked up in `table`; the
+// length at cellPos is the other half of the symbol (-1 for none).
+void recordSymbol(const AnalysisState& s, const ADecode& table, int cellPos, int dataPos, int length,
+                  std::uint8_t e, std::uint8_t codeCount) {
+    AnalysisRecorder* r = s.Recorder;
+    if (cellPos >= 0) r->role(cellPos, DurationRole::BitCell);
+    // A walk may read one symbol past the frame's end, where lengths read as 0.
+    if (length == 0) return;
+    if (e == 255) {
+        r->role(dataPos, DurationRole::BitCell);
+        r->unmatchedLength(s, table, dataPos, length);
+        return;
+    }
+    r->bits(dataPos, e, symbolWidth(codeCount));
+}
+
+void recordHeader(const AnalysisState& s, int k0) {
+    if (!s.Recorder || k0 == 0) return;
+    s.Recorder->role(0, DurationRole::Header);
+    s.Recorder->role(1, DurationRole::Header);
 }
 
 // Header and first symbol of the length-coded families. Returns the first
@@ -56,10 +81,16 @@ void pdm(const AnalysisState& s, const CaptureTables& cap, TProtocol& p) {
     int bits = 0;
     const int k0 = pdmShape(cap, p, bits);
     p.Code = {};
+    recordHeader(s, k0);
     for (int k = k0; k <= bits; ++k) {
         const std::uint8_t space = lengthAt(cap, 2 * k + 1);
-        if (p.Separator != 0 && compareBitLength(s, space, p.Separator)) continue;
-        shiftSymbol(p.Code, getBitByLength(s, cap.SpaceLengths, space), p.CodeCount);
+        if (p.Separator != 0 && compareBitLength(s, space, p.Separator)) {
+            if (s.Recorder) s.Recorder->role(2 * k + 1, DurationRole::Separator);
+            continue;
+        }
+        const std::uint8_t e = getBitByLength(s, cap.SpaceLengths, space);
+        if (s.Recorder) recordSymbol(s, cap.SpaceLengths, 2 * k, 2 * k + 1, space, e, p.CodeCount);
+        shiftSymbol(p.Code, e, p.CodeCount);
     }
     if (p.Separator != 0) --bits;
     p.Bits = toByte(bits);
@@ -75,18 +106,27 @@ void setHalfLengths(const CaptureTables& cap, TProtocol& p) {
 }
 
 void walk(const AnalysisState& s, const CaptureTables& cap, int start, int bitCount,
-          std::uint8_t shortPulse, std::uint8_t shortSpace, int firstBit, T6ByteArray& code) {
+          std::uint8_t shortPulse, std::uint8_t shortSpace, int firstBit, T6ByteArray& code,
+          DurationRole role = DurationRole::BitCell) {
+    AnalysisRecorder* r = s.Recorder;
     code = {};
     int bit = firstBit != 0 ? 1 : 0;
     code[0] = static_cast<std::uint8_t>(bit);
+    if (r) r->bits(start, static_cast<unsigned>(bit), 1, role);
     int pos = start;
     for (int i = 1; i < bitCount; ++i) {
+        const int at = pos;
         const int expected = pos % 2 == 0 ? shortPulse : shortSpace;
-        if (compareBitLength(s, lengthAt(cap, pos), expected))
+        const bool shortHalf = compareBitLength(s, lengthAt(cap, pos), expected);
+        if (shortHalf)
             ++pos;  // short half: its partner belongs to the same bit
         else
             bit = 1 - bit;
         shiftBuffer(code, bit);
+        if (r) {
+            r->bits(at, static_cast<unsigned>(bit), 1, role);
+            if (shortHalf) r->role(at + 1, role);
+        }
         ++pos;
     }
 }
@@ -124,8 +164,13 @@ void decodePWM(AnalysisState& s, TProtocol& p) {
     }
     p.preDataBits = 0;
     std::fill(p.Code.begin() + 1, p.Code.end(), 0);
-    for (int k = k0; k <= bits; ++k)
-        shiftSymbol(p.Code, getBitByLength(s, s.PulseLengths, lengthAt(s, 2 * k)), p.CodeCount);
+    recordHeader(s, k0);
+    for (int k = k0; k <= bits; ++k) {
+        const std::uint8_t pulse = lengthAt(s, 2 * k);
+        const std::uint8_t e = getBitByLength(s, s.PulseLengths, pulse);
+        if (s.Recorder) recordSymbol(s, s.PulseLengths, 2 * k + 1, 2 * k, pulse, e, p.CodeCount);
+        shiftSymbol(p.Code, e, p.CodeCount);
+    }
     p.Bits = toByte(bits);
     p.Modulation = PWM;
 }
@@ -150,9 +195,17 @@ void decodePWDM(AnalysisState& s, TProtocol& p) {
     p.CodeCount = toByte(std::max<int>(p.CodeCount, pulseClasses));
     p.preDataBits = 0;
     p.Code = {};
+    recordHeader(s, k0);
     for (int k = k0; k <= bits; ++k) {
-        shiftSymbol(p.Code, getBitByLength(s, s.PulseLengths, lengthAt(s, 2 * k)), p.CodeCount);
-        shiftSymbol(p.Code, getBitByLength(s, s.SpaceLengths, lengthAt(s, 2 * k + 1)), p.CodeCount);
+        const std::uint8_t pulse = lengthAt(s, 2 * k), space = lengthAt(s, 2 * k + 1);
+        const std::uint8_t ep = getBitByLength(s, s.PulseLengths, pulse);
+        const std::uint8_t es = getBitByLength(s, s.SpaceLengths, space);
+        if (s.Recorder) {
+            recordSymbol(s, s.PulseLengths, -1, 2 * k, pulse, ep, p.CodeCount);
+            recordSymbol(s, s.SpaceLengths, -1, 2 * k + 1, space, es, p.CodeCount);
+        }
+        shiftSymbol(p.Code, ep, p.CodeCount);
+        shiftSymbol(p.Code, es, p.CodeCount);
     }
     p.Bits = toByte(bits);
     p.Modulation = PWDM;
@@ -164,6 +217,12 @@ void decodeITV(AnalysisState& s, TProtocol& p) {
     // positions of the frame as received are visited, and the capture never
     // grows beyond what the buffer stores.
     const int before = storedLength(cap);
+    // Where each position of the expanded copy came from, for the recorder.
+    std::vector<int> origin;
+    if (s.Recorder) {
+        origin.resize(kStoredLengths);
+        for (int i = 0; i < kStoredLengths; ++i) origin[static_cast<std::size_t>(i)] = i;
+    }
     for (int i = 0; i < before; i += 2) {
         if (!compareBitLength(s, lengthAt(cap, i), 17)) continue;
         if (cap.IR_BufferLength + 2 > kStoredLengths) break;
@@ -173,11 +232,18 @@ void decodeITV(AnalysisState& s, TProtocol& p) {
         b[static_cast<std::size_t>(i) + 1] = 49;
         b[static_cast<std::size_t>(i) + 2] = 10;
         cap.IR_BufferLength += 2;
+        if (s.Recorder) {
+            std::move_backward(origin.begin() + i + 1, origin.end() - 2, origin.end());
+            origin[static_cast<std::size_t>(i) + 1] = origin[static_cast<std::size_t>(i)];
+            origin[static_cast<std::size_t>(i) + 2] = origin[static_cast<std::size_t>(i)];
+        }
     }
+    if (s.Recorder) s.Recorder->setPositionMap(std::move(origin));
     if (cap.PulseLengths.size() > 1) cap.PulseLengths.resize(1);
     cap.SpaceLengths.clear();
     for (std::uint8_t len : {4, 12, 19, 27, 35, 42, 49}) cap.SpaceLengths.push_back(TDecode{len, {}});
     pdm(s, cap, p);
+    if (s.Recorder) s.Recorder->setPositionMap({});
     p.Modulation = ITV;
 }
 
@@ -238,6 +304,7 @@ void decodeBiPhase(AnalysisState& s, TProtocol& p) {
     p.Bits = toByte(bits);
     p.Header.Pulse = lengthAt(s, 0);
     p.Header.Space = lengthAt(s, 1);
+    recordHeader(s, 1);
     p.preDataBits = 1;
     p.CodeCount = 2;
     // The first long half tells where the data bits start.
@@ -252,6 +319,8 @@ void decodeBiPhase(AnalysisState& s, TProtocol& p) {
             return;
         }
         if (pos % 2 == 1 && compareBitLength(s, lengthAt(s, pos), p.One.Space)) {
+            // The first data bit's first half is the short pulse before.
+            if (s.Recorder) s.Recorder->role(2, DurationRole::BitCell);
             walk(s, s, 3, bits, p.Zero.Pulse, p.Zero.Space, 1, p.Code);
             return;
         }
@@ -290,7 +359,7 @@ void decodeRC6(AnalysisState& s, TProtocol& p) {
     setHalfLengths(s, p);
     p.preDataBits = 5;
     // Start bit and three mode bits.
-    walk(s, s, 3, 4, p.Zero.Pulse, p.Zero.Space, 1, p.Code);
+    walk(s, s, 3, 4, p.Zero.Pulse, p.Zero.Space, 1, p.Code, DurationRole::Header);
     p.Mode = p.Code[0] & 7;
     p.Code[0] = 0;
     // Skip start (2 units), mode (6) and the double-width trailer (4).
@@ -305,6 +374,9 @@ void decodeRC6(AnalysisState& s, TProtocol& p) {
         ++pos;
     } while (units < 13);
     const int dataBits = s.IR_BufferLength > 40 ? 32 : 16;
+    // Leader, start, mode and the double-width toggle bit up to the data.
+    if (s.Recorder)
+        for (int i = 0; i < pos; ++i) s.Recorder->role(i, DurationRole::Header);
     walk(s, s, pos, dataBits, p.Zero.Pulse, p.Zero.Space, pos % 2, p.Code);
     p.CodeCount = 2;
 }
@@ -337,27 +409,36 @@ void decodeSerial(AnalysisState& s, TProtocol& p) {
     const int unit = shortSpace + shortPulse;
     // A space of n bit times is n - 1 zero bits after the one bit before it.
     // Without a bit time (empty tables) no zero bits can be counted.
-    const auto zeros = [&](int v) {
+    AnalysisRecorder* r = s.Recorder;
+    const auto zeros = [&](int pos, int v, DurationRole role) {
         if (unit <= 0) return;
+        int n = 0;
         while (v > unit) {
             shiftBuffer(p.Code, 0);
             ++count;
+            ++n;
             v -= unit;
+        }
+        if (r) {
+            r->role(pos, role);
+            r->bits(pos, 0, n, role);
         }
     };
     int i = 0;
     if (!s.HeaderSpaceLengths.empty()) {
         p.Header.Pulse = lengthAt(s, 0);
         p.Header.Space = lengthAt(s, 1);
-        zeros(lengthAt(s, 1) - s.HeaderSpaceLengths.front().Laenge);
+        if (r) r->role(0, DurationRole::Header);
+        zeros(1, lengthAt(s, 1) - s.HeaderSpaceLengths.front().Laenge, DurationRole::Header);
         i = 2;
     }
     const int n = storedLength(s);
     for (; i < n; i += 2) {
         shiftBuffer(p.Code, 1);
         ++count;
+        if (r) r->bits(i, 1, 1);
         if (i + 1 == n) break;
-        zeros(lengthAt(s, i + 1));
+        zeros(i + 1, lengthAt(s, i + 1), DurationRole::BitCell);
     }
     p.Bits = toByte(count);
     p.Zero.Space = toByte(shortSpace);
@@ -370,15 +451,24 @@ void decodeIMON(AnalysisState& s, TProtocol& p) {
     std::fill(p.Code.begin() + 1, p.Code.end(), 0);
     int count = 0;
     const int n = storedLength(s);
+    AnalysisRecorder* r = s.Recorder;
     for (int i = 0; i < n && count < kMaxBits; i += 2) {
+        int ones = 0, zeros = 0;
         for (int v = lengthAt(s, i); v > 0 && count < kMaxBits; v -= kBitTime) {
             shiftBuffer(p.Code, 1);
             ++count;
+            ++ones;
         }
+        if (r) r->bits(i, (1u << ones) - 1u, ones);
         if (i + 1 == n) break;
         for (int v = lengthAt(s, i + 1); v >= kBitTime && count < kMaxBits; v -= kBitTime) {
             shiftBuffer(p.Code, 0);
             ++count;
+            ++zeros;
+        }
+        if (r) {
+            r->role(i + 1, DurationRole::BitCell);
+            r->bits(i + 1, 0, zeros);
         }
     }
     p.Bits = toByte(count);

@@ -7,6 +7,7 @@
 #include "analysis/Definitions.h"
 #include "analysis/ModulationDetection.h"
 #include "analysis/ProtocolList.h"
+#include "analysis/SignalAnnotation.h"
 
 namespace rivo::analysis {
 namespace {
@@ -248,11 +249,22 @@ DetectionStream::DetectionStream(AnalysisState& s, bool rawMode) : s_(s) {
 
 FrameReport DetectionStream::feed(std::span<const std::uint8_t> ticks) {
     FrameReport report;
-    report.frame = ++frames_;
-    report.afterSuccess = stored_.has_value();
     storeCapture(s_, ticks);
     logCapture(s_);
     report.decoded = analyseCapture(s_);
+    return step(std::move(report));
+}
+
+FrameReport DetectionStream::feed(std::span<const std::uint8_t> ticks, AnnotatedAnalysis& annotation) {
+    FrameReport report;
+    annotation = annotateCapture(s_, ticks);
+    report.decoded = annotation.decoded;
+    return step(std::move(report));
+}
+
+FrameReport DetectionStream::step(FrameReport report) {
+    report.frame = ++frames_;
+    report.afterSuccess = stored_.has_value();
     if (!report.decoded && !report.afterSuccess) report.step = undecodedFrameStep(s_, counters_);
     if (report.decoded && !report.afterSuccess) {
         report.step = protocolDetectionStep(s_, counters_);

@@ -17,6 +17,8 @@
 
 namespace rivo::analysis {
 
+struct AnnotatedAnalysis;
+
 // Teach-in counters of protocol detection.
 struct DetectionCounters {
     int Progress = 0;      // progress bar value; may exceed 100
@@ -113,6 +115,8 @@ public:
     explicit DetectionStream(AnalysisState& s, bool rawMode = false);
 
     FrameReport feed(std::span<const std::uint8_t> ticks);
+    // The same, and what the analysis recorded about the capture.
+    FrameReport feed(std::span<const std::uint8_t> ticks, AnnotatedAnalysis& annotation);
 
     // The protocol detection stored (CurrentProtocol at its first success).
     const std::optional<TProtocol>& stored() const { return stored_; }
@@ -120,6 +124,8 @@ public:
     const DetectionCounters& counters() const { return counters_; }
 
 private:
+    FrameReport step(FrameReport report);
+
     AnalysisState& s_;
     DetectionCounters counters_;
     int frames_ = 0;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
+#include "analysis/AnalysisRecorder.h"
 #include "analysis/Capture.h"
 #include "analysis/CodingMatch.h"
 #include "analysis/Decoders.h"
@@ -50,10 +52,15 @@ int scoreOf(const AnalysisState& s, const TProtocol& p) {
 void preferKnownPulseDistance(AnalysisState& s, TProtocol& entry) {
     TProtocol alt = entry;
     decodePDMShape(s, alt);
+    // Only a trial: the recorder keeps the bit-serial frame's matching.
+    AnalysisRecorder* recorder = std::exchange(s.Recorder, nullptr);
     alt.Coding = calcCoding(s, alt);
-    if (isUnlistedCoding(s, alt.Coding)) return;
-    if (!isUnlistedCoding(s, entry.Coding) && entry.Separator == 0 && scoreOf(s, alt) < scoreOf(s, entry) + 2)
-        return;
+    const bool keep = isUnlistedCoding(s, alt.Coding) ||
+                      (!isUnlistedCoding(s, entry.Coding) && entry.Separator == 0 &&
+                       scoreOf(s, alt) < scoreOf(s, entry) + 2);
+    s.Recorder = recorder;
+    if (keep) return;
+    if (recorder) recorder->beginDecode(storedLength(s));
     decodePDM(s, alt);
     s.log("Als Pulse Distance Modulation dekodiert: passendes Coding gefunden");
     entry = alt;
@@ -134,6 +141,7 @@ bool decodeProtocol(AnalysisState& s) {
     s.Tolerance = std::max(s.Tolerance, signalTolerance(s));
     std::uint8_t modulation = classifyModulation(s);
     if (modulation == UNKNOWN) {
+        if (s.Recorder) s.Recorder->modulationUnknown(s);
         s.Tolerance = before;
         s.log("!!!--- Modulation konte nicht erkannt werden! ---!!!");
         return false;
@@ -157,6 +165,7 @@ bool decodeProtocol(AnalysisState& s) {
     entry.Coding = calcCoding(s, entry);
     searchCodingWithTolerance(s, entry);
     if (entry.Modulation == SERIAL) preferKnownPulseDistance(s, entry);
+    if (s.Recorder) s.Recorder->codingResult(s, entry, !isUnlistedCoding(s, entry.Coding));
     entry.EPS = s.Tolerance;
     if (s.RawMode && s.ProtocolIndex < 5) s.RawFrames[s.ProtocolIndex] = s.RawFrames[5];
     return true;
@@ -168,6 +177,7 @@ bool decodeCode(AnalysisState& s) {
     TProtocol& p = s.Protocols[s.ProtocolIndex];
     s.log([&] { return std::string("Starte Dekodierung des Codes unter Verwendung der Modulation ") +
           modulationName(p.Modulation); });
+    if (s.Recorder) s.Recorder->beginDecode(storedLength(s));
     switch (p.Modulation) {
         case PDM: decodePDM(s, p); break;
         case PWM: decodePWM(s, p); break;

@@ -6,7 +6,6 @@ namespace rivo::app::texts {
 
 inline constexpr const char* kCaption = "Brovi Rivomatic - Konfigurations-Programm";
 inline constexpr const char* kAlreadyRunning = "Die Anwendung läuft bereits!";
-inline constexpr const char* kComingSoon = "Coming soon...";
 inline constexpr const char* kNoIoPorts = "Das angeschlossene Gerät hat keine konfigurierbaren I/O-Ports.";
 inline constexpr const char* kNoModules = "An das angeschlossene Gerät unterstützt keine Zusatzmodule.";
 using util::texts::kNoInternet;

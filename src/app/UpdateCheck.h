@@ -7,13 +7,14 @@
 #include <string>
 
 #include "app/MainWindowTexts.h"
+#include "app/ProgramVersion.h"
 #include "util/Prompter.h"
 
 namespace rivo::app {
 
 class MakerServerClient;
 
-inline constexpr int SoftwareVersion = 21;
+inline const int SoftwareVersion = softwareVersion();
 inline constexpr int SoftwareSubVersion = 0;
 
 namespace texts {

@@ -112,7 +112,8 @@ const CommandRegistration registration(61, [](CLI::App& app, GlobalOptions& glob
     auto* cmd = app.add_subcommand(
         "accuracy", "Aufgezeichnete Fernbedienungen bewerten: würde das Anlernen ein Protokoll speichern?");
     cmd->add_option("FOLDER", opts->folder, "Ordner mit einer .jsonl-Datei je Fernbedienung (Vorgabe: ../shared/corpus/dev)");
-    cmd->add_option("--definitions", opts->definitions, "Protokoll-Definitionen (Vorgabe: protocols.def des Programms)");
+    cmd->add_option("--definitions", opts->definitions, "Protokoll-Definitionen (Vorgabe: protocols.def des Programms)")
+        ->type_name("FILE");
     cmd->callback([opts, &global, &exit] { exit.value = runAccuracy(*opts, global.json); });
 });
 

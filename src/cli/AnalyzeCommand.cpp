@@ -1,20 +1,25 @@
 // rivomatic-cli analyze FILE: runs recorded captures through protocol
 // detection as a teach-in would and shows what each frame decoded to and
-// what protocol would be stored.
+// what protocol would be stored; on request what the analysis decided about
+// each length (--explain) and a picture of each capture (--svg).
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
 
 #include "analysis/AnalysisState.h"
+#include "analysis/AnnotationReport.h"
 #include "analysis/CaptureFile.h"
 #include "analysis/Definitions.h"
 #include "analysis/DetectionStream.h"
+#include "analysis/SignalPicture.h"
 #include "app/DataFiles.h"
 #include "cli/Commands.h"
 #include "cli/DefinitionsLoader.h"
 #include "cli/DeviceSession.h"
 #include "cli/ProtocolJson.h"
+#include "util/AtomicFile.h"
 #include "util/Text.h"
 
 namespace rivo::cli {
@@ -29,7 +34,27 @@ struct AnalyzeOptions {
     std::string file;
     std::string definitions;
     bool log = false;
+    bool explain = false;
+    std::string svg;
 };
+
+// Several captures: one file each, numbered before the extension
+// (signal.svg -> signal-1.svg, signal-2.svg, ...).
+std::string svgPath(const std::string& out, int frame, int frames) {
+    if (frames <= 1) return out;
+    std::filesystem::path p(out);
+    const std::string numbered = p.stem().string() + "-" + std::to_string(frame) + p.extension().string();
+    return (p.parent_path() / numbered).string();
+}
+
+// The picture of one capture; false (with a message) when it cannot be written.
+bool writeSvg(const std::string& path, const analysis::AnnotatedAnalysis& a, const std::string& title) {
+    if (auto error = util::writeFileAtomically(path, analysis::signalSvg(a, title))) {
+        std::cerr << path << ": " << *error << '\n';
+        return false;
+    }
+    return true;
+}
 
 // Teach-in log lines go to the error stream when asked for.
 class StderrLog : public analysis::AnalysisLog {
@@ -139,20 +164,32 @@ int runAnalyze(const AnalyzeOptions& o, bool json) {
     if (o.log) s.Log = &log;
 
     analysis::DetectionStream stream(s);
-    int frames = 0, decoded = 0, malformed = 0;
+    int frames = 0, decoded = 0, malformed = 0, unwritten = 0;
+    const bool annotate = o.explain || !o.svg.empty();
+    int captureCount = 0;
+    for (const auto& line : captures.lines) captureCount += line.error.empty();
     for (const auto& line : captures.lines) {
         if (!line.error.empty()) {
             std::cerr << o.file << ":" << line.lineNumber << ": " << line.error << '\n';
             ++malformed;
             continue;
         }
-        FrameReport r = stream.feed(line.ticks);
+        analysis::AnnotatedAnalysis annotation;
+        FrameReport r = annotate ? stream.feed(line.ticks, annotation) : stream.feed(line.ticks);
         ++frames;
         if (r.decoded) ++decoded;
-        if (json)
-            std::cout << frameJson(r, line.lineNumber).dump() << '\n';
-        else
+        if (!o.svg.empty()) {
+            const std::string title = o.file + ", Zeile " + std::to_string(line.lineNumber);
+            unwritten += !writeSvg(svgPath(o.svg, frames, captureCount), annotation, title);
+        }
+        if (json) {
+            auto j = frameJson(r, line.lineNumber);
+            if (o.explain) j["explain"] = analysis::annotationJson(annotation);
+            std::cout << j.dump() << '\n';
+        } else {
             printFrame(r, line.lineNumber);
+            if (o.explain) std::cout << analysis::explanationText(annotation);
+        }
     }
     if (json) {
         nlohmann::ordered_json j;
@@ -170,6 +207,7 @@ int runAnalyze(const AnalyzeOptions& o, bool json) {
         printSummary(stream, frames, decoded);
     }
     std::cout.flush();
+    if (unwritten > 0) return 2;
     return malformed > 0 ? 1 : 0;
 }
 
@@ -178,8 +216,14 @@ const CommandRegistration registration(60, [](CLI::App& app, GlobalOptions& glob
     auto* cmd = app.add_subcommand("analyze", "Aufgezeichnete Infrarot-Signale analysieren (Protokollerkennung)");
     cmd->add_option("FILE", opts->file, "Datei mit einer Aufzeichnung je Zeile (Längen in Ticks oder JSON mit \"ticks\")")
         ->required();
-    cmd->add_option("--definitions", opts->definitions, "Protokoll-Definitionen (Vorgabe: protocols.def des Programms)");
+    cmd->add_option("--definitions", opts->definitions, "Protokoll-Definitionen (Vorgabe: protocols.def des Programms)")
+        ->type_name("FILE");
     cmd->add_flag("--log", opts->log, "Anlern-Protokoll auf der Fehlerausgabe zeigen");
+    cmd->add_flag("--explain", opts->explain,
+                  "Jede Länge mit Gruppe, Rolle und Bits zeigen und wo die Analyse scheiterte");
+    cmd->add_option("--svg", opts->svg,
+                    "Signalbild je Aufzeichnung als SVG-Datei (mehrere: Nummer vor der Endung)")
+        ->type_name("FILE");
     cmd->callback([opts, &global, &exit] { exit.value = runAnalyze(*opts, global.json); });
 });
 

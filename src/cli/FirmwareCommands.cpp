@@ -308,7 +308,8 @@ const CommandRegistration firmwareReg(80, [](CLI::App& app, GlobalOptions& optio
 
     auto* install = firmware->add_subcommand("install", "Firmware-Version installieren (vom Server oder aus einer Datei)");
     auto* id = install->add_option("ID", args->id, "Kennung der Firmware auf dem Server (siehe firmware list)");
-    auto* file = install->add_option("--file", args->file, "Intel-HEX-Datei statt einer Firmware vom Server");
+    auto* file = install->add_option("--file", args->file, "Intel-HEX-Datei statt einer Firmware vom Server")
+                     ->type_name("FILE");
     auto* version = install->add_option("--version", args->version, "Version der Datei, etwa 2.1");
     auto* hardware = install->add_option("--hardware", args->hardware,
                                          "Hardware-Version, für die die Datei bestimmt ist, etwa 1.2 "

@@ -17,6 +17,7 @@
 #include "lirc/LearnSession.h"
 #include "lirc/LircDeviceData.h"
 #include "lirc/LircFile.h"
+#include "util/AtomicFile.h"
 #include "util/Text.h"
 
 namespace rivo::cli {
@@ -32,6 +33,8 @@ constexpr int kCancelled = 1;
 struct LircArgs {
     std::string file;
     std::string keys, templateName, key;
+    std::string remote;  // of a file with several remotes, the one to work on
+    std::string name;    // the remote's name in LIRC, for write
     bool force = false;
     bool linux = false, windows = false, irman = false, uirt2 = false;
     bool configStrings = false, noConfigStrings = false;
@@ -68,7 +71,7 @@ int save(LircDocument& doc, const std::string& file, const WriterDeviceData& dat
         prompter.message(*error, util::Icon::Error);
         return kFileError;
     }
-    std::string name = lircRemoteName(data.profileName);
+    std::string name = remoteNameToWrite(doc, data.profileName);
     if (json)
         std::cout << nlohmann::json{{"file", file}, {"remote_name", name}, {"keys", doc.LircEntries.size()}}.dump()
                   << "\n";
@@ -119,7 +122,7 @@ int newConfig(const GlobalOptions& options, const LircArgs& a) {
     return save(doc, a.file, WriterDeviceData{}, prompter, options.json);
 }
 
-void printDocument(const LircDocument& doc, bool json) {
+void printDocument(const LircDocument& doc, const std::vector<std::string>& remotes, bool json) {
     if (json) {
         nlohmann::ordered_json keys = nlohmann::ordered_json::array();
         for (const auto& e : doc.LircEntries) {
@@ -130,6 +133,12 @@ void printDocument(const LircDocument& doc, bool json) {
         nlohmann::ordered_json j{{"line_ends", doc.LinuxLineEnds ? "linux" : "windows"},
                                  {"driver", doc.LircDriver == LircDriverVariant::UIRT2 ? "uirt2" : "irman"},
                                  {"config_strings", doc.WriteConfigStrings},
+                                 {"remote", doc.RemoteName},
+                                 {"remotes", remotes},
+                                 {"layout",
+                                  {{"bits", doc.Layout.bits},
+                                   {"pre_data_bits", doc.Layout.preDataBits},
+                                   {"post_data_bits", doc.Layout.postDataBits}}},
                                  {"remarks", doc.Remarks},
                                  {"keys", keys}};
         std::cout << j.dump() << "\n";
@@ -138,6 +147,10 @@ void printDocument(const LircDocument& doc, bool json) {
     std::cout << "Dateiformat: " << (doc.LinuxLineEnds ? "Linux" : "Windows") << ", LIRC-Treiber: "
               << (doc.LircDriver == LircDriverVariant::UIRT2 ? "UIRT2" : "IRMan")
               << ", Config-Strings: " << (doc.WriteConfigStrings ? "ja" : "nein") << "\n";
+    std::cout << "Fernbedienung: " << doc.RemoteName;
+    if (remotes.size() > 1) std::cout << " (eine von " << remotes.size() << " in der Datei)";
+    std::cout << ", Bits: " << doc.Layout.bits << " (pre_data_bits " << doc.Layout.preDataBits << ", post_data_bits "
+              << doc.Layout.postDataBits << ")\n";
     for (const auto& r : doc.Remarks) std::cout << "Bemerkung: " << r << "\n";
     for (const auto& e : doc.LircEntries) {
         std::string name = e.KeyName;
@@ -150,21 +163,61 @@ void printDocument(const LircDocument& doc, bool json) {
     }
 }
 
+void listRemotes(const std::vector<std::string>& names, std::ostream& out) {
+    for (const auto& n : names) out << "  " << n << "\n";
+}
+
+// Reads the file; of a file with several remotes the one --remote names.
+// Returns the exit code.
+int readConfig(LircDocument& doc, const LircArgs& a, util::Prompter& prompter) {
+    bool notChosen = false;
+    ChooseRemote choose = [&](const std::vector<std::string>& names) -> std::optional<std::size_t> {
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (names[i] == a.remote) return i;
+        notChosen = true;
+        if (a.remote.empty())
+            std::cerr << "Die Datei enthält mehrere Fernbedienungen; wählen Sie eine mit --remote NAME:\n";
+        else
+            std::cerr << "Die Fernbedienung \"" << a.remote << "\" gibt es in der Datei nicht. Fernbedienungen:\n";
+        listRemotes(names, std::cerr);
+        return std::nullopt;
+    };
+    if (!readFromFile(doc, a.file, prompter, choose)) return notChosen ? exitcode::Usage : kFileError;
+    if (!a.remote.empty() && doc.RemoteName != a.remote) {
+        std::cerr << "Die Fernbedienung \"" << a.remote << "\" gibt es in der Datei nicht; sie heißt \""
+                  << doc.RemoteName << "\".\n";
+        return exitcode::Usage;
+    }
+    return exitcode::Ok;
+}
+
 int showConfig(const GlobalOptions& options, const LircArgs& a) {
     TerminalPrompter prompter(options.yes, std::cin, std::cerr);
+    auto bytes = util::readWholeFile(a.file);
+    auto names = bytes ? listLircRemotes(*bytes) : std::vector<std::string>{};
+    // Of several remotes, without a choice: which there are.
+    if (names.size() > 1 && a.remote.empty()) {
+        if (options.json) {
+            std::cout << nlohmann::json{{"remotes", names}}.dump() << "\n";
+        } else {
+            std::cout << "Die Datei enthält mehrere Fernbedienungen (--remote NAME zeigt eine):\n";
+            listRemotes(names, std::cout);
+        }
+        return exitcode::Ok;
+    }
     LircDocument doc;
-    if (!readFromFile(doc, a.file, prompter)) return kFileError;
-    printDocument(doc, options.json);
+    if (int code = readConfig(doc, a, prompter); code != exitcode::Ok) return code;
+    printDocument(doc, names, options.json);
     return exitcode::Ok;
 }
 
 // A file that was read keeps its own variant unless an option says
 // otherwise; a new file gets Linux line ends.
-bool loadForWriting(LircDocument& doc, const std::string& file, util::Prompter& prompter) {
+int loadForWriting(LircDocument& doc, const LircArgs& a, util::Prompter& prompter) {
     doc.LinuxLineEnds = true;
-    doc.LircFileName = file;
-    if (!std::filesystem::exists(file)) return true;
-    return readFromFile(doc, file, prompter);
+    doc.LircFileName = a.file;
+    if (!std::filesystem::exists(a.file)) return exitcode::Ok;
+    return readConfig(doc, a, prompter);
 }
 
 void applyVariantOptions(LircDocument& doc, const LircArgs& a) {
@@ -174,12 +227,13 @@ void applyVariantOptions(LircDocument& doc, const LircArgs& a) {
     if (a.uirt2) doc.LircDriver = LircDriverVariant::UIRT2;
     if (a.configStrings) doc.WriteConfigStrings = true;
     if (a.noConfigStrings) doc.WriteConfigStrings = false;
+    if (!a.name.empty()) doc.RemoteName = a.name;
 }
 
 int writeConfig(const GlobalOptions& options, const LircArgs& a) {
     DeviceSession session(options);
     LircDocument doc;
-    if (!loadForWriting(doc, a.file, session.prompter())) return kFileError;
+    if (int code = loadForWriting(doc, a, session.prompter()); code != exitcode::Ok) return code;
     applyVariantOptions(doc, a);
     if (int code = session.open(); code != exitcode::Ok) return code;
     auto data = deviceData(session.device(), doc.WriteConfigStrings, session.prompter());
@@ -299,8 +353,10 @@ LearnResult learnKey(device::Device& dev, TerminalPrompter& prompter, T_LircEntr
         }
         if (e.step == LearnEvaluation::Step::Inconsistent) {
             if (prompter.ask(inconsistencyMessage(singleKeyMode), util::Buttons::RetryCancel, util::Icon::Error) !=
-                util::Button::Retry)
+                util::Button::Retry) {
+                result = afterInconsistencyCancel(singleKeyMode);
                 break;
+            }
             session.retry();
             printProgress(entry.KeyName, 0);
         } else {
@@ -316,7 +372,7 @@ LearnResult learnKey(device::Device& dev, TerminalPrompter& prompter, T_LircEntr
 int learnConfig(const GlobalOptions& options, const LircArgs& a) {
     DeviceSession session(options);
     LircDocument doc;
-    if (!readFromFile(doc, a.file, session.prompter())) return kFileError;
+    if (int code = readConfig(doc, a, session.prompter()); code != exitcode::Ok) return code;
     doc.LircFileName = a.file;
     if (doc.LircEntries.empty()) {
         std::cerr << "Die Konfiguration enthält keine Tasten.\n";
@@ -376,17 +432,21 @@ const CommandRegistration lircReg(60, [](CLI::App& app, GlobalOptions& options, 
 
     auto* show = lirc->add_subcommand("show", "Tasten, Codes und Bemerkungen einer lircd.conf zeigen");
     show->add_option("FILE", a->file, "lircd.conf")->required();
+    show->add_option("--remote", a->remote, "von mehreren Fernbedienungen der Datei diese zeigen");
     show->callback([a, &options, &exit] { exit.value = showConfig(options, *a); });
 
     auto* learn = lirc->add_subcommand("learn", "IR-Codes der Tasten am Gerät anlernen und die Datei speichern");
     learn->add_option("FILE", a->file, "lircd.conf")->required();
     learn->add_option("--key", a->key, "nur diese Taste anlernen");
+    learn->add_option("--remote", a->remote, "von mehreren Fernbedienungen der Datei diese anlernen");
     learn->add_flag("--add", a->add, "weiteren Code lernen statt den vorhandenen zu ersetzen");
     learn->add_option("--timeout", a->timeoutSeconds, "abbrechen, wenn so viele Sekunden kein Tastendruck kommt");
     learn->callback([a, &options, &exit] { exit.value = learnConfig(options, *a); });
 
     auto* write = lirc->add_subcommand("write", "lircd.conf mit Name und Daten des Geräts (neu) schreiben");
     write->add_option("FILE", a->file, "lircd.conf")->required();
+    write->add_option("--remote", a->remote, "von mehreren Fernbedienungen der Datei diese schreiben");
+    write->add_option("--name", a->name, "Name der Fernbedienung in LIRC (sonst der der Datei bzw. des Geräts)");
     auto* lf = write->add_flag("--linux", a->linux, "Zeilenenden LF");
     write->add_flag("--windows", a->windows, "Zeilenenden CR LF")->excludes(lf);
     auto* irman = write->add_flag("--irman", a->irman, "Treiber-Variante IRMan (pre_data)");

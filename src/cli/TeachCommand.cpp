@@ -294,10 +294,11 @@ CommandRegistration reg(40, [](CLI::App& app, GlobalOptions& options, ExitCode& 
     auto* cmd = app.add_subcommand("teach", "eine Fernbedienung anlernen und im Gerät speichern");
     cmd->add_option("--name", o->name, "Name des Profils (max. 16 Zeichen)")->required();
     cmd->add_option("--backup", o->backup,
-                    "Profildatei (*.rcc), in die das vorhandene Profil zuvor gespeichert wird");
+                    "Profildatei (*.rcc), in die das vorhandene Profil zuvor gespeichert wird")
+        ->type_name("FILE");
     cmd->add_flag("--raw", o->raw, "im RAW-Modus anlernen");
     cmd->add_flag("--log", o->log, "Anlern-Logdatei LearnRemote_Log.txt schreiben");
-    cmd->add_option("--definitions", o->definitions, "Datei mit den Protokoll-Definitionen");
+    cmd->add_option("--definitions", o->definitions, "Datei mit den Protokoll-Definitionen")->type_name("FILE");
     cmd->add_option("--timeout", o->timeoutSeconds, "Abbruch nach so vielen Sekunden ohne Tastendruck");
     cmd->callback([&options, &exit, o] { exit.value = runTeach(options, *o); });
 });

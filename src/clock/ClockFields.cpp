@@ -81,23 +81,14 @@ std::string completeYear(const std::string& text) {
     return std::to_string(*y + 2000);
 }
 
-void colourAll(DateTimeEntry& e) {
-    auto set = [&](Field f, bool red) { e.red[static_cast<int>(f)] = red; };
-    set(Field::Day, dayRed(e.day, e.month, e.year));
-    set(Field::Month, monthRed(e.month));
-    if (auto y = yearRed(e.year)) set(Field::Year, *y);
-    set(Field::Hour, hourRed(e.hour));
-    set(Field::Minute, minuteRed(e.minute));
-    set(Field::Second, minuteRed(e.second));
-}
-
 std::optional<std::string> checkEntry(const DateTimeEntry& e, bool withSeconds) {
     if (e.day.size() < 2 || e.month.size() < 2 || e.year.size() < 4) return texts::kIncompleteDate;
-    if (e.isRed(Field::Day) || e.isRed(Field::Month) || e.isRed(Field::Year)) return texts::kInvalidDate;
+    // The year is complete here, so its rule always says something.
+    if (dayRed(e.day, e.month, e.year) || monthRed(e.month) || yearRed(e.year).value_or(true))
+        return texts::kInvalidDate;
     if (e.hour.size() < 2 || e.minute.size() < 2 || (withSeconds && e.second.size() < 2))
         return texts::kIncompleteTime;
-    if (e.isRed(Field::Hour) || e.isRed(Field::Minute) || (withSeconds && e.isRed(Field::Second)))
-        return texts::kInvalidTime;
+    if (hourRed(e.hour) || minuteRed(e.minute) || (withSeconds && minuteRed(e.second))) return texts::kInvalidTime;
     return std::nullopt;
 }
 

@@ -3,7 +3,7 @@
 // the terminal: which keys a field takes, when the focus moves on, which
 // values show red, how a field is completed when it is left, and whether a
 // whole date and time may be sent.
-#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -37,19 +37,16 @@ bool minuteRed(const std::string& minute);  // also the second
 std::string completeTwoDigits(const std::string& text);
 std::string completeYear(const std::string& text);
 
-// What the set buttons look at: the texts and whether each field shows red.
+// What the set buttons send: the texts of the fields.
 struct DateTimeEntry {
     std::string day, month, year, hour, minute, second;
-    std::array<bool, 6> red{};  // by Field
-    bool isRed(Field f) const { return red[static_cast<int>(f)]; }
 };
 
-// Colours every field as its own key release would, in field order (so the
-// day is judged against the month and year as they stand).
-void colourAll(DateTimeEntry& e);
-
-// The checks of "Uhr stellen" (withSeconds) and "Timer einstellen": the
-// message to show, or nothing when the entry may be sent.
+// The checks of "Uhr stellen" (withSeconds) and "Timer einstellen", for the
+// window and the terminal alike: the message to show, or nothing when the
+// entry may be sent. Every field is judged by the colour rules with the
+// others as they stand now, so a day typed before its month changed cannot
+// slip through.
 std::optional<std::string> checkEntry(const DateTimeEntry& e, bool withSeconds);
 
 // The correction value field: digits, backspace, and a sign only at the

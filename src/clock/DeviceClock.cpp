@@ -72,7 +72,6 @@ DateTimeEntry entryFrom(const std::tm& t) {
     e.hour = two(t.tm_hour);
     e.minute = two(t.tm_min);
     e.second = two(t.tm_sec);
-    colourAll(e);
     return e;
 }
 

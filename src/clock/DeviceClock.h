@@ -50,7 +50,7 @@ std::string wakeupOffCommand(std::uint8_t firmware);
 // The twelve (withSeconds) or ten digits for an entry that passed checkEntry.
 std::string entryDigits(const DateTimeEntry& e, bool withSeconds);
 
-// An entry filled from a calendar time, every field coloured.
+// An entry filled from a calendar time.
 DateTimeEntry entryFrom(const std::tm& t);
 
 class ClockControl {

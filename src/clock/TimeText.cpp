@@ -42,7 +42,6 @@ std::optional<DateTimeEntry> parseDateTime(const std::string& text, bool withSec
     e.hour = text.substr(11, 2);
     e.minute = text.substr(14, 2);
     if (withSeconds) e.second = text.substr(17, 2);
-    colourAll(e);
     return e;
 }
 

@@ -21,7 +21,7 @@ inline constexpr const char* kYearOutOfRange = "Das Jahr muss zwischen 2011 und 
 inline constexpr const char* kWakeupInPast = "Die Wakeup-Zeit liegt in der Vergangenheit.";
 
 // "YYYY-MM-DD HH:MM:SS" (withSeconds) or "YYYY-MM-DD HH:MM", digits exactly
-// where they belong; the fields coloured. Nothing for any other shape.
+// where they belong. Nothing for any other shape.
 std::optional<DateTimeEntry> parseDateTime(const std::string& text, bool withSeconds);
 
 // A Unix time as local calendar time (daylight saving included), rounded

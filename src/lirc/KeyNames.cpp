@@ -70,7 +70,7 @@ int indexOfTemplate(const std::vector<T_Vorlage>& templates, const std::string& 
 }
 
 KeySetSelection::KeySetSelection(const std::vector<T_Vorlage>& templates, const LircDocument& doc, bool neu)
-    : templates_(templates) {
+    : templates_(templates), neu_(neu) {
     if (!neu)
         for (const auto& e : doc.LircEntries) selected_.push_back(T_Keyname{e.KeyName, e.KeyHint});
     fillAvailable();
@@ -179,7 +179,7 @@ void KeySetSelection::loadTemplate(int t, bool keepOthers) {
 void KeySetSelection::accept(LircDocument& doc) const {
     std::vector<T_LircEntry> entries;
     for (const auto& k : selected_) {
-        int existing = doc.indexOfKey(k.KeyName);
+        int existing = neu_ ? -1 : doc.indexOfKey(k.KeyName);
         if (existing >= 0)
             entries.push_back(doc.LircEntries[static_cast<std::size_t>(existing)]);
         else

@@ -81,13 +81,15 @@ public:
     void loadTemplate(int t, bool keepOthers);
 
     // "Übernehmen": the document's keys become the selection; a key that was
-    // there before is carried whole (codes included).
+    // there before is carried whole (codes included). A new configuration
+    // takes nothing from the document it replaces.
     void accept(LircDocument& doc) const;
 
     void fillAvailable();
 
 private:
     const std::vector<T_Vorlage>& templates_;
+    bool neu_;
     T_KeynameArray available_;
     T_KeynameArray selected_;
 };

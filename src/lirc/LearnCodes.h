@@ -34,6 +34,12 @@ std::string inconsistencyMessage(bool singleKeyMode);
 // Result of learning one key, as the learning dialog ends.
 enum class LearnResult { Learned = 1, Cancelled = 2, Skipped = 99 };
 
+// "Abbrechen" on the inconsistency question: for one key it ends learning;
+// in a run over all keys it leaves out this key, as the question says.
+inline LearnResult afterInconsistencyCancel(bool singleKeyMode) {
+    return singleKeyMode ? LearnResult::Cancelled : LearnResult::Skipped;
+}
+
 // Learning every key in turn: remembers the entries at the start, so that
 // cancelling anywhere puts them back as they were.
 class LearnAllRun {
@@ -89,7 +95,6 @@ inline constexpr const char* kInvalidCode =
 inline constexpr const char* kCodeExistsQuestion =
     "Es ist bereits ein Code vorhanden!\n\nSoll dieser überschrieben werden oder soll ein\nweiterer Code für diese "
     "Taste angelernt werden?";
-inline constexpr const char* kComingSoon = "Coming soon ...";
 std::string keyExists(const std::string& name);
 }  // namespace texts
 

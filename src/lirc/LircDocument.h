@@ -25,6 +25,13 @@ inline constexpr const char* kUnnamed = "unbenannt";
 
 enum class LircDriverVariant : int { IRMan = 0, UIRT2 = 1 };
 
+// How the opened file's remote lays out its codes in LIRC's 64 bits: shown
+// to the user; the writer always writes the receiver's own layout.
+struct LircLayout {
+    int bits = 0, preDataBits = 0, postDataBits = 0;
+    bool operator==(const LircLayout&) const = default;
+};
+
 struct LircDocument {
     std::vector<T_LircEntry> LircEntries;
     std::vector<std::string> Remarks;  // the lines of the remarks box
@@ -33,6 +40,13 @@ struct LircDocument {
     bool LinuxLineEnds = false;
     LircDriverVariant LircDriver = LircDriverVariant::IRMan;
     bool WriteConfigStrings = false;
+    // The remote's name in LIRC as the opened file has it; empty for a new
+    // configuration, which takes the device's profile name.
+    std::string RemoteName;
+    // The other remotes of a file with several, as their lines stood: they
+    // are written back unchanged before and after this one.
+    std::vector<std::string> RemotesBefore, RemotesAfter;
+    LircLayout Layout;  // as read; zero for a new configuration
 
     bool hasConfiguration() const { return !LircFileName.empty(); }
     // True when saving must first ask for a file name.

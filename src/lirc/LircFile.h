@@ -3,6 +3,7 @@
 // pulse lengths, whatever handset was learned. The writer produces the same
 // text line for line every time; the reader also takes files written by
 // hand or by other tools and says what it had to bend.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,11 @@ struct WriterDeviceData {
 // name would leave the line without a value.
 std::string lircRemoteName(const std::string& profileName);
 
+// The name the file's name line will carry: the document's own (what the
+// opened file had, or what the user chose), else the device's profile name.
+// "unknown", the writer's stand-in when it knew no name, counts as none.
+std::string remoteNameToWrite(const LircDocument& doc, const std::string& profileName);
+
 // The complete file, in Windows-1252 (characters that it lacks become "?").
 std::string formatLircConf(const LircDocument& doc, const WriterDeviceData& device);
 
@@ -50,17 +56,39 @@ struct LircReadResult {
     bool linuxLineEnds = false;
     LircDriverVariant driver = LircDriverVariant::IRMan;
     bool writeConfigStrings = false;
+    // Every remote of the file by its name, in file order, and the one read.
+    std::vector<std::string> remoteNames;
+    std::size_t remoteIndex = 0;
+    std::string remoteName;
+    LircLayout layout;
+    // The lines of the other remotes, before and after the one read.
+    std::vector<std::string> remotesBefore, remotesAfter;
 };
 
-// Reads the bytes of a lircd.conf (Windows-1252).
-LircReadResult parseLircConf(const std::string& bytes);
+// Reads the bytes of a lircd.conf (Windows-1252); of a file with several
+// remotes only the one at `remote` (counted from 0 in file order). Code
+// tokens are numbers as lircd reads them (0x hexadecimal, 0 octal, else
+// decimal); pre-data, code and post-data side by side make one number, of
+// which the receiver's code is the lowest 48 bits.
+LircReadResult parseLircConf(const std::string& bytes, std::size_t remote = 0);
+
+// The names of the file's remotes, in file order ("" for one without a
+// name line); empty when the file has no "begin remote".
+std::vector<std::string> listLircRemotes(const std::string& bytes);
+
+// Picks one of several remotes by its name: its index, or nothing when the
+// user cancelled.
+using ChooseRemote = std::function<std::optional<std::size_t>(const std::vector<std::string>& names)>;
 
 // Loads a file into the document and shows the reader's message, if any.
-// Loaded: keys, remarks and variant replace the document's (file name and
-// modified flag are the caller's). Rejected: only the remarks are replaced.
-// Failed (unreadable file, malformed number or code): nothing changes.
+// A file with several remotes asks `choose` which one (without it, the first
+// is read). Loaded: keys, remarks, variant, remote name and the other
+// remotes replace the document's (file name and modified flag are the
+// caller's). Rejected: only the remarks are replaced. Failed (unreadable
+// file, malformed number or code) or no remote chosen: nothing changes.
 // Returns true when loaded.
-bool readFromFile(LircDocument& doc, const std::string& path, util::Prompter& prompter);
+bool readFromFile(LircDocument& doc, const std::string& path, util::Prompter& prompter,
+                  const ChooseRemote& choose = {});
 
 namespace texts {
 inline constexpr const char* kRejected =
@@ -73,6 +101,14 @@ inline constexpr const char* kForeignFile =
     "Die Datei wurde nicht mit diesem Programm erstellt!\n\nWenn Sie die Datei später wieder speichern, "
     "werden\nmöglicherweise relevante Parameter verändert.\nSie sollten die Original-Datei also zuvor "
     "sichern,\nfalls Sie die Einstellungen noch benötigen.";
+inline constexpr const char* kChooseRemoteTitle = "Fernbedienung auswählen";
+inline constexpr const char* kChooseRemote =
+    "Die Datei enthält mehrere Fernbedienungen.\nWelche soll bearbeitet werden? Die anderen\nbleiben beim Speichern "
+    "unverändert erhalten.";
+// Notes added to the reader's message.
+std::string codesCut(const std::vector<std::string>& keys);
+std::string codesDropped(const std::vector<std::string>& lines);
+std::string includesIgnored(const std::vector<std::string>& lines);
 }  // namespace texts
 
 }  // namespace rivo::lirc

@@ -28,6 +28,11 @@ std::string lircRemoteName(const std::string& profileName) {
     return name;
 }
 
+std::string remoteNameToWrite(const LircDocument& doc, const std::string& profileName) {
+    if (!doc.RemoteName.empty() && doc.RemoteName != "unknown") return lircRemoteName(doc.RemoteName);
+    return lircRemoteName(profileName);
+}
+
 std::string formatLircConf(const LircDocument& doc, const WriterDeviceData& device) {
     const std::string eol = doc.LinuxLineEnds ? "\n" : "\r\n";
     std::string out;
@@ -71,10 +76,13 @@ std::string formatLircConf(const LircDocument& doc, const WriterDeviceData& devi
     line("# You can also add your own remarks (use the remark tag \"#\").");
     line(kRule);
     line("");
+    // The file's other remotes stay as they were, in their places.
+    for (const auto& l : doc.RemotesBefore) line(l);
+    if (!doc.RemotesBefore.empty()) line("");
     line("begin remote");
     line("");
     if (doc.LircDriver == LircDriverVariant::UIRT2) line("  driver          uirt2");
-    line("  name            " + lircRemoteName(device.profileName));
+    line("  name            " + remoteNameToWrite(doc, device.profileName));
     line("  bits            48");
     line("  flags           SPACE_ENC");
     line("  eps             30");
@@ -131,6 +139,8 @@ std::string formatLircConf(const LircDocument& doc, const WriterDeviceData& devi
     line("  end codes");
     line("");
     line("end remote");
+    if (!doc.RemotesAfter.empty()) line("");
+    for (const auto& l : doc.RemotesAfter) line(l);
     return out;
 }
 

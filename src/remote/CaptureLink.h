@@ -4,7 +4,9 @@
 // sends the lengths), replies read byte by byte. An interface so that the
 // engine can be driven by a scripted receiver in tests.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "device/COMPort.h"
 
@@ -18,6 +20,18 @@ public:
     // One reply byte; device::kNoByte when none arrived within the byte time-out.
     virtual std::uint8_t readByte() = 0;
 };
+
+// A capture whose lengths stop arriving is given up after this many byte
+// time-outs in a row.
+constexpr int kMaxCaptureReadTimeouts = 3;
+
+// "AC": the number of lengths the armed capture holds; 0 while none (or no
+// answer). When there are some, "AR" has been sent for them.
+int requestCapture(CaptureLink& link);
+
+// The `announced` lengths after "AR"; a 0xFF is no length and is read
+// again. std::nullopt when the device stops sending mid-capture.
+std::optional<std::vector<std::uint8_t>> readCaptureLengths(CaptureLink& link, int announced);
 
 class PortCaptureLink : public CaptureLink {
 public:

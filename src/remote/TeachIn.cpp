@@ -293,44 +293,31 @@ void TeachIn::arm() {
 }
 
 void TeachIn::poll() {
-    link_.send("AC");
-    const std::uint8_t n = link_.readByte();
-    if (n == 0 || n == device::kNoByte) return;
+    const int n = requestCapture(link_);
+    if (n == 0) return;
     s_.IR_BufferLength = n;
-    link_.send("AR");
     receive_ = ReceiveState::Read;
 }
 
-// The lengths the device announced; a 0xFF is no length and is read again.
 // A device that stops sending mid-capture loses that capture.
-bool TeachIn::readCapture() {
-    const int announced = s_.IR_BufferLength;
-    std::vector<std::uint8_t> ticks;
-    ticks.reserve(static_cast<std::size_t>(announced));
-    int timeouts = 0;
-    while (static_cast<int>(ticks.size()) < announced) {
-        const std::uint8_t b = link_.readByte();
-        if (b == device::kNoByte) {
-            if (++timeouts >= kMaxReadTimeouts) return false;
-            continue;
-        }
-        timeouts = 0;
-        ticks.push_back(b);
-    }
-    storeCapture(s_, ticks);
-    return true;
+std::optional<std::vector<std::uint8_t>> TeachIn::readCapture() {
+    return readCaptureLengths(link_, s_.IR_BufferLength);
 }
 
 void TeachIn::readAndAnalyse() {
     receive_ = ReceiveState::Arm;
-    if (!readCapture()) return;
-    logCapture(s_);
+    const auto ticks = readCapture();
+    if (!ticks) return;
     interval_ = kAfterReadInterval;
     ++framesInPhase_;
     FrameInfo info;
     info.phase = phase_;
     info.frame = framesInPhase_;
-    info.decoded = analyseCapture(s_);
+    // Stored, logged and analysed as always, with what the analysis decides
+    // written down for the signal view.
+    auto annotation = std::make_shared<AnnotatedAnalysis>(annotateCapture(s_, *ticks));
+    info.decoded = annotation->decoded;
+    info.annotation = std::move(annotation);
     StepOutcome outcome = StepOutcome::Continue;
     inStep_ = true;
     if (!info.decoded && phase_ == LearnPhase::Detection && undecodedFrameStep(s_, counters_).giveUp)
@@ -413,8 +400,9 @@ bool TeachIn::giveUpDetection() {
 bool TeachIn::toggleBitStep() {
     const int idx = s_.ProtocolIndex;
     if (idx >= 1 && compareCoding(s_, s_.Protocols[idx - 1], s_.Protocols[idx]) && idx > 1) {
-        std::uint8_t t = findToggleBit(s_.Protocols[idx - 1].Code, s_.Protocols[idx].Code);
-        if (idx > 2 && t != s_.Protocols[idx - 1].ToggleBit) t = 255;
+        const auto& before = s_.Protocols[idx - 1];
+        const std::uint8_t t = continueToggleBit(before.Code, s_.Protocols[idx].Code,
+                                                 idx > 2 ? std::optional(before.ToggleBit) : std::nullopt);
         if (t == 255) {
             if (counters_.ErrorCount == 0) prompter_.message(text::kSameKey, Icon::Warning);
             s_.Protocols.resize(1);

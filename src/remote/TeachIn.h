@@ -6,12 +6,14 @@
 // previous tick asked for it; every message and question goes through the
 // Prompter, every page change through the front end's pageChanged().
 #include <chrono>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "analysis/AnalysisState.h"
 #include "analysis/DetectionStream.h"
+#include "analysis/SignalAnnotation.h"
 #include "remote/CaptureLink.h"
 #include "remote/SaveSequence.h"
 #include "remote/TeachLog.h"
@@ -59,6 +61,8 @@ struct FrameInfo {
     int frame = 0;        // captures read in this phase (1-based)
     bool decoded = false;
     analysis::TProtocol entry;  // the newest entry (valid when decoded)
+    // What the analysis recorded about the capture (for the signal view).
+    std::shared_ptr<const analysis::AnnotatedAnalysis> annotation;
     int progress = 0;
     int matchCount = 0;
     int errorCount = 0;
@@ -86,9 +90,6 @@ class TeachIn {
 public:
     static constexpr std::chrono::milliseconds kPollInterval{100};
     static constexpr std::chrono::milliseconds kAfterReadInterval{200};
-    // A capture whose lengths stop arriving is given up after this many
-    // byte time-outs in a row; the next capture is armed.
-    static constexpr int kMaxReadTimeouts = 3;
 
     TeachIn(analysis::AnalysisState& state, CaptureLink& link, util::Prompter& prompter, util::Waiter& waiter,
             TeachLog& log, TeachFrontEnd& frontEnd);
@@ -143,7 +144,7 @@ private:
     void arm();
     void poll();
     void readAndAnalyse();
-    bool readCapture();
+    std::optional<std::vector<std::uint8_t>> readCapture();
     // Phase steps; each returns whether the run goes on.
     bool detectionStep();
     bool toggleBitStep();

@@ -152,6 +152,27 @@ TEST(ActionsE2E, TableThatDoesNotFitIsRefusedBeforeAnythingIsSent) {
     EXPECT_EQ(stored(d.sim)["action_count"], 23) << stored(d.sim).dump();
 }
 
+// What "actions save" writes, "actions load" takes back, also entries the
+// editors never make: a power entry with neither on nor off, a "0 min" delay.
+TEST(ActionsE2E, TerminalSavedTableLoadsBackUnchanged) {
+    SimDevice d(identity(18, 33));
+    ASSERT_TRUE(d.ready());
+    ActionTable t = fullTable();
+    t.OnOffActions.push_back({{0x21, 0x43, 0, 0, 0, 0}, 0, 0x04});
+    t.OutputActions[1].DelayOn = 128;
+    ASSERT_EQ(saveActionsToDevice(deviceLink(d.device), t, d.prompter), SaveResult::Ok);
+    d.device.closeByWindow();
+
+    rivo::test::ScopedSettings settings({d.sim.link()});
+    rivo::test::TempDir dir;
+    auto r = rivo::test::runCli({"--port", d.sim.link(), "actions", "save", dir.file("t.json")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    Json before = stored(d.sim);
+    r = rivo::test::runCli({"--port", d.sim.link(), "actions", "load", dir.file("t.json")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(stored(d.sim), before);
+}
+
 TEST(ActionsE2E, KeyPressCapturedForEachFirmwareStartCommand) {
     struct Case {
         int hardware, firmware;

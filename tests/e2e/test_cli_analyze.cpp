@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -133,4 +134,104 @@ TEST(CliAnalyze, MissingFilesFailWithAMessage) {
     EXPECT_FALSE(readAll(err).empty());
     EXPECT_EQ(runCli("analyze --definitions '" + kDefs + "' '" + dir.file("none.txt") + "'", err).status, 2);
     EXPECT_NE(readAll(err).find("none.txt"), std::string::npos);
+}
+
+// --- Signal pictures and the annotated analysis -------------------------------
+
+namespace {
+
+// An XPath expression over an SVG file through xmllint, which also proves
+// the file is well-formed XML (it refuses anything else).
+CliRun xpath(const std::string& file, const std::string& expression) {
+    CliRun r;
+    std::string cmd = "xmllint --noout --xpath \"" + expression + "\" '" + file + "' 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+std::string svgOf(const std::string& kind) { return "//*[local-name()='rect'][@class='" + kind + "']"; }
+
+std::vector<std::string> corpusFiles() {
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(RIVO_CORPUS_DIR))
+        if (e.is_regular_file() && e.path().extension() == ".jsonl") files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string numbered(const std::string& dir, int frame) { return dir + "/signal-" + std::to_string(frame) + ".svg"; }
+
+}  // namespace
+
+// Every recorded capture of the corpus: one well-formed SVG each, with one
+// mark shape per stored pulse and the bits the analysis listed as text.
+TEST(CliAnalyze, SvgOfEveryCorpusCaptureHasItsMarksAndBits) {
+    const auto files = corpusFiles();
+    ASSERT_GT(files.size(), 10u);
+    int checked = 0, withBits = 0;
+    for (const auto& file : files) {
+        rivo::test::TempDir dir;
+        CliRun r = runCli("analyze --json --explain --svg '" + dir.path() + "/signal.svg' '" + file + "'");
+        ASSERT_LE(r.status, 1) << file;
+        auto lines = jsonLines(r.out);
+        ASSERT_GE(lines.size(), 2u) << file;
+        const int frames = static_cast<int>(lines.size()) - 1;
+        for (int i = 0; i < frames; ++i) {
+            const auto& explain = lines[static_cast<std::size_t>(i)]["explain"];
+            const std::string svg = frames == 1 ? dir.path() + "/signal.svg" : numbered(dir.path(), i + 1);
+            ASSERT_TRUE(std::filesystem::exists(svg)) << svg;
+            int marks = 0, spaces = 0;
+            std::string bits;
+            for (const auto& d : explain["durations"]) {
+                (d["kind"] == "mark" ? marks : spaces)++;
+                bits += d["bits"].get<std::string>();
+            }
+            CliRun count = xpath(svg, "count(" + svgOf("mark") + ")");
+            ASSERT_EQ(count.status, 0) << svg << ": " << count.out;
+            EXPECT_EQ(std::stoi(count.out), marks) << svg;
+            EXPECT_EQ(std::stoi(xpath(svg, "count(" + svgOf("space") + ")").out), spaces) << svg;
+            CliRun shown = xpath(svg, "//*[local-name()='text'][@class='bits']/text()");
+            std::string shownBits;
+            for (char c : shown.out)
+                if (c == '0' || c == '1') shownBits += c;
+            EXPECT_EQ(shownBits, bits) << svg;
+            if (explain["decoded"] == true && !explain["bits"].get<std::string>().empty()) {
+                CliRun frame = xpath(svg, "string(//*[local-name()='text'][@class='frame'])");
+                EXPECT_NE(frame.out.find("Bits " + explain["bits"].get<std::string>()), std::string::npos) << svg;
+                ++withBits;
+            }
+            ++checked;
+        }
+    }
+    std::printf("[ svg      ] %d captures, %d with decoded bits\n", checked, withBits);
+    EXPECT_GT(withBits, checked / 2);
+}
+
+TEST(CliAnalyze, ExplainShowsEachLengthAndTheFailure) {
+    rivo::test::TempDir dir;
+    const std::string file = dir.path() + "/captures.txt";
+    {
+        // A frame of 16 equal pulse-distance bits and one with a pulse of
+        // three times the others: no modulation fits.
+        std::ofstream out(file);
+        out << "213,106,13,13,13,40,13,13,13,40,13,13,13,40,13,13,13,40,13\n";
+        out << "213,106,13,13,13,40,39,13,13,40,13,13,13,40,13,13,13,40,13\n";
+    }
+    CliRun r = runCli("analyze --explain --definitions '" + kDefs + "' '" + file + "'");
+    EXPECT_LE(r.status, 1);
+    EXPECT_NE(r.out.find("Pos  Art"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Header"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Fehler: Modulation nicht erkannt"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Position 6, 39 Ticks"), std::string::npos) << r.out;
+}
+
+TEST(CliAnalyze, SvgThatCannotBeWrittenIsAnError) {
+    CliRun r = runCli("analyze --svg /nonexistent-folder/x.svg --definitions '" + kDefs + "' '" + kCaptures + "'");
+    EXPECT_EQ(r.status, 2);
 }

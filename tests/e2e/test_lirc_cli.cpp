@@ -95,3 +95,52 @@ TEST(LircCli, WriteKeepsTheFileVariantUnlessAnOptionSaysOtherwise) {
     r = runCli({"--port", d.sim.link(), "lirc", "write", fresh, "--linux", "--windows"});
     EXPECT_NE(r.exitCode, 0);
 }
+
+TEST(LircCli, SeveralRemotesAreListedChosenByNameAndKeptOnWriting) {
+    test::SimDevice d;
+    ASSERT_TRUE(d.ready());
+    d.device.closeByWindow();
+    TempDir dir;
+    std::string file = dir.file("two.conf");
+    const std::string other =
+        "begin remote\n  name  Flur\n  bits  16\n  pre_data_bits 16\n  pre_data 0x20DF\n"
+        "  begin codes\n    KEY_UP 0x0001\n  end codes\nend remote";
+    ASSERT_FALSE(util::writeFileAtomically(file,
+                                           other + "\n\nbegin remote\n  name  Kino\n  bits 48\n  pre_data_bits 16\n"
+                                                   "  pre_data 0xFFFF\n  begin codes\n    KEY_OK 0x3B800000000\n"
+                                                   "  end codes\nend remote\n")
+                     .has_value());
+
+    // Without a choice, show lists the remotes; the others ask for one.
+    auto r = runCli({"lirc", "show", file});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("  Flur\n  Kino\n"), std::string::npos) << r.out;
+    r = runCli({"--json", "lirc", "show", file});
+    EXPECT_EQ(nlohmann::json::parse(r.out)["remotes"], (std::vector<std::string>{"Flur", "Kino"}));
+    r = runCli({"--port", d.sim.link(), "lirc", "write", file});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("--remote NAME"), std::string::npos) << r.err;
+    r = runCli({"lirc", "show", file, "--remote", "Keller"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("Flur"), std::string::npos) << r.err;
+
+    r = runCli({"--json", "lirc", "show", file, "--remote", "Kino"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["remote"], "Kino");
+    ASSERT_EQ(j["keys"].size(), 1u);
+    EXPECT_EQ(j["keys"][0]["codes"][0], "03B800000000");
+
+    // Writing one keeps its name (not the device's) and the other remote as it was.
+    r = runCli({"--port", d.sim.link(), "lirc", "write", file, "--remote", "Kino"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto text = *util::readWholeFile(file);
+    EXPECT_NE(text.find(other + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  name            Kino\n"), std::string::npos) << text;
+    EXPECT_NE(r.out.find("Kino"), std::string::npos) << r.out;
+
+    // --name renames it.
+    r = runCli({"--port", d.sim.link(), "lirc", "write", file, "--remote", "Kino", "--name", "Heimkino oben"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(lirc::listLircRemotes(*util::readWholeFile(file)), (std::vector<std::string>{"Flur", "Heimkino_oben"}));
+}

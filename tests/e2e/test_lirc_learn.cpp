@@ -210,3 +210,23 @@ TEST(LircLearnDevice, TerminalRunSkipsAndCancelsAtTheThirdKey) {
     EXPECT_NE(r.err.find("Es konnte kein konsistentes Signal empfangen werden!"), std::string::npos) << r.err;
     EXPECT_EQ(*util::readWholeFile(file), before);
 }
+
+TEST(LircLearnDevice, TerminalRunSkipsAKeyWhenTheInconsistencyQuestionIsCancelled) {
+    TerminalSetup t;
+    ASSERT_TRUE(t.ready());
+    auto& d = t.d;
+    t.writeKeys({{"KEY_1", "", {code(C)}, {}}, {"KEY_2", "", {}, {}}, {"KEY_3", "", {}, {}}, {"KEY_4", "", {}, {}}}, true);
+    // KEY_1 and KEY_3 get three different codes; "2" (Abbrechen) leaves
+    // each out, as the question says, and the run goes on.
+    for (const auto& p : {A, B, C, A, A, A, B, C, C, C}) ASSERT_EQ(d.sim.control("keycode " + p), "ok");
+    auto r = test::runCli({"--port", d.sim.link(), "lirc", "learn", t.file, "--timeout", "20"}, "2\n2\n");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    test::ScriptedPrompter prompter;
+    LircDocument back;
+    ASSERT_TRUE(readFromFile(back, t.file, prompter));
+    ASSERT_EQ(back.LircEntries.size(), 4u);
+    EXPECT_EQ(back.LircEntries[0].Code, std::vector<T6ByteArray>{code(C)}) << "skipped: as it was";
+    EXPECT_EQ(back.LircEntries[1].Code, std::vector<T6ByteArray>{code(A)});
+    EXPECT_TRUE(back.LircEntries[2].Code.empty());
+    EXPECT_EQ(back.LircEntries[3].Code, std::vector<T6ByteArray>{code(C)});
+}

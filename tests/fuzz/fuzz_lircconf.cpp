@@ -1,6 +1,7 @@
 // lircd.conf files come from anywhere (other tools, forums, hand edits):
 // the reader must answer every byte sequence with keys or its message, and
-// what it loaded must write out and read back the same.
+// what it loaded (with the file's other remotes) must write out and read
+// back the same.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -17,6 +18,9 @@ LircDocument asDocument(const LircReadResult& r) {
     d.LinuxLineEnds = r.linuxLineEnds;
     d.LircDriver = r.driver;
     d.WriteConfigStrings = r.writeConfigStrings;
+    d.RemoteName = r.remoteName;
+    d.RemotesBefore = r.remotesBefore;
+    d.RemotesAfter = r.remotesAfter;
     return d;
 }
 }  // namespace
@@ -39,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto third = parseLircConf(text);
     if (third.outcome != Outcome::Loaded) std::abort();
     if (third.entries != second.entries || third.remarks != second.remarks) std::abort();
+    if (third.remoteNames != second.remoteNames || third.remoteName != second.remoteName) std::abort();
     if (formatLircConf(asDocument(third), device) != text) std::abort();
     for (const auto& e : third.entries)
         for (const auto& c : e.Code)

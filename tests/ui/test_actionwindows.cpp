@@ -607,7 +607,7 @@ void ActionWindowsTest::outputEditorValidationMessagesInOrder() {
     select("Cmb_Exec", 2);
     setText("Ed_DelayOff", "128");
     QCOMPARE(save(), Texts{t::kDelayTooLarge});
-    setText("Ed_DelayOff", "127");
+    setText("Ed_DelayOff", "00127");  // leading zeros do not count
     // Pin 3 is an input: only "Ja" passes.
     d.prompter.script({Button::Cancel});
     QCOMPARE(save(), Texts{t::kUseInputPinAnyway});

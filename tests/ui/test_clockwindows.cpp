@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "ScriptedPrompter.h"
@@ -49,6 +50,22 @@ T* child(QWidget* w, const char* name) {
 }
 
 nlohmann::json simState(const SimDevice& d) { return nlohmann::json::parse(d.sim.control("state")); }
+
+using Counts = std::map<std::string, int>;
+
+// What the stand-in carried out since `before` was taken, by command.
+Counts commandCounts(const SimDevice& d) { return nlohmann::json::parse(d.sim.control("commands")).get<Counts>(); }
+// As JSON text, so that a difference shows in the test's output.
+QString sentSince(const SimDevice& d, const Counts& before) {
+    Counts now = commandCounts(d);
+    for (auto it = now.begin(); it != now.end();) {
+        auto was = before.find(it->first);
+        it->second -= was == before.end() ? 0 : was->second;
+        it = it->second == 0 ? now.erase(it) : std::next(it);
+    }
+    return QString::fromStdString(nlohmann::json(now).dump());
+}
+QString counted(const Counts& c) { return QString::fromStdString(nlohmann::json(c).dump()); }
 
 }  // namespace
 
@@ -103,8 +120,8 @@ private slots:
         QVERIFY(month->hasFocus());
         QTest::keyClicks(month, "04");
         QVERIFY(year->hasFocus());
-        // The day is judged by its own key release only: still normal.
-        QVERIFY(!ui::TF_Timer::isRed(day));
+        // The day is judged against the month as soon as the month changes.
+        QVERIFY(ui::TF_Timer::isRed(day));
         type(day, "");
         day->selectAll();
         QTest::keyClicks(day, "31");
@@ -115,11 +132,11 @@ private slots:
         day->setCursorPosition(2);
         QTest::keyClicks(day, "5");
         QCOMPARE(day->text(), QString("31"));
-        // Changing the month to 5 does not re-colour the day.
+        // Changing the month to 5 makes the day fit again.
         month->setFocus();
         month->selectAll();
         QTest::keyClicks(month, "05");
-        QVERIFY(ui::TF_Timer::isRed(day));
+        QVERIFY(!ui::TF_Timer::isRed(day));
 
         // Year: 24 becomes 2024 when the field is left; 2010 and 150 are red.
         type(year, "24");
@@ -158,6 +175,81 @@ private slots:
                 d.prompter.contains("Das angegebene Datum ist ungültig!"));
         QCOMPARE(d.prompter.texts().back(), std::string(clock::texts::kInvalidDate));
         QCOMPARE(d.sim.control("state"), before);
+    }
+
+    // A day that fitted its month when typed, then the month or year
+    // changed: the day turns red and nothing is sent, for the clock and for
+    // the wake-up time alike.
+    void timerRefusesADayThatNoLongerFits() {
+        SimDevice d({"--firmware", "33"});
+        QVERIFY(d.ready());
+        ui::TF_Timer w(d.device, d.prompter);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.timer1()->stop();
+        child<QCheckBox>(&w, "Chk_Wakeup")->click();
+        struct Group {
+            QString prefix;
+            const char* button;
+        } groups[] = {{"Ed_", "Bt_SetTime"}, {"Ed_Wake_", "Bt_SetWakeup"}};
+        struct Change {
+            const char *day, *month, *year;  // as typed first
+            const char* field;               // then changed by keys
+            const char* to;
+        } changes[] = {{"31", "05", "2026", "Monat", "04"}, {"29", "02", "2024", "Jahr", "2023"}};
+        for (const Group& g : groups)
+            for (const Change& c : changes) {
+                const QString name = QString("%1 %2.%3.%4 -> %5").arg(g.button, c.day, c.month, c.year, c.to);
+                auto field = [&](const char* f) { return w.findChild<QLineEdit*>(g.prefix + f); };
+                const std::pair<const char*, const char*> typed[] = {
+                    {"Tag", c.day}, {"Monat", c.month}, {"Jahr", c.year}, {"Std", "07"}, {"Min", "08"}, {"Sek", "09"}};
+                for (auto [f, text] : typed)
+                    if (QLineEdit* e = field(f)) {
+                        e->setFocus();
+                        e->selectAll();
+                        QTest::keyClicks(e, text);
+                    }
+                QLineEdit* day = field("Tag");
+                QVERIFY2(!ui::TF_Timer::isRed(day), qPrintable(name));
+                QLineEdit* changed = field(c.field);
+                changed->setFocus();
+                changed->selectAll();
+                QTest::keyClicks(changed, c.to);
+                QVERIFY2(ui::TF_Timer::isRed(day), qPrintable(name));
+                Counts before = commandCounts(d);
+                QTest::mouseClick(child<QPushButton>(&w, g.button), Qt::LeftButton);
+                QCOMPARE(d.prompter.texts().back(), std::string(clock::texts::kInvalidDate));
+                QCOMPARE(sentSince(d, before), QString("{}"));
+            }
+    }
+
+    // Opening reads each value once, and so does setting the clock: the
+    // window shows what the setting read back instead of asking again.
+    void timerReadsEachValueOnce() {
+        SimDevice d({"--firmware", "33"});
+        QVERIFY(d.ready());
+        ui::TF_Timer w(d.device, d.prompter);
+        Counts before = commandCounts(d);
+        w.show();
+        w.timer1()->stop();
+        QCOMPARE(sentSince(d, before), counted({{"WR", 1}, {"TCR", 1}, {"TCL", 1}, {"TDR", 1}, {"TR", 1}}));
+
+        auto setText = [&](const char* name, const char* text) { child<QLineEdit>(&w, name)->setText(text); };
+        setText("Ed_Tag", "05");
+        setText("Ed_Monat", "03");
+        setText("Ed_Jahr", "2026");
+        setText("Ed_Std", "07");
+        setText("Ed_Min", "08");
+        setText("Ed_Sek", "09");
+        setText("Ed_Korrektur", "-12");
+        d.prompter.script({util::Button::Yes});
+        before = commandCounts(d);
+        QTest::mouseClick(child<QPushButton>(&w, "Bt_SetTime"), Qt::LeftButton);
+        QCOMPARE(d.prompter.texts().back(), std::string(clock::texts::kClockSet));
+        QCOMPARE(sentSince(d, before), counted({{"TCS", 1}, {"TS", 1}, {"TDS", 1}, {"TCR", 1}, {"TCL", 1}, {"TDR", 1}}));
+        // What the setting read back is on show.
+        QCOMPARE(child<QLineEdit>(&w, "Ed_Korrektur")->text(), QString("-12"));
+        QVERIFY(!child<QCheckBox>(&w, "Chk_AutoCal")->isEnabled());
     }
 
     void timerKeepsUnsentEditsWhenAMessageCloses() {

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QInputDialog>
+#include <QMessageBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -341,7 +343,8 @@ private slots:
             QCOMPARE(edit->text(), QString());
             QVERIFY(d->findChild<QRadioButton*>("rd_Windows")->isChecked());
             QVERIFY(d->findChild<QRadioButton*>("rd_IRMan")->isChecked());
-            QCOMPARE(d->findChild<QLabel*>("Lb_LircName")->text(), QString("Name der Fernbedienung in LIRC: unknown"));
+            // A new configuration takes the device's profile name ("unknown" without a device).
+            QCOMPARE(d->findChild<QLineEdit*>("Ed_RemoteName")->text(), QString("unknown"));
             o.prompter.clear();
             d->findChild<QPushButton*>("Bt_Save")->click();
             QVERIFY(o.prompter.contains("Sie müssen einen Dateinamen angeben!"));
@@ -428,6 +431,107 @@ private slots:
         QCOMPARE(topics, (std::vector<int>{ui::kHelpLircEditor, ui::kHelpLircEditor}));
     }
 
+    void newAndOpenedConfigurationsStartWithTheFirstKeyMarked() {
+        Offline o;
+        TFLircdConf w(o.ctx);
+        w.show();
+        o.chosenFile = QString::fromStdString(o.writeConf("a.conf", threeKeys()));
+        w.openConfig();
+        QCOMPARE(w.markedKey(), 0);
+        QCOMPARE(o.ctx.doc.RemoteName, std::string("Test"));
+
+        // A new configuration for another handset takes no codes from the old one.
+        onNextDialog<ui::TF_EditKeySet>([&](ui::TF_EditKeySet* d) {
+            CloseAfter closer{d};
+            auto* left = d->findChild<QListWidget*>("ListBox1");
+            for (const char* name : {"KEY_POWER", "KEY_OK"})
+                left->findItems(name, Qt::MatchExactly).front()->setSelected(true);
+            d->findChild<QPushButton*>("Bt_Right")->click();
+            d->findChild<QPushButton*>("Bt_OK")->click();
+        });
+        o.prompter.script({util::Button::No});  // not learning now
+        w.newConfig();
+        QCOMPARE(o.ctx.doc.LircEntries.size(), 2u);
+        for (const auto& e : o.ctx.doc.LircEntries) QVERIFY2(e.Code.empty(), e.KeyName.c_str());
+        QCOMPARE(o.ctx.doc.RemoteName, std::string());
+        QCOMPARE(w.markedKey(), 0);
+        o.ctx.doc.LircModified = false;
+    }
+
+    void rightClickBelowTheLastRowAppendsANewKey() {
+        Offline o;
+        TFLircdConf w(o.ctx);
+        w.show();
+        o.chosenFile = QString::fromStdString(o.writeConf("a.conf", threeKeys()));
+        w.openConfig();
+        auto* g = w.findChild<QTableWidget*>("StringGrid1");
+        g->selectRow(0);
+        QVERIFY(w.popupFor(-1));
+        onNextDialog<ui::TF_EditLircKey>([&](ui::TF_EditLircKey* d) {
+            CloseAfter closer{d};
+            d->findChild<QComboBox*>("cmb_Taste")->setCurrentText("KEY_NEU");
+            d->findChild<QPushButton*>("Bt_OK")->click();
+        });
+        w.findChild<QAction*>("neueTasteeinfgen2")->trigger();
+        QCOMPARE(o.ctx.doc.LircEntries.back().KeyName, std::string("KEY_NEU"));
+        QCOMPARE(w.markedKey(), 3);
+        o.ctx.doc.LircModified = false;
+    }
+
+    void severalRemotesOfferAChoiceAndTheSaveDialogKeepsTheName() {
+        Offline o;
+        TFLircdConf w(o.ctx);
+        w.show();
+        // Two remotes: the file the program wrote, then a second handset's.
+        std::string path = o.writeConf("two.conf", threeKeys());
+        {
+            std::string text = *util::readWholeFile(path);
+            text += "\r\nbegin remote\r\n  name  Zweite\r\n  bits  32\r\n  begin codes\r\n    KEY_A 0x10\r\n"
+                    "    KEY_B 0x20\r\n  end codes\r\nend remote\r\n";
+            QVERIFY(!util::writeFileAtomically(path, text).has_value());
+        }
+        o.chosenFile = QString::fromStdString(path);
+        QStringList offered;
+        onNextDialog<QInputDialog>([&](QInputDialog* d) {
+            CloseAfter closer{d};
+            offered = d->comboBoxItems();
+            save(d, "lirc_remote_choice");
+            d->setTextValue("Zweite");
+            d->accept();
+        });
+        w.openConfig();
+        QCOMPARE(offered, (QStringList{"Test", "Zweite"}));
+        auto* g = w.findChild<QTableWidget*>("StringGrid1");
+        QCOMPARE(column(g, 0), (QStringList{"KEY_A", "KEY_B"}));
+        QCOMPARE(column(g, 1), (QStringList{"000000000010", "000000000020"}));
+
+        // "..." in the save dialog and then "Abbrechen" leaves the file name alone.
+        o.ctx.chooseSaveFile = [&](QWidget*, const QString&, const QString&) {
+            return QString::fromStdString(o.dir.file("elsewhere.conf"));
+        };
+        onNextDialog<ui::TF_SaveLircConfig>([&](ui::TF_SaveLircConfig* d) {
+            CloseAfter closer{d};
+            QCOMPARE(d->findChild<QLineEdit*>("Ed_RemoteName")->text(), QString("Zweite"));
+            d->findChild<QPushButton*>("Bt_Filename")->click();
+            QCOMPARE(d->findChild<QLineEdit*>("Ed_Filename")->text().toStdString(), o.dir.file("elsewhere.conf"));
+            d->findChild<QPushButton*>("Bt_Cancel")->click();
+        });
+        QVERIFY(!w.saveFileAs());
+        QCOMPARE(o.ctx.doc.LircFileName, path);
+
+        // The name can be changed there; the first remote stays as it was.
+        onNextDialog<ui::TF_SaveLircConfig>([&](ui::TF_SaveLircConfig* d) {
+            CloseAfter closer{d};
+            d->findChild<QLineEdit*>("Ed_RemoteName")->setText("Mein Name");
+            d->findChild<QPushButton*>("Bt_Save")->click();
+        });
+        QVERIFY(w.saveFileAs());
+        std::string written = *util::readWholeFile(path);
+        QCOMPARE(listLircRemotes(written), (std::vector<std::string>{"Test", "Mein_Name"}));
+        QCOMPARE(parseLircConf(written, 0).entries, threeKeys().LircEntries);
+        QCOMPARE(parseLircConf(written, 1).entries.size(), 2u);
+    }
+
     void learningThroughTheStandIn() {
         test::SimDevice d;
         QVERIFY(d.ready());
@@ -473,32 +577,49 @@ private slots:
         QVERIFY(prompter.contains(texts::kCancelRunQuestion));
         QVERIFY(d.sim.control("state").find("\"key_capture\":false") != std::string::npos);
 
-        // The key dialog: an existing code asks replace/add; Escape there cancels.
+        // "Abbrechen" on the inconsistency question skips the key in a run, and
+        // ends learning for a single key.
+        for (bool single : {false, true}) {
+            for (const char* c : {"010101010101", "020202020202", "030303030303"})
+                QCOMPARE(d.sim.control(std::string("keycode ") + c), std::string("ok"));
+            prompter.clear();
+            prompter.script({util::Button::Cancel});
+            QCOMPARE(learn.learnEntry(1, single, false), single ? 2 : 99);
+            QVERIFY(prompter.contains(inconsistencyMessage(single)));
+        }
+
+        // The key dialog: an existing code asks replace/add in the real
+        // message box; Escape there cancels, "Hinzufügen" adds.
         ui::TF_EditLircKey keyDialog(ctx, learn);
-        int asked = 0;
-        std::string askedText;
-        std::vector<std::string> askedCaptions;
-        ctx.ExtMessageDialog = [&](QWidget*, const std::string& text, const std::vector<std::string>& captions) {
-            ++asked;
-            askedText = text;
-            askedCaptions = captions;
-            return asked == 1 ? -1 : 1;
-        };
         for (const char* c : {"112233445566", "112233445566"})
             QCOMPARE(d.sim.control(std::string("keycode ") + c), std::string("ok"));
+        QStringList captions;
+        QString askedText;
+        bool escapeClosed = false;
         onNextDialog<ui::TF_EditLircKey>([&](ui::TF_EditLircKey* k) {
             CloseAfter closer{k};
+            onNextDialog<QMessageBox>([&](QMessageBox* box) {
+                askedText = box->text();
+                for (auto* b : box->buttons()) captions << b->text();
+                QTest::keyClick(box, Qt::Key_Escape);
+                escapeClosed = !box->isVisible();
+                if (!escapeClosed) box->done(-1);
+            });
             k->findChild<QPushButton*>("Bt_receiveCode")->click();  // Escape: nothing learned
             QCOMPARE(k->findChild<QPlainTextEdit*>("memo_Codes")->toPlainText(), QString("000000000001"));
-            k->findChild<QPushButton*>("Bt_receiveCode")->click();  // Hinzufügen
+            onNextDialog<QMessageBox>([&](QMessageBox* box) {
+                for (auto* b : box->buttons())
+                    if (b->text() == QString::fromUtf8("Hinzufügen")) b->click();
+            });
+            k->findChild<QPushButton*>("Bt_receiveCode")->click();
             QCOMPARE(k->findChild<QPlainTextEdit*>("memo_Codes")->toPlainText(), QString("000000000001\n112233445566"));
             k->findChild<QPushButton*>("Bt_Cancel")->click();
         });
         keyDialog.Taste = "KEY_POWER";
         keyDialog.exec();
-        QCOMPARE(asked, 2);
-        QCOMPARE(askedText, std::string(texts::kCodeExistsQuestion));
-        QCOMPARE(askedCaptions, (std::vector<std::string>{"Ersetzen", "Hinzufügen", "Abbrechen"}));
+        QVERIFY(escapeClosed);
+        QCOMPARE(askedText.toStdString(), std::string(texts::kCodeExistsQuestion));
+        QCOMPARE(captions, (QStringList{"Ersetzen", QString::fromUtf8("Hinzufügen"), "Abbrechen"}));
     }
 };
 

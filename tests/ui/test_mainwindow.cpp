@@ -428,7 +428,7 @@ private slots:
             return out;
         };
         QCOMPARE(items("Datei1"), QStringList({"Beenden"}));
-        QCOMPARE(items("Tools1"), QStringList({"LIRC-Configfile erstellen (aus)", "|", "ToggleBit-Rechner", "|",
+        QCOMPARE(items("Tools1"), QStringList({"LIRC-Configfile erstellen (aus)", "|", "ToggleBit-Rechner (aus)", "|",
                                                "Logfile erstellen", "Logfile exportieren (aus)"}));
         QCOMPARE(items("Hilfe1"), QStringList({"Hilfe-Inhalt", "|", "Jetzt nach Updates suchen (aus)",
                                                "Download-WebSeite aufrufen (aus)", "beim Start nach Updates suchen",
@@ -437,8 +437,15 @@ private slots:
         for (QAction* a : w.menuBar()->actions()) bar << a->text();
         QCOMPARE(bar, QStringList({"Datei", "Tools", "Hilfe"}));
 
+        // The calculator opens with the status poll paused.
+        bool opened = false;
+        w.setToggleCalculator([&] {
+            opened = true;
+            QVERIFY(!w.device().panel().Status_Timer);
+        });
+        QVERIFY(w.findChild<QAction*>("oggleBitRechner1")->isEnabled());
         w.findChild<QAction*>("oggleBitRechner1")->trigger();
-        QVERIFY(prompter.contains("Coming soon..."));
+        QVERIFY(opened);
     }
 
     void helpShowsTopicsAndSaysWhenOneIsMissing() {

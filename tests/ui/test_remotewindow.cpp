@@ -26,6 +26,9 @@
 #include "app/ui/RemoteWindowLauncher.h"
 #include "remote/ui/TF_Remote.h"
 #include "remote/ui/TTF_ConfirmRawMode.h"
+#include "remote/ui/TeachSignals.h"
+#include "analysis/ui/TF_SignalView.h"
+#include <QComboBox>
 #include "util/Codec1252.h"
 #include "util/ui/EventLoopWaiter.h"
 
@@ -113,6 +116,7 @@ private slots:
     void showsTheDevicesProfileAndHidesRepeatOnOldFirmware();
     void standardTemplateTeachInEndsWithTheProfileInTheDevice();
     void fullTeachInThroughAllThreePhases();
+    void signalViewShowsTheCapturesOfTheRun();
     void goingBack();
     void rawPageUpDownsStayInRange();
     void closingDuringAPhaseStopsIt();
@@ -184,6 +188,44 @@ void RemoteWindowTest::standardTemplateTeachInEndsWithTheProfileInTheDevice() {
     QCOMPARE(f.text("Lb_Name"), QString("Wohnzimmer"));
     QCOMPARE(f.text("Lb_Protokoll"), QString("NEC"));
     QVERIFY(f.window->profileUnsaved());
+}
+
+// Every capture of the detection phase is kept as the analysis recorded it;
+// "Signal anzeigen" opens the view on the newest, and a new profile starts
+// a new run.
+void RemoteWindowTest::signalViewShowsTheCapturesOfTheRun() {
+    Fixture f;
+    QVERIFY(f.d.ready() && f.definitionsLoaded);
+    f.window->show();
+    QVERIFY(test::queuePresses(f.d.sim, "NEC", 0x40, "12d") > 0);
+    f.toDetectionPage("Signale");
+    QVERIFY(f.visible("Bt_Signal") && !f.button("Bt_Signal")->isEnabled());
+    f.click("Bt_Start2");
+    QTRY_VERIFY_WITH_TIMEOUT(f.visible("Bt_Weiter2"), kPhaseTimeoutMs);
+    const auto& captures = f.window->signalCaptures().captures();
+    QVERIFY(captures.size() >= 6);
+    for (const auto& c : captures) {
+        QVERIFY(c.analysis.decoded);
+        QCOMPARE(c.analysis.codingName, std::string("NEC"));
+        // Read pulse-distance (32 bits) or, the first frame, bit-serially (49).
+        QCOMPARE(c.analysis.bits.size(), std::size_t(c.analysis.frame.Bits));
+    }
+    QCOMPARE(captures.back().title, QString("Erkennung, Taste %1").arg(captures.size()));
+    int shown = -1, count = 0;
+    f.window->signalCaptures().setViewRunner([&](ui::TF_SignalView& view) {
+        shown = view.currentCapture();
+        count = view.captureCount();
+    });
+    f.click("Bt_Signal");
+    QCOMPARE(count, static_cast<int>(captures.size()));
+    QCOMPARE(shown, count - 1);
+    f.click("Bt_Zuruck2");  // to page 2's start
+    f.click("Bt_Zuruck2");  // to the main view
+    QCOMPARE(f.page(), QString("Pnl_Main"));
+    QVERIFY(!f.visible("Bt_Signal"));
+    f.d.prompter.script({util::Button::No});
+    f.click("Bt_erstellen");
+    QVERIFY(f.window->signalCaptures().captures().empty());
 }
 
 void RemoteWindowTest::fullTeachInThroughAllThreePhases() {

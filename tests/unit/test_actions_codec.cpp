@@ -2,6 +2,8 @@
 // table texts of the action windows.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "actions/ActionTable.h"
 #include "actions/ActionTexts.h"
 #include "actions/KeyCode.h"
@@ -177,14 +179,77 @@ TEST(ActionsBudget, CountAndSizes) {
     ActionTable t;
     t.OnOffActions = {{kAnyCode, 3, 0}, {code({1, 2, 0, 0, 0, 0}), 1, 0}};
     t.OutputActions = {output(0, 0, 0, 0, 0, 5, 128, code({1, 2, 3, 0, 0, 0})), input(1, code({1, 2, 3, 4, 0, 0}))};
-    // any code counts six (+2), 2+2, 3+2+1 (128 has no value bits), 4+1.
-    EXPECT_EQ(countUsedActionMemory(t), 8 + 4 + 6 + 5);
+    // any code counts six (+2), 2+2, 3+2+1+1 ("0 min" is written too), 4+1.
+    EXPECT_EQ(countUsedActionMemory(t), 8 + 4 + 7 + 5);
 
     struct Size {
         int device, firmware, bytes;
     } sizes[] = {{16, 16, 191}, {16, 17, 183}, {16, 18, 183}, {16, 31, 183}, {16, 32, 182},
                  {16, 33, 182}, {18, 16, 182}, {18, 17, 182}, {18, 33, 182}};
     for (const auto& s : sizes) EXPECT_EQ(ActionMemorySize(s.device, s.firmware), s.bytes) << s.device << "/" << s.firmware;
+}
+
+namespace {
+
+// Codes of every stored length, with zero bytes inside, the any-code and the
+// empty value among them.
+T6ByteArray randomCode(std::mt19937& rng) {
+    switch (rng() % 8) {
+    case 0: return kAnyCode;
+    case 1: return kEmptyCode;
+    default: break;
+    }
+    T6ByteArray c{};
+    std::size_t length = rng() % 7;
+    for (std::size_t i = 0; i < length; ++i) c[i] = (rng() % 3 == 0) ? 0 : static_cast<std::uint8_t>(rng());
+    return c;
+}
+
+// Delays as the editor and a device produce them: none, "0 min", seconds,
+// minutes, any byte.
+int randomDelay(std::mt19937& rng) {
+    constexpr int kDelays[] = {0, 0, 128, 1, 127, 129, 255};
+    return rng() % 2 ? kDelays[rng() % std::size(kDelays)] : static_cast<int>(rng() % 256);
+}
+
+ActionTable randomTable(std::mt19937& rng) {
+    ActionTable t;
+    for (std::size_t n = rng() % 6; n > 0; --n)
+        t.OnOffActions.push_back({randomCode(rng), static_cast<int>(rng() % 4), static_cast<std::uint8_t>(rng() % 16)});
+    for (std::size_t n = rng() % 12; n > 0; --n) {
+        int channel = static_cast<int>(rng() % 8);
+        if (rng() % 4 == 0) {
+            t.OutputActions.push_back(input(channel, randomCode(rng)));
+            continue;
+        }
+        t.OutputActions.push_back(output(channel, rng() % 2, rng() % 3, rng() % 3, rng() % 3, randomDelay(rng),
+                                         randomDelay(rng), randomCode(rng)));
+    }
+    return t;
+}
+
+}  // namespace
+
+// The memory check before a write must see every byte the write sends:
+// the budget is the encoded size, plus the four bytes the any-code value is
+// counted above its two written ones.
+TEST(ActionsBudget, CountsEveryEncodedByte) {
+    std::mt19937 rng(20261213);
+    for (int round = 0; round < 2000; ++round) {
+        ActionTable t = randomTable(rng);
+        std::size_t encoded = 0, anyCodes = 0;
+        for (const auto& e : t.OnOffActions) {
+            encoded += encodeEntry(e).size();
+            anyCodes += isAnyCode(e.Code);
+        }
+        for (const auto& a : t.OutputActions) {
+            encoded += encodeEntry(a).size();
+            anyCodes += isAnyCode(a.Code);
+        }
+        ASSERT_EQ(countUsedActionMemory(t), static_cast<int>(encoded + 4 * anyCodes))
+            << "round " << round << ": " << t.OnOffActions.size() << " on/off, " << t.OutputActions.size()
+            << " actions";
+    }
 }
 
 TEST(ActionsBudget, AddThresholds) {

@@ -89,8 +89,6 @@ TEST(ActionsDocument, FirstBadFieldIsNamed) {
         {withChange([](Json& j) { j["power"][1]["code"] = "1234567890ABC"; }), "power[1].code", texts::kCodeInvalid},
         {withChange([](Json& j) { j["power"][1]["code"] = ""; }), "power[1].code", texts::kCodeMissing},
         {withChange([](Json& j) { j["power"][1]["code"] = 12; }), "power[1].code", "Hexadezimal"},
-        {withChange([](Json& j) { j["power"][2]["on"] = false; j["power"][2]["off"] = false; }), "power[2].on",
-         "weder Ein- noch Ausschalten"},
         {withChange([](Json& j) { j["power"][0]["led_on"] = "blue"; }), "power[0].led_on", "\"green+red\""},
         {withChange([](Json& j) { j["power"][0]["colour"] = "red"; }), "power[0].colour", "unbekanntes Feld"},
         {withChange([](Json& j) { j["actions"][0]["kind"] = "both"; }), "actions[0].kind", "\"output\""},
@@ -115,4 +113,36 @@ TEST(ActionsDocument, FirstBadFieldIsNamed) {
         EXPECT_EQ(e.field, c.field) << e.text();
         EXPECT_NE(e.message.find(c.message), std::string::npos) << e.text();
     }
+}
+
+// Whatever a device holds comes back from its document unchanged: every
+// mode and flag byte an entry can have, decoded as the table read does it.
+TEST(ActionsDocument, EveryEntryADeviceHoldsRoundTrips) {
+    auto roundTrip = [](const std::vector<std::uint8_t>& bytes) {
+        auto entry = decodeEntry(bytes.data(), bytes.size());
+        ASSERT_TRUE(entry);
+        ActionTable t;
+        if (auto* onOff = std::get_if<TOnOff>(&*entry))
+            t.OnOffActions.push_back(*onOff);
+        else
+            t.OutputActions.push_back(std::get<TAction>(*entry));
+        auto back = parseActionDocument(actionDocumentText(t));
+        char where[32];
+        std::snprintf(where, sizeof where, "M=%02X F=%02X D=%02X %02X", bytes[0], bytes[1], bytes[2], bytes[3]);
+        ASSERT_TRUE(std::holds_alternative<ActionTable>(back)) << where << ": " << std::get<DocumentError>(back).text();
+        EXPECT_EQ(std::get<ActionTable>(back), t) << where;
+    };
+    // Every flag byte with every kind, mode and code length (mode bytes below
+    // 32: pin 1, or a power entry without code bytes); the pin and the power
+    // entries' code length with a few flag bytes, as they do not meet the flags.
+    for (int m = 0; m < 256; ++m)
+        for (int f = 0; f < 256; ++f) {
+            if (m >= 32 && f != 0x00 && f != 0xF0 && f != 0x0F && f != 0xFF) continue;
+            roundTrip({static_cast<std::uint8_t>(m), static_cast<std::uint8_t>(f), 0x85, 0x03, 0x11, 0x22, 0x33, 0x44,
+                       0x55, 0x66});
+        }
+    // Every delay byte, "0 min" and a set flag with a zero byte among them.
+    for (int d = 0; d < 256; ++d)
+        roundTrip({0x02, 0x30, static_cast<std::uint8_t>(d), static_cast<std::uint8_t>(255 - d), 0x11, 0x22, 0, 0, 0,
+                   0});
 }

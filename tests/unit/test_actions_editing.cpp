@@ -100,6 +100,12 @@ TEST(ActionsEditing, OutputPageValidationOrder) {
         {"input pin", with([](ActionInput& i) { i.channelOut = 0; }), Kind::Question, t::kUseInputPinAnyway},
         {"all codes", with([](ActionInput& i) { i.codeText.clear(); i.allCodes = true; }), Kind::Pass, ""},
         {"delay 127", with([](ActionInput& i) { i.delayOn = "127"; i.delayOff = ""; }), Kind::Pass, ""},
+        // Leading zeros do not count, the value does.
+        {"leading zeros", with([](ActionInput& i) { i.delayOn = "0005"; i.delayOff = "0000000000000127"; }), Kind::Pass,
+         ""},
+        {"zeros then 128", with([](ActionInput& i) { i.delayOff = "0128"; }), Kind::Message, t::kDelayTooLarge},
+        {"long number", with([](ActionInput& i) { i.delayOn = "99999999999999999999"; }), Kind::Message,
+         t::kDelayTooLarge},
     };
     for (const auto& c : cases) {
         auto r = validateAction(c.in, 0b00000001);  // pin 1 is an input
@@ -131,7 +137,7 @@ TEST(ActionsEditing, ActionConversions) {
     ActionInput in = outputPage();
     in.delayOn = "127";
     in.delayOnUnit = 1;
-    in.delayOff = "5";
+    in.delayOff = "005";
     in.led = 2;
     TAction a = actionFromInput(in);
     EXPECT_EQ(a.InOut, 0);

@@ -96,9 +96,7 @@ TEST(ClockFields, CorrectionEntry) {
 
 namespace {
 DateTimeEntry entry(const char* d, const char* m, const char* y, const char* h, const char* mi, const char* s) {
-    DateTimeEntry e{d, m, y, h, mi, s, {}};
-    colourAll(e);
-    return e;
+    return DateTimeEntry{d, m, y, h, mi, s};
 }
 }  // namespace
 
@@ -113,6 +111,11 @@ TEST(ClockFields, SetButtonChecks) {
         {entry("5", "03", "2026", "07", "08", "09"), true, texts::kIncompleteDate},
         {entry("05", "03", "26", "07", "08", "09"), true, texts::kIncompleteDate},
         {entry("29", "02", "2023", "07", "08", "09"), true, texts::kInvalidDate},
+        {entry("29", "02", "2024", "07", "08", "09"), true, nullptr},
+        // The day is judged with the month beside it, whatever its field showed.
+        {entry("31", "04", "2026", "07", "08", "09"), true, texts::kInvalidDate},
+        {entry("31", "04", "2026", "18", "30", ""), false, texts::kInvalidDate},
+        {entry("05", "13", "2026", "07", "08", "09"), true, texts::kInvalidDate},
         {entry("05", "03", "2010", "07", "08", "09"), true, texts::kInvalidDate},
         {entry("05", "03", "2026", "07", "08", "9"), true, texts::kIncompleteTime},
         {entry("05", "03", "2026", "24", "08", "09"), true, texts::kInvalidTime},
@@ -130,10 +133,6 @@ TEST(ClockFields, SetButtonChecks) {
             EXPECT_FALSE(got) << *got;
         }
     }
-    // A day left red from an earlier month stays red: the colour decides.
-    DateTimeEntry stale = entry("31", "04", "2026", "07", "08", "09");
-    stale.month = "05";
-    EXPECT_EQ(checkEntry(stale, true), std::optional<std::string>(texts::kInvalidDate));
 }
 
 TEST(ClockCommands, ExactBytesPerFirmware) {
@@ -183,8 +182,9 @@ TEST(ClockTimeText, ParsesOnlyTheExactShapes) {
                             "2026-12-24 18:3x", "", "2026-12-24  18:30"})
         EXPECT_FALSE(parseDateTime(bad, false)) << bad;
     EXPECT_FALSE(parseDateTime("2026-03-05 07:08", true));
-    // Parsed entries carry their colours, so the set checks judge them.
-    EXPECT_TRUE(parseDateTime("2023-02-29 10:00", false)->isRed(Field::Day));
+    // Parsed entries go through the window's check.
+    EXPECT_EQ(checkEntry(*parseDateTime("2023-02-29 10:00", false), false),
+              std::optional<std::string>(texts::kInvalidDate));
 }
 
 TEST(ClockTimeText, DeviceYearsAndThePast) {

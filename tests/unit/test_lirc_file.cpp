@@ -140,44 +140,44 @@ TEST(LircRoundTrip, BothDriversAndLineEndsKeepKeysRemarksAndVariant) {
     }
 }
 
-TEST(LircReader, CodeDigitsFromDataSettings) {
+TEST(LircReader, CodeTokensAreNumbersAsLircdReadsThem) {
     struct Case {
         const char* settings;
         const char* line;
         std::vector<std::string> codes;
-        const char* message;
+        std::string message;
     } cases[] = {
-        // pre-data 16 bits adds nothing; 12 code digits are the code
+        // pre-data 16 bits 0xFFFF is the receiver's own; 12 code digits are the code
         {"bits 48\npre_data_bits 16\npre_data 0xFFFF\n", "KEY_A 0x03B800000000", {"03B800000000"}, ""},
-        // 11 digits with 48 bits: filled with a zero on the right
-        {"bits 48\npre_data_bits 16\npre_data 0xFFFF\n", "KEY_A 0x3B800000000", {"3B8000000000"}, ""},
-        // upper-case X is no code
-        {"bits 48\npre_data_bits 16\npre_data 0xFFFF\n", "KEY_A 0X03B800000000", {}, texts::kNoCodes},
-        // pre-data beyond 16 bits gives the leading digits
+        // 11 digits are the same number as 12 with a leading zero
+        {"bits 48\npre_data_bits 16\npre_data 0xFFFF\n", "KEY_A 0x3B800000000", {"03B800000000"}, ""},
+        // zero-padded tokens wider than the code keep their low digits
+        {"bits 48\npre_data_bits 16\npre_data 0xFFFF\n", "KEY_A 0x0003B800000001", {"03B800000001"}, ""},
+        // lircd reads an upper-case X, decimal and octal tokens too
+        {"bits 48\npre_data_bits 16\npre_data 0xFFFF\n", "KEY_A 0X03B800000000", {"03B800000000"}, ""},
+        {"bits 16\npre_data_bits 16\npre_data 0x8001\n", "KEY_A 11", {"8001000B"}, texts::kLengthMismatch},
+        {"bits 16\n", "KEY_A 010", {"8"}, texts::kLengthMismatch},
+        // pre-data, code and post-data side by side make one number
         {"bits 40\npre_data_bits 24\npre_data 0xFFFFAB\n", "KEY_A 0x1234567890", {"AB1234567890"}, ""},
-        // post-data gives the trailing digits
         {"bits 32\npost_data_bits 16\npost_data 0xBEEF\n", "KEY_A 0x12345678", {"12345678BEEF"}, texts::kLengthMismatch},
-        // longer codes keep the leftmost 48 bits
-        {"bits 64\n", "KEY_A 0x1122334455667788", {"112233445566"}, ""},
+        {"bits 16\npre_data_bits 8\npre_data 0x5A\npost_data_bits 8\npost_data 0x01\n", "KEY_A 0x1234",
+         {"5A123401"}, texts::kLengthMismatch},
+        // a code beyond the receiver's 48 bits keeps its low 48 and says so
+        {"bits 64\n", "KEY_A 0x1122334455667788", {"334455667788"}, texts::codesCut({"KEY_A"})},
         // a zero code creates the key without a code
         {"bits 48\npre_data_bits 16\n", "KEY_A 0x000000000000", {}, ""},
-        // no remote section declares bits: shorter codes are zero-filled
-        {"bits 16\n", "KEY_A 0xABCD", {"ABCD00000000"}, texts::kLengthMismatch},
+        {"bits 16\n", "KEY_A 0xABCD", {"ABCD"}, texts::kLengthMismatch},
     };
     for (const auto& c : cases) {
         std::string text = "# receiver: RivomaticUSB\nbegin remote\n" + std::string(c.settings) +
-                           "end remote\nbegin codes\n" + c.line + "\nend codes\n";
+                           "begin codes\n" + c.line + "\nend codes\nend remote\n";
         auto r = parseLircConf(text);
         SCOPED_TRACE(std::string(c.settings) + c.line);
         ASSERT_EQ(r.outcome, Outcome::Loaded);
         std::vector<T6ByteArray> want;
-        for (const auto& s : c.codes) want.push_back(code(s));
-        if (std::string(c.line).find("0X") != std::string::npos) {
-            EXPECT_TRUE(r.entries.empty());
-        } else {
-            ASSERT_EQ(r.entries.size(), 1u);
-            EXPECT_EQ(r.entries[0].Code, want);
-        }
+        for (const auto& s : c.codes) want.push_back(code(std::string(12 - std::min<std::size_t>(12, s.size()), '0') + s));
+        ASSERT_EQ(r.entries.size(), 1u);
+        EXPECT_EQ(r.entries[0].Code, want);
         EXPECT_EQ(r.message, c.message);
     }
 }
@@ -308,4 +308,128 @@ TEST(LircText, ParseLineCodesAndNames) {
     for (auto [text, ok] : {std::pair{"00001F4500CF", true}, {"00001f4500cf", true}, {" 0001F4500CF", false},
                             {"00001F4500C", false}, {"00001F4500CF0", false}, {"00001G4500CF", false}})
         EXPECT_EQ(Validate_FBCode(text), ok) << text;
+}
+
+TEST(LircRoundTrip, EmptyRemarkLinesKeepTheLinesAfterThem) {
+    for (auto remarks : {std::vector<std::string>{"oben", "", "unten"}, std::vector<std::string>{"", "zweite"},
+                         std::vector<std::string>{"a", "", "", "b", ""}}) {
+        auto doc = sampleDocument();
+        doc.Remarks = remarks;
+        for (bool withBlock : {true, false}) {
+            doc.WriteConfigStrings = withBlock;
+            auto r = parseLircConf(formatLircConf(doc, sampleDevice()));
+            EXPECT_EQ(r.remarks, remarks);
+            EXPECT_EQ(r.entries, doc.LircEntries);
+        }
+    }
+}
+
+namespace {
+// Two remotes of different layouts, as files from elsewhere hold them.
+const char* kTwoRemotes =
+    "# two handsets\n"
+    "begin remote\n"
+    "  name  First\n"
+    "  bits  16\n"
+    "  pre_data_bits 16\n"
+    "  pre_data 0x20DF\n"
+    "  begin codes\n"
+    "    KEY_POWER 0x10EF\n"
+    "    KEY_OK    0x22DD\n"
+    "  end codes\n"
+    "end remote\n"
+    "\n"
+    "begin remote\n"
+    "  name  Second\n"
+    "  bits  32\n"
+    "  begin codes\n"
+    "    KEY_POWER 0x00000001\n"
+    "    KEY_MUTE  0x00000002\n"
+    "  end codes\n"
+    "end remote\n";
+}  // namespace
+
+TEST(LircReader, SeveralRemotesAreReadOneAtATimeAndTheOthersWrittenBack) {
+    EXPECT_EQ(listLircRemotes(kTwoRemotes), (std::vector<std::string>{"First", "Second"}));
+    auto first = parseLircConf(kTwoRemotes, 0);
+    auto second = parseLircConf(kTwoRemotes, 1);
+    ASSERT_EQ(first.outcome, Outcome::Loaded);
+    ASSERT_EQ(second.outcome, Outcome::Loaded);
+    EXPECT_EQ(first.remoteName, "First");
+    EXPECT_EQ(second.remoteName, "Second");
+    EXPECT_EQ(first.entries, (std::vector<T_LircEntry>{{"KEY_POWER", "", {code("000020DF10EF")}, {}},
+                                                       {"KEY_OK", "", {code("000020DF22DD")}, {}}}));
+    // The second remote takes nothing of the first's pre-data, and no keys.
+    EXPECT_EQ(second.entries, (std::vector<T_LircEntry>{{"KEY_POWER", "", {code("000000000001")}, {}},
+                                                        {"KEY_MUTE", "", {code("000000000002")}, {}}}));
+
+    // Edited and written back, the other remote stands as it was, in its place.
+    rivo::test::ScriptedPrompter prompter;
+    auto dir = tempDir();
+    auto path = (dir / "two.conf").string();
+    std::ofstream(path) << kTwoRemotes;
+    LircDocument doc;
+    ASSERT_TRUE(readFromFile(doc, path, prompter, [](const std::vector<std::string>& names) {
+        EXPECT_EQ(names, (std::vector<std::string>{"First", "Second"}));
+        return std::optional<std::size_t>(1);
+    }));
+    EXPECT_EQ(doc.RemoteName, "Second");
+    doc.LircEntries[1].Code = {code("000000000003")};
+    std::string written = formatLircConf(doc, sampleDevice());
+    EXPECT_NE(written.find("begin remote\n  name  First\n  bits  16\n  pre_data_bits 16\n  pre_data 0x20DF\n"
+                           "  begin codes\n    KEY_POWER 0x10EF\n    KEY_OK    0x22DD\n  end codes\nend remote\n"),
+              std::string::npos)
+        << written;
+    EXPECT_EQ(listLircRemotes(written), (std::vector<std::string>{"First", "Second"}));
+    EXPECT_EQ(parseLircConf(written, 0).entries, first.entries);
+    EXPECT_EQ(parseLircConf(written, 1).entries, doc.LircEntries);
+
+    // Backing out of the choice changes nothing.
+    auto before = doc;
+    EXPECT_FALSE(readFromFile(doc, path, prompter, [](const std::vector<std::string>&) { return std::nullopt; }));
+    EXPECT_EQ(doc.LircEntries, before.LircEntries);
+    EXPECT_EQ(doc.RemoteName, "Second");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(LircReader, IncludesAndFurtherCodesOnAKeyLineAreNamed) {
+    std::string text =
+        "include \"other.conf\"\n"
+        "begin remote\n  name X\n  bits 48\n  pre_data_bits 16\n  pre_data 0xFFFF\n"
+        "  begin codes\n"
+        "    KEY_A 0x000000000001 0x000000000002 0x3   # Folge\n"
+        "    KEY_B 0x000000000004\n"
+        "  end codes\nend remote\n";
+    auto r = parseLircConf(text);
+    ASSERT_EQ(r.outcome, Outcome::Loaded);
+    EXPECT_EQ(r.entries, (std::vector<T_LircEntry>{{"KEY_A", "Folge", {code("000000000001")}, {}},
+                                                   {"KEY_B", "", {code("000000000004")}, {}}}));
+    EXPECT_EQ(r.message, std::string(texts::kForeignFile) + "\n\n" +
+                             texts::codesDropped({"KEY_A: 0x000000000002 0x3"}) + "\n\n" +
+                             texts::includesIgnored({"include \"other.conf\""}));
+    // A file of nothing but an include is refused, and says why.
+    auto only = parseLircConf("include \"/etc/lirc/lircd.conf.d/x.conf\"\n");
+    EXPECT_EQ(only.outcome, Outcome::Rejected);
+    EXPECT_NE(only.message.find("include \"/etc/lirc/lircd.conf.d/x.conf\""), std::string::npos);
+}
+
+TEST(LircWriter, AnOpenedFileKeepsItsRemoteName) {
+    auto doc = sampleDocument();
+    auto r = parseLircConf(formatLircConf(doc, sampleDevice()));
+    EXPECT_EQ(r.remoteName, "Wohnzimmer_PC");
+    struct Case {
+        std::string docName, profile, written;
+    } cases[] = {
+        {"Meine_FB", "Wohnzimmer PC", "Meine_FB"},  // the file's own name stays
+        {"", "Wohnzimmer PC", "Wohnzimmer_PC"},     // a new file: the device's
+        {"unknown", "Flur", "Flur"},                // the stand-in for no name
+        {"zwei Worte", "Flur", "zwei_Worte"},
+    };
+    for (const auto& c : cases) {
+        doc.RemoteName = c.docName;
+        WriterDeviceData w;
+        w.profileName = c.profile;
+        EXPECT_EQ(remoteNameToWrite(doc, c.profile), c.written);
+        EXPECT_EQ(parseLircConf(formatLircConf(doc, w)).remoteName, c.written);
+    }
 }

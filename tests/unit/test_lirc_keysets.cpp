@@ -167,3 +167,14 @@ TEST(LircKeySet, TemplatesKeepHintsAndAcceptCarriesCodes) {
     onlyTemplateKeys.addToSelection({0}, -1);
     EXPECT_FALSE(onlyTemplateKeys.templateLeavesKeysOut(1));
 }
+
+TEST(LircKeySet, ANewConfigurationTakesNoCodesFromTheOldOne) {
+    auto t = sampleTemplates();
+    LircDocument doc;  // the configuration open before "Neu erstellen..."
+    doc.LircEntries = {{"KEY_UP", "alt", {T6ByteArray{1, 2, 3, 4, 5, 6}}, {}},
+                       {"KEY_POWER", "", {T6ByteArray{7, 7, 7, 7, 7, 7}}, {}}};
+    KeySetSelection s(t, doc, true);
+    s.loadTemplate(1, false);
+    s.accept(doc);
+    EXPECT_EQ(doc.LircEntries, (std::vector<T_LircEntry>{{"KEY_POWER", "Einschalten", {}, {}}, {"KEY_UP", "", {}, {}}}));
+}

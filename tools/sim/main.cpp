@@ -11,6 +11,7 @@
 #include "SimState.h"
 #include "Synth.h"
 #include "SynthKeyPressSource.h"
+#include "app/ProgramVersion.h"
 #include "util/Codec1252.h"
 
 using namespace rivo::sim;
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     std::string capturesFile, codesFile;
     int hardware = identity.hardware, firmware = identity.firmware, edition = identity.edition;
 
+    app.set_version_flag("--version", rivo::app::versionLine("rivomatic-sim"), "print the version and exit");
     app.add_option("--link", loop.linkPath, "path of the link to the port (replaces a stale link)")->required();
     app.add_option("--state", loop.statePath, "state file (JSON); without it nothing is kept");
     auto* hwOpt = app.add_option("--hardware", hardware, "hardware version byte (default 18 = 1.2)")

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "analysis/AnalysisState.h"
 #include "util/Fetch.h"
@@ -32,6 +33,8 @@ public:
     // Reads the definitions if that has not happened yet; false when the
     // window must not open.
     bool readDefinitions();
+    // The definitions read (empty before readDefinitions succeeded).
+    const std::vector<analysis::TCoding>& codings() const { return state_.Codings; }
     // The maker's server for the profile exchange.
     void setServerAccess(util::ServerAccess server) { server_ = std::move(server); }
     void open();

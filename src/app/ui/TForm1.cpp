@@ -318,7 +318,21 @@ void TForm1::Logfileexportieren1Click() {
     remote::exportLog(log_.file(), target.toStdString());
 }
 
-void TForm1::oggleBitRechner1Click() { prompter_->message(app::texts::kComingSoon, util::Icon::Information); }
+void TForm1::setToggleCalculator(std::function<void()> open) {
+    toggleCalculator_ = std::move(open);
+    ui_->oggleBitRechner1->setEnabled(static_cast<bool>(toggleCalculator_));
+}
+
+// The calculator reads the stored profile once when it opens; the status
+// poll stays off meanwhile so that no two exchanges meet.
+void TForm1::oggleBitRechner1Click() {
+    if (!toggleCalculator_ || busy_) return;
+    device_.setStatusTimer(false);
+    syncPanel();
+    toggleCalculator_();
+    device_.setStatusTimer(true);
+    syncPanel();
+}
 
 void TForm1::Inhalt1Click() { showHelp(app::texts::kTopicContents); }
 

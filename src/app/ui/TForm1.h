@@ -48,6 +48,8 @@ public:
     // What "LIRC-Configfile erstellen" opens; the item is enabled once set.
     // The status timer is stopped while it is open.
     void setLircWindow(std::function<void()> open);
+    // "ToggleBit-Rechner" in the Tools menu; disabled while not set.
+    void setToggleCalculator(std::function<void()> open);
     // The hardware-version question of the version check; by default the
     // TF_initDevice dialog.
     void setHardwareVersionChooser(std::function<int()> choose);
@@ -120,6 +122,7 @@ private:
     QTimer* statusTimer_;
     std::array<std::function<void()>, device::kFunctionButtons> windows_{};
     std::function<void()> lircWindow_;
+    std::function<void()> toggleCalculator_;
     std::function<void()> startupUpdateCheck_;
     std::function<QString()> chooseExportFile_;
     TF_initDevice* initDevice_ = nullptr;

@@ -2,15 +2,23 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QMenu>
 #include <QScreen>
 #include <QUrl>
+#include <cstdio>
 #include <iostream>
+#include <string>
+#include <vector>
 
+#include "analysis/Definitions.h"
 #include "app/AppPaths.h"
 #include "app/DataFiles.h"
+#include "app/DesktopCommandLine.h"
 #include "app/MainWindowTexts.h"
+#include "app/ProgramVersion.h"
 #include "app/UpdateCheck.h"
 #include "app/ui/ActionsWindowLauncher.h"
+#include "analysis/ui/SignalFileView.h"
 #include "app/ui/FirmwareWindowLauncher.h"
 #include "app/ui/RemoteWindowLauncher.h"
 #include "app/ui/ServerSession.h"
@@ -24,9 +32,30 @@
 #include "maintenance/ui/TF_OtherSettings.h"
 #include "maintenance/ui/TF_SaveConfig.h"
 #include "maintenance/ui/TF_Zusatzmodule.h"
+#include "remote/ProfileStorage.h"
+#include "remote/ui/TF_ToggleBitRechner.h"
 #include "util/ui/MessageBoxPrompter.h"
 
+namespace {
+
+// Answers --help and --version before Qt is asked for a display; -1 means
+// the program goes on to open its window.
+int answerCommandLine(int argc, char** argv) {
+    using Action = rivo::app::DesktopCommandLine::Action;
+    auto line = rivo::app::readDesktopCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (line.action) {
+    case Action::ShowHelp: std::fputs(rivo::app::desktopHelpText().c_str(), stdout); return 0;
+    case Action::ShowVersion: std::puts(rivo::app::versionLine("rivomatic").c_str()); return 0;
+    case Action::Refuse: std::fprintf(stderr, "rivomatic: %s\n", line.message.c_str()); return 2;
+    case Action::Run: break;
+    }
+    return -1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (int answered = answerCommandLine(argc, argv); answered >= 0) return answered;
     QApplication app(argc, argv);
     QApplication::setApplicationName("rivomatic");
     QApplication::setApplicationDisplayName(QString::fromUtf8(rivo::app::texts::kCaption));
@@ -50,6 +79,13 @@ int main(int argc, char** argv) {
     rivo::ui::RemoteWindowLauncher remoteWindow(window);
     remoteWindow.setServerAccess(server.access());
     window.setFunctionWindow(rivo::device::FunctionButton::Bt_Remote, [&remoteWindow] { remoteWindow.open(); });
+    // "Tools" > "Signale aus Datei anzeigen...": recorded captures as the analysis sees them.
+    if (auto* tools = window.findChild<QMenu*>("Tools1")) {
+        QAction* signalFile = tools->addAction(QStringLiteral("Signale aus Datei anzeigen..."));
+        QObject::connect(signalFile, &QAction::triggered, &window, [&window, &remoteWindow] {
+            if (remoteWindow.readDefinitions()) rivo::ui::openSignalFile(&window, remoteWindow.codings());
+        });
+    }
     rivo::ui::ActionsWindowLauncher actionWindows(window);
     window.setFunctionWindow(rivo::device::FunctionButton::Bt_OnOff_Config,
                              [&actionWindows] { actionWindows.openOnOff(); });
@@ -75,9 +111,21 @@ int main(int argc, char** argv) {
     rivo::ui::LircUiContext lirc(window.device(), window.prompter(), window.waiter());
     lirc.keyNamesFile = rivo::app::findProgramDataFile(rivo::lirc::kKeyNamesFileName)
                             .value_or(rivo::app::executableFolder() + "/" + rivo::lirc::kKeyNamesFileName);
+    lirc.definitionsFile = rivo::app::findProgramDataFile(rivo::analysis::kDefinitionsFileName).value_or(std::string());
     lirc.showHelp = [&window](int topic) { window.showHelp(topic); };
     rivo::ui::TFLircdConf lircWindow(lirc, &window);
     window.setLircWindow([&lircWindow] { lircWindow.exec(); });
+    rivo::ui::TF_ToggleBitRechner toggleCalculator(
+        window.prompter(),
+        [&window]() -> std::optional<rivo::analysis::TProtocol> {
+            auto& d = window.device();
+            if (!d.DeviceFound || !d.connected()) return std::nullopt;
+            rivo::analysis::TProtocol stored;
+            rivo::remote::getProtocolFromDevice(rivo::remote::deviceAccess(d), stored);
+            return stored;
+        },
+        &window);
+    window.setToggleCalculator([&toggleCalculator] { toggleCalculator.run(); });
     rivo::ui::TerminationSignals signals_([&window] { window.close(); });
     if (QScreen* screen = QApplication::primaryScreen())
         window.move(screen->availableGeometry().center() - window.rect().center());

@@ -67,6 +67,11 @@ TF_Timer::TF_Timer(device::Device& device, util::Prompter& prompter, std::functi
             e->installEventFilter(this);
             connect(e, &QLineEdit::editingFinished, this, [this, e] { fieldExit(e); });
         }
+    // The day's maximum depends on the month and year: whenever either
+    // changes, the day shows whether it still fits.
+    for (const DateFields* g : {&newTime_, &wake_})
+        for (QLineEdit* e : {g->month, g->year})
+            connect(e, &QLineEdit::textChanged, this, [this, day = g->day] { colourField(day); });
     ui_->Ed_Korrektur->installEventFilter(this);
     ui_->GroupBoxWakeup->installEventFilter(this);
     ui_->Panel1->installEventFilter(this);
@@ -111,15 +116,21 @@ void TF_Timer::FormActivate() {
     GetCorrectionValue();
     GetLastCorrection();
     GetDayLightSaving();
-    Timer1Timer();
+    // The clock at once rather than a second later; the time since setting
+    // was read just now.
+    showClock();
     timer1_->start();
 }
 
 void TF_Timer::Timer1Timer() {
+    showClock();
+    GetLastCorrection();
+}
+
+void TF_Timer::showClock() {
     auto labels = clock::clockLabels(control_.readClock());
     ui_->Lb_Date_Big->setText(q(labels.date));
     ui_->Lb_Time_Big->setText(q(labels.time));
-    GetLastCorrection();
 }
 
 void TF_Timer::GetWakeupTime() {
@@ -130,15 +141,25 @@ void TF_Timer::GetWakeupTime() {
     ui_->Ed_Wake_Jahr->setText(q(f.year));
     ui_->Ed_Wake_Std->setText(q(f.hour));
     ui_->Ed_Wake_Min->setText(q(f.minute));
-    for (QLineEdit* e : {wake_.day, wake_.month, wake_.year, wake_.hour, wake_.minute}) colourField(e);
+    colourGroup(wake_);
     // Changing the box from the program runs its click handler.
     Chk_WakeupClick();
 }
 
-void TF_Timer::GetCorrectionValue() { ui_->Ed_Korrektur->setText(QString::number(control_.GetCorrectionValue())); }
+void TF_Timer::GetCorrectionValue() {
+    control_.GetCorrectionValue();
+    showCorrectionValue();
+}
+
+void TF_Timer::showCorrectionValue() { ui_->Ed_Korrektur->setText(QString::number(control_.CorrectionValue)); }
 
 void TF_Timer::GetLastCorrection() {
-    if (!control_.GetLastCorrection()) {
+    control_.GetLastCorrection();
+    showAutoCalState();
+}
+
+void TF_Timer::showAutoCalState() {
+    if (!control_.autoCalibrationAllowed()) {
         ui_->Chk_AutoCal->setEnabled(false);
         ui_->Chk_AutoCal->setChecked(false);
         ui_->Ed_Korrektur->setEnabled(true);
@@ -172,6 +193,11 @@ void TF_Timer::SpinButton1DownClick() {
     ui_->Ed_Korrektur->setText(q(clock::stepCorrection(s(ui_->Ed_Korrektur), -1)));
 }
 
+void TF_Timer::colourGroup(const DateFields& f) {
+    for (QLineEdit* e : {f.day, f.month, f.year, f.hour, f.minute, f.second})
+        if (e) colourField(e);
+}
+
 clock::DateTimeEntry TF_Timer::entryOf(const DateFields& f) const {
     clock::DateTimeEntry e;
     e.day = s(f.day);
@@ -180,30 +206,26 @@ clock::DateTimeEntry TF_Timer::entryOf(const DateFields& f) const {
     e.hour = s(f.hour);
     e.minute = s(f.minute);
     if (f.second) e.second = s(f.second);
-    auto set = [&](clock::Field field, const QLineEdit* edit) {
-        if (edit) e.red[static_cast<int>(field)] = isRed(edit);
-    };
-    set(clock::Field::Day, f.day);
-    set(clock::Field::Month, f.month);
-    set(clock::Field::Year, f.year);
-    set(clock::Field::Hour, f.hour);
-    set(clock::Field::Minute, f.minute);
-    set(clock::Field::Second, f.second);
     return e;
 }
 
 void TF_Timer::Bt_SetTimeClick() {
+    // The check judges the texts, all fields together; the colours follow
+    // them, so the field it complains about shows red.
+    colourGroup(newTime_);
     bool sent = control_.setTime(entryOf(newTime_), ui_->Chk_AutoCal->isChecked(), s(ui_->Ed_Korrektur),
                                  ui_->Chk_DayLightSaving->isChecked(), prompter_);
     if (!sent) return;
-    // The clock group shows what the device now holds; the wake-up fields
-    // keep whatever the user is typing there.
-    GetCorrectionValue();
-    GetLastCorrection();
+    // Setting read the correction value and the time since setting back;
+    // the clock group shows them. The wake-up fields keep whatever the user
+    // is typing there.
+    showCorrectionValue();
+    showAutoCalState();
     GetDayLightSaving();
 }
 
 void TF_Timer::Bt_SetWakeupClick() {
+    colourGroup(wake_);
     if (control_.setWakeup(ui_->Chk_Wakeup->isChecked(), entryOf(wake_), prompter_)) GetWakeupTime();
 }
 

@@ -3,10 +3,10 @@
 // correction value, automatic calibration and daylight-saving switch, and
 // programming or switching off the wake-up time.
 //
-// The window reads the device when it opens, polls the clock once a second,
-// and reads a group again after its set command went out. It does not read
-// again when one of its message boxes closes, so what the user typed but has
-// not sent stays in the fields.
+// The window reads the device when it opens (each value once), polls the
+// clock once a second, and shows a group again after its set command went
+// out. It does not read again when one of its message boxes closes, so what
+// the user typed but has not sent stays in the fields.
 #include <QDialog>
 #include <functional>
 #include <memory>
@@ -62,6 +62,9 @@ private:
     void GetCorrectionValue();
     void GetLastCorrection();
     void GetDayLightSaving();
+    void showClock();
+    void showCorrectionValue();
+    void showAutoCalState();
     void Bt_SetTimeClick();
     void Bt_SetWakeupClick();
     void Chk_WakeupClick();
@@ -71,6 +74,7 @@ private:
     void setWakeupFieldsEnabled(bool on);
     void colourField(QLineEdit* field);
     void fieldExit(QLineEdit* field);
+    void colourGroup(const DateFields& f);
     clock::DateTimeEntry entryOf(const DateFields& f) const;
     const DateFields* groupOf(const QLineEdit* field) const;
     QWidget* nextAfter(const QLineEdit* field) const;

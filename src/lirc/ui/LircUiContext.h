@@ -4,6 +4,7 @@
 // replace the file choosers and the relabelled question.
 #include <QString>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct LircUiContext {
 
     // The key-name file; by default beside the program or in its data folders.
     std::string keyNamesFile;
+    // The protocol definitions the problem-key analysis decodes with.
+    std::string definitionsFile;
     // "Hilfe anzeigen"; nothing when not set.
     std::function<void(int topic)> showHelp;
     // The open dialog of "Öffnen..."; empty = cancelled.
@@ -41,10 +44,17 @@ struct LircUiContext {
     // pressed one, -1 for Escape or the close box.
     std::function<int(QWidget* parent, const std::string& text, const std::vector<std::string>& captions)>
         ExtMessageDialog;
+    // "Öffnen..." of a file with several remotes: which one to edit; empty
+    // when the user backed out. Without it, a list to choose from.
+    std::function<std::optional<std::size_t>(QWidget* parent, const std::vector<std::string>& names)> chooseRemote;
 
     // The device's data for the file, when a device is connected.
     lirc::WriterDeviceData writerData();
-    int extMessage(QWidget* parent, const std::string& text, const std::vector<std::string>& captions);
+    // `escape`: the caption that Escape and the close box press (its index),
+    // -1 for none.
+    int extMessage(QWidget* parent, const std::string& text, const std::vector<std::string>& captions,
+                   int escape = -1);
+    std::optional<std::size_t> askRemote(QWidget* parent, const std::vector<std::string>& names);
 };
 
 inline constexpr int kHelpLircEditor = 60850000;

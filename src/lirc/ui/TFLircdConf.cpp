@@ -11,6 +11,7 @@
 #include "lirc/ui/TF_EditKeySet.h"
 #include "lirc/ui/TF_EditLircKey.h"
 #include "lirc/ui/TF_LernLircCode.h"
+#include "lirc/ui/TF_ProblemKey.h"
 #include "lirc/ui/TF_SaveLircConfig.h"
 #include "remote/ProfileStorage.h"
 #include "ui_TFLircdConf.h"
@@ -31,6 +32,8 @@ TFLircdConf::TFLircdConf(LircUiContext& ctx, QWidget* parent)
     keyDialog_ = new TF_EditLircKey(ctx_, *learn_, this);
     keySet_ = new TF_EditKeySet(ctx_, this);
     save_ = new TF_SaveLircConfig(ctx_, this);
+    problemKey_ = new TF_ProblemKey(ctx_, this);
+    keyDialog_->analyseProblem = [this](const std::string& key) { problemKey_->analyseKey(key); };
 
     auto* g = grid();
     g->setColumnCount(3);
@@ -65,9 +68,8 @@ TFLircdConf::TFLircdConf(LircUiContext& ctx, QWidget* parent)
     on(ui_->ConfigEditorbeenden1, [this] { close(); });
     on(ui_->IRCodelernen1, [this] { learnMarkedKey(false); });
     on(ui_->Tastebearbeiten1, &TFLircdConf::editKey);
-    auto soon = [this] { ctx_.prompter.message(lirc::texts::kComingSoon, util::Icon::Information); };
-    on(ui_->Problemtasteanalysieren1, soon);
-    on(ui_->Problemtasteanalysieren2, soon);
+    on(ui_->Problemtasteanalysieren1, &TFLircdConf::analyseProblemKey);
+    on(ui_->Problemtasteanalysieren2, &TFLircdConf::analyseProblemKey);
     on(ui_->Tasteentfernen1, &TFLircdConf::removeKey);
     on(ui_->Tasteeinfgen1, &TFLircdConf::insertKey);
     on(ui_->Tastenauswahlbearbeiten1, &TFLircdConf::editKeySelection);
@@ -236,6 +238,8 @@ QMenu* TFLircdConf::popupFor(int row) {
         for (QAction* a : {ui_->IRCodeanlernen2, ui_->weiterenIRCodelernen2, ui_->Tastebearbeiten2, ui_->Tasteentfernen2})
             a->setEnabled(false);
         if (ctx_.doc.LircEntries.empty()) ui_->alleTastenanlernen2->setEnabled(false);
+        // A click on no row: "neue Taste einfügen" appends.
+        ctx_.KeyPosition = -1;
     } else {
         grid()->selectRow(row);
         ctx_.KeyPosition = rowKey_[static_cast<std::size_t>(row)] + 1;
@@ -289,12 +293,15 @@ void TFLircdConf::newConfig() {
     doc.LircDriver = lirc::LircDriverVariant::IRMan;
     doc.LircModified = true;
     doc.Remarks.clear();
+    // A new file is one remote of its own, named after the device.
+    doc.RemoteName.clear();
+    doc.RemotesBefore.clear();
+    doc.RemotesAfter.clear();
     filling_ = true;
     ui_->Memo1->clear();
     filling_ = false;
     ui_->Memo1->setEnabled(true);
-    ctx_.KeyPosition = -1;
-    refresh();
+    selectFirstKey();
     if (!doc.LircEntries.empty() &&
         ctx_.prompter.ask(kLearnAllQuestion, util::Buttons::YesNo, util::Icon::Question) == util::Button::Yes)
         learnAllKeys();
@@ -306,7 +313,8 @@ void TFLircdConf::openConfig() {
                        ? ctx_.chooseOpenFile(this)
                        : QFileDialog::getOpenFileName(this, QString(), QString(), "Config-Datei (*.conf);;Alle Dateien (*)");
     if (path.isEmpty()) return;
-    if (!lirc::readFromFile(ctx_.doc, path.toStdString(), ctx_.prompter)) {
+    auto choose = [this](const std::vector<std::string>& names) { return ctx_.askRemote(this, names); };
+    if (!lirc::readFromFile(ctx_.doc, path.toStdString(), ctx_.prompter, choose)) {
         // A rejected file still brings its remarks.
         filling_ = true;
         ui_->Memo1->setPlainText(QString::fromStdString([&] {
@@ -319,13 +327,18 @@ void TFLircdConf::openConfig() {
     }
     ctx_.doc.LircFileName = path.toStdString();
     ctx_.doc.LircModified = false;
-    ctx_.KeyPosition = -1;
     filling_ = true;
     QStringList lines;
     for (const auto& r : ctx_.doc.Remarks) lines << QString::fromStdString(r);
     ui_->Memo1->setPlainText(lines.join('\n'));
     filling_ = false;
     ui_->Memo1->setEnabled(true);
+    selectFirstKey();
+}
+
+// The key commands act on the marked key, so a fresh list starts with one.
+void TFLircdConf::selectFirstKey() {
+    ctx_.KeyPosition = ctx_.doc.LircEntries.empty() ? -1 : 1;
     refresh();
 }
 
@@ -449,6 +462,12 @@ void TFLircdConf::learnMarkedKey(bool addCode) {
         ctx_.doc.LircModified = true;
         refresh();
     }
+}
+
+void TFLircdConf::analyseProblemKey() {
+    if (!deviceReady()) return;
+    const int key = markedKey();
+    problemKey_->analyseKey(key < 0 ? std::string() : ctx_.doc.LircEntries[static_cast<std::size_t>(key)].KeyName);
 }
 
 void TFLircdConf::learnAllKeys() {

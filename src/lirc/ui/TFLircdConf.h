@@ -19,6 +19,7 @@ namespace rivo::ui {
 class TF_EditKeySet;
 class TF_EditLircKey;
 class TF_LernLircCode;
+class TF_ProblemKey;
 class TF_SaveLircConfig;
 
 class TFLircdConf : public QDialog {
@@ -32,6 +33,7 @@ public:
     TF_EditLircKey& keyDialog() { return *keyDialog_; }
     TF_LernLircCode& learnDialog() { return *learn_; }
     TF_SaveLircConfig& saveDialog() { return *save_; }
+    TF_ProblemKey& problemKeyDialog() { return *problemKey_; }
     // The grid's popup menu as it would open over `row` (-1: below the last
     // row); nullptr when no popup opens there.
     QMenu* popupFor(int row);
@@ -60,6 +62,8 @@ public:
     void editKeySelection();
     void learnMarkedKey(bool addCode);
     void learnAllKeys();
+    // "Problemtaste analysieren" for the marked key.
+    void analyseProblemKey();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -70,6 +74,7 @@ protected:
 
 private:
     bool deviceReady();
+    void selectFirstKey();
     void refresh();
     QTableWidget* grid() const;
 
@@ -79,6 +84,7 @@ private:
     TF_EditLircKey* keyDialog_;
     TF_EditKeySet* keySet_;
     TF_SaveLircConfig* save_;
+    TF_ProblemKey* problemKey_;
     QMenu* popup_;
     std::vector<int> rowKey_;  // list index of each grid row's key
     bool filling_ = false;

@@ -12,8 +12,9 @@ TF_EditLircKey::TF_EditLircKey(LircUiContext& ctx, TF_LernLircCode& learn, QWidg
     connect(ui_->Bt_OK, &QPushButton::clicked, this, &TF_EditLircKey::Bt_OKClick);
     connect(ui_->Bt_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui_->Bt_receiveCode, &QPushButton::clicked, this, &TF_EditLircKey::Bt_receiveCodeClick);
-    connect(ui_->Bt_analyzeCode, &QPushButton::clicked, this,
-            [this] { ctx_.prompter.message(lirc::texts::kComingSoon, util::Icon::Information); });
+    connect(ui_->Bt_analyzeCode, &QPushButton::clicked, this, [this] {
+        if (analyseProblem) analyseProblem(currentName());
+    });
     connect(ui_->cmb_Taste, &QComboBox::currentTextChanged, this, &TF_EditLircKey::cmb_TasteChange);
     connect(ui_->Ed_Taste, &QLineEdit::editingFinished, this, &TF_EditLircKey::Ed_TasteExit);
     connect(ui_->Ed_Taste, &QLineEdit::textChanged, this, &TF_EditLircKey::Ed_TasteExit);
@@ -100,7 +101,7 @@ void TF_EditLircKey::Bt_receiveCodeClick() {
     bool hasCode = std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return !l.empty(); });
     if (hasCode) {
         // Escape cancels here: it must not silently add a code.
-        int answer = ctx_.extMessage(this, lirc::texts::kCodeExistsQuestion, {"Ersetzen", "Hinzufügen", "Abbrechen"});
+        int answer = ctx_.extMessage(this, lirc::texts::kCodeExistsQuestion, {"Ersetzen", "Hinzufügen", "Abbrechen"}, 2);
         if (answer < 0 || answer == 2) return;
         add = answer == 1;
     }

@@ -2,6 +2,7 @@
 // "Lircd.conf - Taste bearbeiten": one key's name, remark and codes, new or
 // existing; codes can be typed or received from the device.
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,8 @@ public:
     std::string Taste;
     int LircArrayIndex = -1;
     bool Neu = false;
+    // "Problem analysieren" for the key being edited.
+    std::function<void(const std::string& key)> analyseProblem;
 
     void FormShow();
     void cmb_TasteChange();

@@ -80,7 +80,7 @@ std::optional<int> TF_LernLircCode::Timer1Timer() {
     if (e.step == LearnEvaluation::Step::Inconsistent) {
         if (ctx_.prompter.ask(lirc::inconsistencyMessage(SingleKeyMode), util::Buttons::RetryCancel,
                               util::Icon::Error) != util::Button::Retry) {
-            finish(2);
+            finish(static_cast<int>(lirc::afterInconsistencyCancel(SingleKeyMode)));
             return std::nullopt;
         }
         ui_->ProgressBar1->setValue(0);

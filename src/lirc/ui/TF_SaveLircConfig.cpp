@@ -18,10 +18,7 @@ TF_SaveLircConfig::TF_SaveLircConfig(LircUiContext& ctx, QWidget* parent)
 
 TF_SaveLircConfig::~TF_SaveLircConfig() = default;
 
-void TF_SaveLircConfig::setProfileName(const std::string& name) {
-    ui_->Lb_LircName->setText(QString::fromUtf8("Name der Fernbedienung in LIRC: ") +
-                              QString::fromStdString(lirc::lircRemoteName(name)));
-}
+void TF_SaveLircConfig::setProfileName(const std::string& name) { profileName_ = name; }
 
 void TF_SaveLircConfig::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -34,15 +31,14 @@ void TF_SaveLircConfig::FormShow() {
     (doc.LinuxLineEnds ? ui_->rd_Linux : ui_->rd_Windows)->setChecked(true);
     (doc.LircDriver != lirc::LircDriverVariant::IRMan ? ui_->rd_UIRT2 : ui_->rd_IRMan)->setChecked(true);
     ui_->Ed_Filename->setText(doc.needsFileName() ? QString() : QString::fromStdString(doc.LircFileName));
+    ui_->Ed_RemoteName->setText(QString::fromStdString(lirc::remoteNameToWrite(doc, profileName_)));
     ui_->Bt_Save->setFocus();
 }
 
 void TF_SaveLircConfig::Bt_FilenameClick() {
-    QFileInfo current(QString::fromStdString(ctx_.doc.LircFileName));
-    QString folder = ctx_.doc.LircFileName.empty() || ctx_.doc.LircFileName == lirc::kUnnamed ||
-                             !ctx_.doc.LircFileName.contains('/')
-                         ? QString()
-                         : current.absolutePath();
+    std::string shown = ui_->Ed_Filename->text().toStdString();
+    QFileInfo current(QString::fromStdString(shown));
+    QString folder = shown.empty() || shown == lirc::kUnnamed || !shown.contains('/') ? QString() : current.absolutePath();
     if (folder.isEmpty()) folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     QString name = current.fileName();
     if (name.isEmpty() || name == lirc::kUnnamed) name = "lircd_brovi.conf";
@@ -55,8 +51,8 @@ void TF_SaveLircConfig::Bt_FilenameClick() {
         dialog.setDefaultSuffix("conf");
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) chosen = dialog.selectedFiles().front();
     }
+    // Backing out of the file dialog leaves everything as it was.
     if (chosen.isEmpty()) return;
-    ctx_.doc.LircFileName = chosen.toStdString();
     ui_->Ed_Filename->setText(chosen);
 }
 
@@ -70,6 +66,9 @@ void TF_SaveLircConfig::Bt_SaveClick() {
     doc.LinuxLineEnds = ui_->rd_Linux->isChecked();
     doc.LircDriver = ui_->rd_UIRT2->isChecked() ? lirc::LircDriverVariant::UIRT2 : lirc::LircDriverVariant::IRMan;
     doc.LircFileName = ui_->Ed_Filename->text().toStdString();
+    std::string name = ui_->Ed_RemoteName->text().trimmed().toStdString();
+    // Left empty, the file takes the device's profile name.
+    doc.RemoteName = name.empty() ? std::string() : lirc::lircRemoteName(name);
     accept();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // "LircConfig speichern": file name and file variant before the
 // configuration is written. It also shows the name the remote will have in
-// LIRC, which can differ from the device's profile name.
+// LIRC (the opened file's, or the device's profile name for a new one) and
+// lets the user change it.
 #include <QDialog>
 #include <memory>
 
@@ -18,7 +19,8 @@ class TF_SaveLircConfig : public QDialog {
 public:
     TF_SaveLircConfig(LircUiContext& ctx, QWidget* parent = nullptr);
     ~TF_SaveLircConfig() override;
-    // The profile name the file will carry, to show LIRC's form of it.
+    // The device's profile name, which a configuration without a remote
+    // name of its own takes.
     void setProfileName(const std::string& name);
     void FormShow();
     void Bt_FilenameClick();
@@ -30,6 +32,7 @@ protected:
 private:
     std::unique_ptr<Ui::TF_SaveLircConfig> ui_;
     LircUiContext& ctx_;
+    std::string profileName_ = "unknown";
 };
 
 }  // namespace rivo::ui

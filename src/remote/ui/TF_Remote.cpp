@@ -5,6 +5,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
 
 #include "remote/ConfirmDialogs.h"
 #include "remote/ExchangeTexts.h"
@@ -17,6 +18,7 @@
 #include "remote/ui/TF_ProtocolDetails.h"
 #include "remote/ui/TF_RepeatSettings.h"
 #include "remote/ui/TTF_ConfirmRawMode.h"
+#include "remote/ui/TeachSignals.h"
 #include "remote/ui/TF_UploadRemote.h"
 #include "ui_TF_Remote.h"
 #include "util/ui/TickTimer.h"
@@ -75,6 +77,13 @@ TF_Remote::TF_Remote(analysis::AnalysisState& state, device::Device& device, uti
         },
         this);
     saveTimer_ = new TickTimer([this] { return saveStep(); }, this);
+    // Under the wizard's pages: the captures of the run as the analysis saw them.
+    signalButton_ = new QPushButton(QStringLiteral("Signal anzeigen"), this);
+    signalButton_->setObjectName(QStringLiteral("Bt_Signal"));
+    signalButton_->setToolTip(QStringLiteral("die empfangenen Signale dieser Erkennung anzeigen"));
+    ui_->layout1->addWidget(signalButton_, 0, Qt::AlignRight);
+    signalButton_->hide();
+    signals_ = new TeachSignals(signalButton_, this);
     connectButtons();
     ui_->Ed_Profilname->hide();
     ui_->Stack_Pages->setCurrentWidget(ui_->Pnl_Main);
@@ -176,6 +185,7 @@ void TF_Remote::Bt_erstellenClick() {
     const auto answer = remote::confirmReplaceByTeachIn(prompter_, ui_->Lb_Name->text().toStdString(),
                                                         profileUnsaved_, [this] { return Bt_speichernClick(); });
     if (answer == remote::Replace::Stop) return;
+    signals_->clear();
     engine_.createProfile();
 }
 
@@ -363,8 +373,14 @@ void TF_Remote::afterAction() {
 }
 
 void TF_Remote::pageChanged(const WizardView& view) {
-    if (!closing_) showView(view);
+    if (closing_) return;
+    showView(view);
+    const bool capturing = view.page == WizardPage::Detection || view.page == WizardPage::ToggleBit ||
+                           view.page == WizardPage::SystemMask;
+    signalButton_->setVisible(capturing);
 }
+
+void TF_Remote::frameAnalysed(const remote::FrameInfo& frame) { signals_->add(frame); }
 
 void TF_Remote::showView(const WizardView& v) {
     ui_->Ed_Profilname->hide();

@@ -21,6 +21,7 @@
 #include "util/Fetch.h"
 #include "util/Prompter.h"
 
+class QPushButton;
 namespace Ui {
 class TF_Remote;
 }
@@ -28,6 +29,7 @@ class TF_Remote;
 namespace rivo::ui {
 
 class TickTimer;
+class TeachSignals;
 
 class TF_DownloadRemote;
 class TF_UploadRemote;
@@ -63,6 +65,8 @@ public:
     bool profileUnsaved() const { return profileUnsaved_; }
     bool teachTimerActive() const;
     bool saveRunning() const;
+    // The captures of the teach-in run and the "Signal anzeigen" button.
+    TeachSignals& signalCaptures() { return *signals_; }
 
     // The handlers the buttons run.
     void FormShow();
@@ -86,6 +90,7 @@ protected:
 private:
     // TeachFrontEnd
     void pageChanged(const remote::WizardView& view) override;
+    void frameAnalysed(const remote::FrameInfo& frame) override;
     util::Button confirmRawMode(util::Prompter& prompter) override;
     util::Button confirmStandardMask(util::Prompter& prompter) override;
 
@@ -114,6 +119,8 @@ private:
     remote::TeachIn engine_;
     std::unique_ptr<remote::SaveSequence> save_;
     TickTimer* teachTimer_ = nullptr;
+    TeachSignals* signals_ = nullptr;
+    QPushButton* signalButton_ = nullptr;
     TickTimer* saveTimer_ = nullptr;
     bool profileUnsaved_ = true;
     bool closing_ = false;

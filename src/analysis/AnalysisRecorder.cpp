@@ -1,0 +1,222 @@
+#include "analysis/AnalysisRecorder.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <tuple>
+
+#include "analysis/Capture.h"
+
+namespace rivo::analysis {
+namespace {
+
+// The group a length falls into: the shortest member-holding entry it matches.
+const TDecode* groupOf(const AnalysisState& s, const ADecode& table, int length) {
+    const TDecode* best = nullptr;
+    for (const TDecode& e : table)
+        if (!e.Buffer.empty() && compareBitLength(s, length, e.Laenge) && (!best || e.Laenge < best->Laenge))
+            best = &e;
+    return best;
+}
+
+// The member-holding entry nearest to `length`, other than `self`.
+const TDecode* nearestOther(const ADecode& table, int length, const TDecode* self) {
+    const TDecode* best = nullptr;
+    for (const TDecode& e : table) {
+        if (&e == self || e.Buffer.empty()) continue;
+        if (!best || std::abs(e.Laenge - length) < std::abs(best->Laenge - length)) best = &e;
+    }
+    return best;
+}
+
+bool hasHeader(const AnalysisState& s) { return !s.HeaderPulseLengths.empty(); }
+
+std::string joinLengths(const ADecode& table) {
+    std::string out;
+    for (const TDecode& e : table) {
+        if (e.Buffer.empty()) continue;
+        if (!out.empty()) out += ", ";
+        out += std::to_string(e.Laenge);
+    }
+    return out.empty() ? "keine" : out;
+}
+
+std::string tablesText(const AnalysisState& s) {
+    return "Puls-Längen: " + joinLengths(s.PulseLengths) + " / Pausen-Längen: " + joinLengths(s.SpaceLengths);
+}
+
+struct Outlier {
+    AnalysisFailure failure;
+    std::size_t members = 0;
+};
+
+std::optional<Outlier> outlierOf(const AnalysisState& s, bool pulses) {
+    const ADecode& table = pulses ? s.PulseLengths : s.SpaceLengths;
+    std::size_t largest = 0;
+    for (const TDecode& e : table) largest = std::max(largest, e.Buffer.size());
+    constexpr std::size_t kLoneMembers = 2;
+    std::optional<Outlier> best;
+    const int n = storedLength(s);
+    for (int pos = pulses ? 0 : 1; pos < n; pos += 2) {
+        if (pos < 2 && hasHeader(s)) continue;
+        const int length = lengthAt(s, pos);
+        const TDecode* own = groupOf(s, table, length);
+        if (!own || own->Buffer.size() > kLoneMembers || own->Buffer.size() >= largest) continue;
+        const TDecode* other = nearestOther(table, length, own);
+        if (!other) continue;
+        const int distance = std::abs(length - other->Laenge);
+        if (best && (own->Buffer.size() > best->members ||
+                     (own->Buffer.size() == best->members && distance <= std::abs(best->failure.deviation()))))
+            continue;
+        Outlier o;
+        o.members = own->Buffer.size();
+        o.failure.position = pos;
+        o.failure.measured = length;
+        o.failure.expected = other->Laenge;
+        o.failure.tolerance = s.Tolerance;
+        best = o;
+    }
+    return best;
+}
+
+}  // namespace
+
+std::optional<AnalysisFailure> findOutlier(const AnalysisState& s, bool pulses) {
+    auto o = outlierOf(s, pulses);
+    if (!o) return std::nullopt;
+    return o->failure;
+}
+
+void AnalysisRecorder::beginDecode(int length) {
+    durations_.assign(static_cast<std::size_t>(std::max(length, 0)), RecordedDuration{});
+    origin_.clear();
+    failure_.reset();
+}
+
+int AnalysisRecorder::translate(int pos) const {
+    if (origin_.empty()) return pos;
+    return pos >= 0 && pos < static_cast<int>(origin_.size()) ? origin_[static_cast<std::size_t>(pos)] : -1;
+}
+
+void AnalysisRecorder::role(int pos, DurationRole r) {
+    pos = translate(pos);
+    if (pos < 0 || pos >= static_cast<int>(durations_.size())) return;
+    durations_[static_cast<std::size_t>(pos)].role = r;
+}
+
+void AnalysisRecorder::bits(int pos, unsigned value, int width, DurationRole r) {
+    pos = translate(pos);
+    if (pos < 0 || pos >= static_cast<int>(durations_.size())) return;
+    RecordedDuration& d = durations_[static_cast<std::size_t>(pos)];
+    d.role = r;
+    for (int b = width - 1; b >= 0; --b) d.bits += (value >> b) & 1u ? '1' : '0';
+}
+
+void AnalysisRecorder::fail(AnalysisFailure f) {
+    if (!failure_) failure_ = std::move(f);
+}
+
+void AnalysisRecorder::unmatchedLength(const AnalysisState& s, const ADecode& table, int pos, int length) {
+    AnalysisFailure f;
+    f.rule = FailureRule::UnmatchedLength;
+    f.position = translate(pos);
+    f.measured = length;
+    const TDecode* near = nearestOther(table, f.measured, nullptr);
+    f.expected = near ? near->Laenge : 0;
+    f.tolerance = s.Tolerance;
+    f.detail = tablesText(s);
+    fail(std::move(f));
+}
+
+void AnalysisRecorder::modulationUnknown(const AnalysisState& s) {
+    durations_.assign(static_cast<std::size_t>(storedLength(s)), RecordedDuration{});
+    auto pulse = outlierOf(s, true), space = outlierOf(s, false);
+    std::optional<Outlier> pick = pulse;
+    if (space && (!pick || space->members < pick->members ||
+                  (space->members == pick->members &&
+                   std::abs(space->failure.deviation()) > std::abs(pick->failure.deviation()))))
+        pick = space;
+    AnalysisFailure f = pick ? pick->failure : AnalysisFailure{};
+    f.rule = FailureRule::Modulation;
+    f.tolerance = s.Tolerance;
+    f.detail = tablesText(s);
+    failure_ = std::move(f);
+}
+
+void AnalysisRecorder::beginMatching() {
+    best_.reset();
+    candidate_ = nullptr;
+}
+
+namespace {
+
+// First capture position whose length is `length` within the tolerance, of
+// pulses (even) or spaces (odd), after the header.
+int firstPositionOf(const AnalysisState& s, int length, bool pulses) {
+    const int n = storedLength(s);
+    for (int pos = (hasHeader(s) ? 2 : 0) + (pulses ? 0 : 1); pos < n; pos += 2)
+        if (compareBitLength(s, lengthAt(s, pos), length)) return pos;
+    return -1;
+}
+
+}  // namespace
+
+void AnalysisRecorder::templateMismatch(const AnalysisState& s, const TProtocol& decoded, FailureRule rule,
+                                        int score, int reached, int measured, int expected, bool countRule) {
+    Mismatch m;
+    m.score = score;
+    m.reached = reached;
+    m.distance = std::abs(measured - expected);
+    AnalysisFailure& f = m.failure;
+    f.rule = rule;
+    f.measured = measured;
+    f.expected = expected;
+    f.countRule = countRule;
+    f.tolerance = countRule ? 0 : s.Tolerance;
+    if (candidate_) f.definition = candidate_->Protocolname;
+    switch (rule) {
+        case FailureRule::Bits: f.position = storedLength(s) - 1; break;
+        case FailureRule::HeaderPulse: f.position = 0; break;
+        case FailureRule::HeaderSpace: f.position = 1; break;
+        case FailureRule::Separator:
+            f.position = decoded.Separator ? firstPositionOf(s, decoded.Separator, false) : -1;
+            break;
+        case FailureRule::SymbolPulse: f.position = firstPositionOf(s, measured, true); break;
+        case FailureRule::SymbolSpace: f.position = firstPositionOf(s, measured, false); break;
+        case FailureRule::SymbolCount: {
+            // An extra symbol length is a length that stands out: name it.
+            const bool pulses = decoded.Modulation == PWM;
+            if (auto o = findOutlier(s, pulses); o) {
+                f.detail = "Symbolanzahl " + std::to_string(measured) + " statt " + std::to_string(expected);
+                f.position = o->position;
+                f.measured = o->measured;
+                f.expected = o->expected;
+                f.tolerance = s.Tolerance;
+                f.countRule = false;
+            }
+            break;
+        }
+        default: break;
+    }
+    // The closest definition: the most checks passed, then the furthest
+    // check reached, then the smallest miss; the first in the file on a tie.
+    if (best_) {
+        const auto rank = [](const Mismatch& x) { return std::make_tuple(x.score, x.reached, -x.distance); };
+        if (rank(*best_) >= rank(m)) return;
+    }
+    best_ = std::move(m);
+}
+
+void AnalysisRecorder::codingResult(const AnalysisState& s, const TProtocol& decoded, bool listed) {
+    if (listed) return;
+    if (best_) {
+        fail(best_->failure);
+        return;
+    }
+    AnalysisFailure f;
+    f.rule = FailureRule::NoDefinition;
+    f.detail = std::string("keine Definition für ") + modulationName(decoded.Modulation);
+    f.tolerance = s.Tolerance;
+    fail(std::move(f));
+}
+
+}  // namespace rivo::analysis
