@@ -346,7 +346,9 @@ void FirmwareUiTest::afterARestartFailureTheNextOpeningClosesWithoutTheQuestion(
     m.prompter.clear();
     bool runningAtOpening = true;
     m.openFirmwareWindow([&] {
-        runningAtOpening = m.launcher.window().UpdateRunning();
+        // The list still shows the last opening's entries until the window
+        // has read it anew; the flag must be gone by then.
+        runningAtOpening = !QTest::qWaitFor([&] { return !m.launcher.window().UpdateRunning(); }, 5000);
         m.child<QPushButton>("Button1")->click();
     });
     QVERIFY(!runningAtOpening);
