@@ -343,6 +343,8 @@ void FirmwareUiTest::afterARestartFailureTheNextOpeningClosesWithoutTheQuestion(
 
     // The device is back; the next opening's "Schließen" asks nothing.
     QCOMPARE(m.sim.control("replug"), std::string("ok"));
+    m.main.device().startupSequence(m.prompter);  // as the main window finds it again
+    QVERIFY(m.main.device().DeviceFound);
     m.prompter.clear();
     bool runningAtOpening = true;
     m.openFirmwareWindow([&] {

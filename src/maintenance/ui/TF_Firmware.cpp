@@ -59,8 +59,9 @@ void TF_Firmware::showEvent(QShowEvent* event) {
 }
 
 void TF_Firmware::FormShow() {
-    mt::identifyDeviceVersion(device_);
+    // Before anything can ask: an ended transfer holds no close question.
     transfer_.reset();
+    mt::identifyDeviceVersion(device_);
     ui_->Panel2->hide();
     ui_->Memo_Log->clear();
     ui_->Memo_Log->hide();
