@@ -1,7 +1,6 @@
 #include "actions/ActionStorage.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "actions/ActionTexts.h"
 
@@ -26,27 +25,19 @@ void request(const DeviceLink& link, const std::string& command, bool flushFirst
     link.port.WriteComString(link.handle, command);
 }
 
-// An entry reply, read until it is complete: at 9600 baud a ten-byte
-// entry takes longer to arrive than one read's 10 ms, and a busy device
-// answers later still. Each byte may take the byte time-out.
+// An entry reply, read whole: its first three bytes (the shortest entry)
+// tell how long it is, the rest follows. A reply that stops short keeps the
+// bytes that came.
 std::string readEntryReply(const DeviceLink& link) {
+    constexpr std::size_t kMinReply = 3;
     constexpr std::size_t kMaxReply = 10;
-    using Clock = std::chrono::steady_clock;
-    std::string reply;
-    auto deadline = Clock::now() + std::chrono::milliseconds(device::kByteTimeoutMs);
-    for (;;) {
-        auto bytes = reinterpret_cast<const std::uint8_t*>(reply.data());
-        std::size_t need = std::min(kMaxReply, std::max<std::size_t>(3, expectedEntryLength(bytes, reply.size())));
-        if (reply.size() >= need) break;
-        std::string got = link.port.ReadComBlock(link.handle, static_cast<int>(need - reply.size()));
-        if (!got.empty()) {
-            reply += got;
-            deadline = Clock::now() + std::chrono::milliseconds(device::kByteTimeoutMs);
-        } else if (!link.port.isOpen(link.handle) || Clock::now() >= deadline) {
-            break;
-        }
+    std::uint8_t buf[kMaxReply];
+    auto got = static_cast<std::size_t>(link.port.ReadComReply(link.handle, buf, kMinReply));
+    if (got == kMinReply) {
+        std::size_t need = std::clamp(expectedEntryLength(buf, got), kMinReply, kMaxReply);
+        got += static_cast<std::size_t>(link.port.ReadComReply(link.handle, buf + got, static_cast<int>(need - got)));
     }
-    return reply;
+    return std::string(reinterpret_cast<const char*>(buf), got);
 }
 
 // The largest count a device can hold: every entry takes at least three

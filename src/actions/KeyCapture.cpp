@@ -56,6 +56,9 @@ bool KeyCodeCapture::start() {
     if (state_ != CaptureState::Idle) return false;
     state_ = CaptureState::Capturing;
     pendingCount_ = 0;
+    // Whatever is still waiting (the tail of an unread reply) would be
+    // taken for the first bytes of a key code.
+    flush();
     send(startCommand(link_->firmwareVersion));
     reporting_ = Reporting::Codes;
     polling_ = true;
@@ -95,9 +98,8 @@ bool KeyCodeCapture::cancelPinReception() {
 
 bool KeyCodeCapture::resume() {
     if (state_ != CaptureState::Second || reporting_ != Reporting::None) return false;
-    flush();
     state_ = CaptureState::Idle;
-    return start();
+    return start();  // discards pending input first
 }
 
 void KeyCodeCapture::close() {

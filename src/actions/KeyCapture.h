@@ -73,8 +73,8 @@ public:
     // The link may change between openings (reconnect).
     void setLink(DeviceLink link);
 
-    // Idle -> Capturing: sends the start command of the firmware ("C", "G",
-    // "GQJV"). False (nothing sent) in any other state.
+    // Idle -> Capturing: discards pending input, sends the start command of
+    // the firmware ("C", "G", "GQJV"). False (nothing sent) in any other state.
     bool start();
     // Capturing -> Idle: "LQJV". False in any other state.
     bool cancel();

@@ -179,7 +179,9 @@ int runAnalyze(const AnalyzeOptions& o, bool json) {
         ++frames;
         if (r.decoded) ++decoded;
         if (!o.svg.empty()) {
-            const std::string title = o.file + ", Zeile " + std::to_string(line.lineNumber);
+            // The file's name only: the picture may go into a public bug report.
+            const std::string title = std::filesystem::path(o.file).filename().string() + ", Zeile " +
+                                      std::to_string(line.lineNumber);
             unwritten += !writeSvg(svgPath(o.svg, frames, captureCount), annotation, title);
         }
         if (json) {

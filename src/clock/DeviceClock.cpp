@@ -78,21 +78,23 @@ DateTimeEntry entryFrom(const std::tm& t) {
 ClockBytes ClockControl::readClock() {
     device_.request("TR");
     ClockBytes b{};
-    for (auto& v : b) v = device_.readByte();
+    device_.readReply(b);
     return b;
 }
 
 WakeupBytes ClockControl::readWakeup() {
     device_.request("WR");
     WakeupBytes b{};
-    for (auto& v : b) v = device_.readByte();
+    device_.readReply(b);
     return b;
 }
 
 std::uint32_t ClockControl::readBigEndian32(const char* command) {
     device_.request(command);
+    std::array<std::uint8_t, 4> b{};
+    device_.readReply(b);
     std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v = (v << 8) | device_.readByte();
+    for (auto byte : b) v = (v << 8) | byte;
     return v;
 }
 

@@ -23,6 +23,8 @@ using Steady = std::chrono::steady_clock;
 // The driver's read total time-out: a read call returns after this long with
 // whatever has arrived. Writes give up after the write time-out.
 constexpr auto kReadCallTimeout = std::chrono::milliseconds(10);
+// One byte on a 9600-baud line, 8N1: start bit, eight data bits, stop bit.
+constexpr auto kByteTime = std::chrono::microseconds(1042);
 constexpr auto kWriteTimeout = std::chrono::milliseconds(30);
 // A read that starts within this many ms after midnight gives up at once, so
 // that a wait begun just before midnight ends when the day rolls over.
@@ -165,10 +167,9 @@ bool COMPort::SetupComPort(PortHandle handle) {
     return ok;
 }
 
-int COMPort::readCall(PortHandle handle, std::uint8_t* buf, int n) {
+int COMPort::readUntil(PortHandle handle, std::uint8_t* buf, int n, Steady::time_point deadline) {
     int fd = fdOf(handle);
     if (fd < 0 || n <= 0) return -1;
-    auto deadline = Steady::now() + kReadCallTimeout;
     int got = 0;
     bool hangUpSeen = false;
     auto lost = [&] {
@@ -195,24 +196,47 @@ int COMPort::readCall(PortHandle handle, std::uint8_t* buf, int n) {
     return got;
 }
 
-bool COMPort::withinByteDeadline(std::uint32_t start) {
-    std::uint32_t now = clock_.msSinceMidnight();
+int COMPort::readCall(PortHandle handle, std::uint8_t* buf, int n) {
+    return readUntil(handle, buf, n, Steady::now() + kReadCallTimeout);
+}
+
+bool COMPort::withinByteDeadline(std::uint32_t start, std::uint32_t now) {
     // A clock that went backwards (midnight, or the clock was set) ends the
     // wait instead of stretching it until the old deadline comes round.
     return now >= start && now < start + kByteTimeoutMs && now > kMidnightGuardMs;
 }
 
-std::uint8_t COMPort::ReadComByte(PortHandle handle) {
+int COMPort::ReadComReply(PortHandle handle, std::uint8_t* out, int n) {
+    n = std::clamp(n, 0, 255);
+    std::fill(out, out + n, kNoByte);
     std::uint32_t start = clock_.msSinceMidnight();
-    std::uint8_t result = kNoByte;
-    while (withinByteDeadline(start)) {
-        std::uint8_t b = 0;
-        int r = readCall(handle, &b, 1);
-        if (r < 0) return kNoByte;
-        if (r == 1) return b;
+    int got = 0;
+    // Until the first byte the wait is the byte time-out on the time of
+    // day, checked after every read call, the last call cut to what is left
+    // of it; once the reply has begun, the rest has its own deadline on the
+    // steady clock.
+    for (std::uint32_t now = start; got == 0 && n > 0 && withinByteDeadline(start, now);
+         now = clock_.msSinceMidnight()) {
+        auto left = std::min<Steady::duration>(kReadCallTimeout, std::chrono::milliseconds(start + kByteTimeoutMs - now));
+        int r = readUntil(handle, out, n, Steady::now() + left);
+        if (r < 0) return 0;
+        got = r;
     }
-    checkStillThere(handle);
-    return result;
+    if (got == 0 || got == n) {
+        if (got == 0 && n > 0) checkStillThere(handle);
+        return got;
+    }
+    auto rest = kByteTime * (n - got) + std::chrono::milliseconds(kByteTimeoutMs);
+    int r = readUntil(handle, out + got, n - got, Steady::now() + rest);
+    if (r > 0) got += r;
+    if (got < n && r >= 0) checkStillThere(handle);
+    return got;
+}
+
+std::uint8_t COMPort::ReadComByte(PortHandle handle) {
+    std::uint8_t b = kNoByte;
+    ReadComReply(handle, &b, 1);
+    return b;
 }
 
 std::string COMPort::ReadComBlock(PortHandle handle, int n) {
@@ -230,15 +254,11 @@ void COMPort::FlushComPort(PortHandle handle) {
 }
 
 bool COMPort::WaitForOK(PortHandle handle) {
-    std::uint32_t start = clock_.msSinceMidnight();
-    while (withinByteDeadline(start)) {
-        std::uint8_t b[2];
-        int r = readCall(handle, b, 2);
-        if (r < 0) return false;
-        if (r > 0) return r == 2 && b[0] == 'O' && b[1] == 'K';
-    }
-    checkStillThere(handle);
-    return false;
+    // Each byte has its own byte time-out: at 9600 baud the "K" often
+    // arrives in a later read call than the "O".
+    std::uint8_t b = kNoByte;
+    if (ReadComReply(handle, &b, 1) != 1 || b != 'O') return false;
+    return ReadComReply(handle, &b, 1) == 1 && b == 'K';
 }
 
 void COMPort::write(PortHandle handle, const std::uint8_t* data, std::size_t n) {

@@ -119,6 +119,12 @@ public:
     // Flush, send, the request pattern every command uses.
     void request(const std::string& command);
     std::uint8_t readByte() { return port_.ReadComByte(ComHandle); }
+    // The request's reply of N bytes, read whole (ReadComReply); bytes that
+    // did not come read as kNoByte. Returns how many came.
+    template <std::size_t N>
+    int readReply(std::array<std::uint8_t, N>& out) {
+        return port_.ReadComReply(ComHandle, out.data(), static_cast<int>(N));
+    }
 
 private:
     enum class Probe { Update, Normal, NormalNoOK, Other };

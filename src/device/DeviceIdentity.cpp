@@ -10,8 +10,10 @@ namespace rivo::device {
 
 void Device::GetVersionsFromDevice() {
     request("VV");
-    DeviceVersion = readByte();
-    FirmwareVersion = readByte();
+    std::array<std::uint8_t, 2> versions{};
+    readReply(versions);
+    DeviceVersion = versions[0];
+    FirmwareVersion = versions[1];
     request("VH");
     Edition = readByte();
     panel_.Lb_Ausfuehrung = texts::editionText(Edition);
@@ -26,16 +28,18 @@ void Device::GetDeviceName() {
     request("VN");
     std::uint8_t n = readByte();
     if (n == kNoByte) return;
-    std::string name;
-    // Stop at once when the device went away mid-reply.
-    for (int i = 0; i < n && connected(); ++i) name += static_cast<char>(readByte());
-    panel_.Lb_Devicename = util::fromCp1252(name);
+    std::array<std::uint8_t, 255> raw{};
+    int got = port_.ReadComReply(ComHandle, raw.data(), n);
+    // A reply cut short by a hang-up keeps what came; one that stalled
+    // reads on as the no-byte value, as the device would show it.
+    int shown = connected() ? n : got;
+    panel_.Lb_Devicename = util::fromCp1252(std::string(raw.begin(), raw.begin() + shown));
 }
 
 void Device::GetWakeupTime() {
     request("WR");
-    int f[5];
-    for (int& v : f) v = readByte();
+    std::array<std::uint8_t, 5> f{};
+    readReply(f);
     if (f[1] == 0) {
         panel_.Lb_Wakeup = texts::kWakeupOff;
         return;

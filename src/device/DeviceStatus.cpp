@@ -8,8 +8,8 @@ namespace rivo::device {
 
 void Device::CheckDeviceStatus() {
     request("TR");
-    int f[6];
-    for (int& v : f) v = readByte();
+    std::array<std::uint8_t, 6> f{};
+    readReply(f);
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.2d.%.2d.%.4d / %.2d:%.2d:%.2d", f[2], f[1], f[0] + 2000, f[3], f[4], f[5]);
     panel_.Lb_Zeit = buf;

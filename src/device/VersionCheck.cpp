@@ -42,11 +42,13 @@ bool Device::checkVersions(util::Prompter& prompter) {
         return refuse(VersionCheck::UnsupportedFirmware);
     }
     request(std::string("EB\0", 3));
-    std::string block = port_.ReadComBlock(ComHandle, kBlockSize + 1);
-    // Bytes that did not arrive count as 0, so a short reply means "initialised".
-    bool blank = block.size() >= kBlankProbeBytes &&
-                 std::all_of(block.begin(), block.begin() + kBlankProbeBytes,
-                             [](char c) { return static_cast<std::uint8_t>(c) == 0xFF; });
+    // Read whole: at 9600 baud the first ten bytes alone take longer than
+    // one read call waits. Only bytes that came count, so a device that
+    // stays silent is not taken for a blank one.
+    std::array<std::uint8_t, kBlockSize> block{};
+    int got = readReply(block);
+    bool blank = got >= static_cast<int>(kBlankProbeBytes) &&
+                 std::all_of(block.begin(), block.begin() + kBlankProbeBytes, [](std::uint8_t b) { return b == 0xFF; });
     if (blank) {
         if (prompter.ask(texts::kNotInitialised, util::Buttons::OkCancel, util::Icon::Question) != util::Button::Ok)
             return refuse(VersionCheck::NotInitialised);

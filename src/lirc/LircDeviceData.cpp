@@ -26,15 +26,10 @@ WriterDeviceData readWriterDeviceData(const remote::DeviceAccess* device, bool w
     std::string trimmed = util::trim(name);
     if (trimmed.empty() || trimmed == "not configured") return data;
 
-    device->port.FlushComPort(device->handle);
-    device->port.WriteComString(device->handle, "FPR");
-    std::string block;
-    while (block.size() < remote::kProtocolBlockSize) {
-        std::uint8_t b = device->port.ReadComByte(device->handle);
-        // A block that stops short is taken as far as it came.
-        if (b == device::kNoByte && !device->port.isOpen(device->handle)) break;
-        block += static_cast<char>(b);
-    }
+    remote::ProtocolBlock reply{};
+    int got = remote::readProtocolBlock(*device, reply);
+    // A block that stops short is taken as far as it came, the rest as 0.
+    std::string block(reply.begin(), reply.begin() + got);
     remote::ProtocolBlock full{};
     std::copy(block.begin(), block.end(), full.begin());
     analysis::TProtocol protocol;

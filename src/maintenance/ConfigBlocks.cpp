@@ -6,9 +6,6 @@
 namespace rivo::maintenance {
 
 namespace {
-// An empty read call lasts the link's 10 ms read time-out, so this many in a
-// row make up the byte time-out of every other reply.
-constexpr int kQuietReadsBeforeGivingUp = static_cast<int>(device::kByteTimeoutMs / 10);
 // Any version above 1.0 makes the link add the token.
 constexpr std::uint8_t kGuardedFirmware = 33;
 }  // namespace
@@ -18,17 +15,8 @@ void requestConfigBlock(device::Device& d, int block) {
 }
 
 std::optional<ConfigBlock> receiveConfigBlock(device::Device& d) {
-    std::string got;
-    int quiet = 0;
-    while (got.size() < kConfigBlockSize && quiet < kQuietReadsBeforeGivingUp) {
-        if (!d.port().isOpen(d.ComHandle)) break;
-        std::string part = d.port().ReadComBlock(d.ComHandle, static_cast<int>(kConfigBlockSize - got.size()));
-        quiet = part.empty() ? quiet + 1 : 0;
-        got += part;
-    }
-    if (got.size() < kConfigBlockSize) return std::nullopt;
     ConfigBlock out{};
-    std::copy_n(got.begin(), kConfigBlockSize, out.begin());
+    if (d.readReply(out) < kConfigBlockSize) return std::nullopt;
     return out;
 }
 

@@ -29,9 +29,8 @@ void requestConfigBlock(device::Device& d, int block);
 std::optional<ConfigBlock> receiveConfigBlock(device::Device& d);
 
 // Discards pending input, sends "EB" and the block number, pauses `pauseMs`
-// through the device's waiter, then reads the reply. Only a complete block
-// counts: bytes still under way after the pause are waited for up to the
-// byte time-out, and a reply that stays short gives std::nullopt, so that a
+// through the device's waiter, then reads the reply whole. Only a complete
+// block counts: a reply that stays short gives std::nullopt, so that a
 // missing byte can never be taken for a zero.
 std::optional<ConfigBlock> readConfigBlock(device::Device& d, int block, unsigned pauseMs = kBlockReadPauseMs);
 

@@ -39,7 +39,7 @@ ConfigTransfer ConfigTransfer::reset(device::Device& d) {
     bool fills = resetImage(d.DeviceVersion, d.FirmwareVersion, tcr) != ConfigImage{};
     if (fills) {
         d.request("TCR");
-        for (auto& b : tcr) b = d.readByte();
+        d.readReply(tcr);
     }
     t.image_ = resetImage(d.DeviceVersion, d.FirmwareVersion, tcr);
     return t;

@@ -1,5 +1,7 @@
 #include "maintenance/FirmwareInstall.h"
 
+#include <algorithm>
+
 #include "maintenance/ConfigBlocks.h"
 #include "maintenance/FirmwareList.h"
 #include "maintenance/FirmwareTexts.h"
@@ -83,7 +85,10 @@ bool initializeEEPROM1(FirmwareTransfer& transfer) {
         if (d.FirmwareVersion == 32 || d.FirmwareVersion == 33) image[kInterval2Offset] = 0xFF;
         // The clock correction the device runs with survives the update.
         d.request("TCR");
-        for (int offset : {253, 252, 251, 250}) image[static_cast<std::size_t>(offset)] = d.readByte();
+        std::array<std::uint8_t, 4> tcr{};
+        d.readReply(tcr);
+        // The reply's first byte belongs at offset 253, its last at 250.
+        std::copy(tcr.rbegin(), tcr.rend(), image.begin() + 250);
     }
     transfer.setLabel(texts::kInitialising);
     transfer.setProgress(0);

@@ -205,17 +205,10 @@ FirmwareTransfer::TickResult FirmwareTransfer::tick() {
             const std::uint8_t read[] = {0x04, 0x0A, 0x00};
             port.FlushComPort(device_.ComHandle);
             port.WriteComBlock(device_.ComHandle, read, sizeof read);
-            // The ten bytes take about as long as one read call waits, so
-            // read on while they keep coming; a short reply counts as
-            // configured (missing bytes as 0).
-            std::string got;
-            while (static_cast<int>(got.size()) < kConfigCheckBytes) {
-                std::string more = port.ReadComBlock(device_.ComHandle, kConfigCheckBytes - static_cast<int>(got.size()));
-                if (more.empty()) break;
-                got += more;
-            }
-            blank_ = static_cast<int>(got.size()) == kConfigCheckBytes &&
-                     std::all_of(got.begin(), got.end(), [](char c) { return static_cast<std::uint8_t>(c) == 0xFF; });
+            // A short reply counts as configured: only bytes that came count.
+            std::array<std::uint8_t, kConfigCheckBytes> got{};
+            blank_ = device_.readReply(got) == kConfigCheckBytes &&
+                     std::all_of(got.begin(), got.end(), [](std::uint8_t b) { return b == 0xFF; });
             phase_ = Phase::Leave;
             return stay(ms{0});
         }

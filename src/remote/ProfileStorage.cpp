@@ -28,16 +28,20 @@ std::string storeNameCommand(const std::string& cp1252Name, std::uint8_t firmwar
 std::string getConfigNameFromDevice(const DeviceAccess& d) {
     d.port.FlushComPort(d.handle);
     d.port.WriteComString(d.handle, "FNR");
-    std::string raw;
-    for (std::size_t i = 0; i < kDeviceNameBytes; ++i) raw += static_cast<char>(d.port.ReadComByte(d.handle));
-    return decodeDeviceName(raw);
+    std::array<std::uint8_t, kDeviceNameBytes> raw{};
+    d.port.ReadComReply(d.handle, raw.data(), static_cast<int>(raw.size()));
+    return decodeDeviceName(std::string(raw.begin(), raw.end()));
+}
+
+int readProtocolBlock(const DeviceAccess& d, ProtocolBlock& block) {
+    d.port.FlushComPort(d.handle);
+    d.port.WriteComString(d.handle, "FPR");
+    return d.port.ReadComReply(d.handle, block.data(), static_cast<int>(block.size()));
 }
 
 void getProtocolFromDevice(const DeviceAccess& d, TProtocol& current) {
-    d.port.FlushComPort(d.handle);
-    d.port.WriteComString(d.handle, "FPR");
     ProtocolBlock block{};
-    for (auto& b : block) b = d.port.ReadComByte(d.handle);
+    readProtocolBlock(d, block);
     decodeProtocolBlock(block, current);
 }
 

@@ -38,6 +38,10 @@ std::string storeNameCommand(const std::string& cp1252Name, std::uint8_t firmwar
 // "FNR": the profile name as UTF-8. A silent device yields 16 × "ÿ".
 std::string getConfigNameFromDevice(const DeviceAccess& d);
 
+// "FPR": the 42-byte block, read whole; bytes that did not come read as
+// 0xFF. Returns how many came.
+int readProtocolBlock(const DeviceAccess& d, ProtocolBlock& block);
+
 // "FPR": the block into `current` (see decodeProtocolBlock).
 void getProtocolFromDevice(const DeviceAccess& d, analysis::TProtocol& current);
 

@@ -3,6 +3,8 @@
 // and opening a file of captures.
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
@@ -65,6 +67,7 @@ private slots:
     void zoomAndFitChangeTheScale();
     void savesThePictureAsSvg();
     void opensAFileOfCaptures();
+    void theMenuEntryShowsTheFilesCaptures();
 };
 
 void SignalViewTest::showsTheNewestCaptureWithItsFailureFramedInRed() {
@@ -172,6 +175,50 @@ void SignalViewTest::opensAFileOfCaptures() {
     QCOMPARE(file.captures[0].title, QString("Zeile 1"));
     QVERIFY(file.captures[0].analysis.decoded && !file.captures[1].analysis.decoded);
     QVERIFY(!ui::annotateSignalFile(dir.file("fehlt.txt"), state.Codings).error.empty());
+}
+
+void SignalViewTest::theMenuEntryShowsTheFilesCaptures() {
+    analysis::AnalysisState state;
+    test::loadDefinitions(state);
+    test::TempDir dir;
+    const std::string path = dir.file("captures.txt");
+    {
+        std::ofstream out(path);
+        for (const auto& frame : {necFrame(), necFrame(), glitchedFrame()}) {
+            for (std::size_t i = 0; i < frame.size(); ++i) out << (i ? "," : "") << int(frame[i]);
+            out << "\n";
+        }
+    }
+    QWidget window;
+    QMenu tools;
+    bool definitionsAvailable = false;
+    QAction* entry = ui::addSignalFileEntry(
+        &tools, &window, [&]() -> const std::vector<analysis::TCoding>* { return definitionsAvailable ? &state.Codings : nullptr; },
+        [&] { return QString::fromStdString(path); });
+    QCOMPARE(entry->text(), QString("Signale aus Datei anzeigen..."));
+
+    int shown = -1;
+    bool failureShown = false;
+    const auto closeWhenOpen = [&] {
+        QTimer::singleShot(50, [&] {
+            if (auto* view = qobject_cast<TF_SignalView*>(QApplication::activeModalWidget())) {
+                shown = view->captureCount();
+                failureShown = view->failureLabel()->isVisible();
+                view->accept();
+            }
+        });
+    };
+    // Without definitions nothing opens.
+    closeWhenOpen();
+    entry->trigger();
+    QTest::qWait(100);
+    QCOMPARE(shown, -1);
+
+    definitionsAvailable = true;
+    closeWhenOpen();
+    entry->trigger();
+    QCOMPARE(shown, 3);
+    QVERIFY(failureShown);  // the newest capture is the glitched one
 }
 
 QTEST_MAIN(SignalViewTest)

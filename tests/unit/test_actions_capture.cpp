@@ -77,6 +77,27 @@ TEST(ActionsCapture, WholeReportEndsCapture) {
     EXPECT_EQ(cap.tick(ms(400)).code, kAnyCode);
 }
 
+TEST(ActionsCapture, StaleInputBeforeTheStartIsNotTakenForACode) {
+    // The tail of a reply nobody read (a late "OK", the end of an entry)
+    // is waiting when capture starts; the key pressed afterwards is the code.
+    for (bool resume : {false, true}) {
+        Rig rig;
+        KeyCodeCapture cap(rig.link(), CaptureConfig::lircLearning());
+        if (resume) {
+            cap.start();
+            rig.press(kCode);
+            ASSERT_EQ(cap.tick(ms(0)).event, Event::Code);
+        }
+        rig.sent();
+        rig.press("OK\x01\x02");
+        ASSERT_TRUE(resume ? cap.resume() : cap.start());
+        rig.press(kCode);
+        auto r = cap.tick(ms(200));
+        ASSERT_EQ(r.event, Event::Code) << resume;
+        EXPECT_EQ(r.code, kCodeBytes) << resume;
+    }
+}
+
 TEST(ActionsCapture, ReportSplitAcrossTicksIsJoined) {
     for (std::size_t first = 1; first < 6; ++first) {
         Rig rig;
@@ -222,9 +243,17 @@ TEST(ActionsCapture, EveryWayOutStopsTheDevice) {
 
 TEST(ActionsCapture, TerminalCaptureEnds) {
     {
+        // The key is pressed during the first pause between polls.
+        struct PressingWaiter : rivo::util::Waiter {
+            Rig* rig;
+            void waitMs(unsigned) override {
+                if (rig) rig->press(kCode);
+                rig = nullptr;
+            }
+        };
         Rig rig;
-        rig.press(kCode);
-        rivo::test::CountingWaiter waiter;
+        PressingWaiter waiter;
+        waiter.rig = &rig;
         auto out = captureOneCode(rig.link(), Millis(0), nullptr, waiter);
         EXPECT_EQ(out.end, CaptureEnd::Code);
         EXPECT_EQ(out.code, kCodeBytes);

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "PtyPair.h"
 #include "SimProcess.h"
@@ -140,21 +141,163 @@ TEST(ComPortClock, ClockSetBackwardsEndsTheWait) {
     t.join();
 }
 
-TEST_F(OpenLink, WaitForOkNeedsBothBytesInOneReadCall) {
-    pty.send("OK");
-    EXPECT_TRUE(port.WaitForOK(h));
-    pty.send("KO");
-    EXPECT_FALSE(port.WaitForOK(h));
-    pty.drain();
-    EXPECT_FALSE(port.WaitForOK(h));  // silent
-    // "O" alone ends the wait, even though "K" follows a moment later.
-    std::thread device([&] {
-        pty.send("O");
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        pty.send("K");
+namespace {
+
+// What the device end sends: each piece after its pause.
+struct Piece {
+    int pauseMs;
+    std::string bytes;
+};
+
+// Plays the pieces on the device end of the pair while the test reads.
+class Peer {
+public:
+    Peer(const PtyPair& pty, std::vector<Piece> pieces)
+        : thread_([&pty, pieces = std::move(pieces)] {
+              for (const auto& p : pieces) {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(p.pauseMs));
+                  pty.send(p.bytes);
+              }
+          }) {}
+    ~Peer() { thread_.join(); }
+
+private:
+    std::thread thread_;
+};
+
+// A reply dribbled out the way a 9600-baud line and a USB bridge hand it
+// over: pieces of `chunk` bytes, `gapMs` apart.
+std::vector<Piece> dribbled(const std::string& reply, std::size_t chunk, int gapMs) {
+    std::vector<Piece> out;
+    for (std::size_t i = 0; i < reply.size(); i += chunk) out.push_back({gapMs, reply.substr(i, chunk)});
+    return out;
+}
+
+std::string replyOf(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>(0x30 + i);
+    return s;
+}
+
+}  // namespace
+
+TEST_F(OpenLink, WaitForOkTakesTheAcknowledgementInAnyPieces) {
+    struct Case {
+        const char* what;
+        std::vector<Piece> device;
+        bool expected;
+    } cases[] = {
+        {"together", {{0, "OK"}}, true},
+        // At 9600 baud the "K" often lands after the end of the read call
+        // that brought the "O".
+        {"O, 12 ms, K", {{0, "O"}, {12, "K"}}, true},
+        {"O, 150 ms, K", {{0, "O"}, {150, "K"}}, true},
+        {"late O, then K", {{100, "O"}, {15, "K"}}, true},
+        {"O alone", {{0, "O"}}, false},
+        {"X", {{0, "X"}}, false},
+        {"KO", {{0, "KO"}}, false},
+        {"O, then X", {{0, "O"}, {12, "X"}}, false},
+        {"silent", {}, false},
+    };
+    for (auto& c : cases) {
+        pty.drain(5);
+        port.FlushComPort(h);
+        bool ok = false;
+        {
+            Peer device(pty, c.device);
+            ok = port.WaitForOK(h);
+        }
+        EXPECT_EQ(ok, c.expected) << c.what;
+    }
+}
+
+TEST_F(OpenLink, WaitForOkGivesUpAfterTheByteTimeOut) {
+    // Refused at the first wrong byte, without waiting.
+    pty.send("X");
+    double ms = timedMs([&] { EXPECT_FALSE(port.WaitForOK(h)); });
+    EXPECT_LT(ms, 250);
+    // An "O" whose "K" never comes ends after the "K"'s own time-out.
+    pty.send("O");
+    ms = timedMs([&] { EXPECT_FALSE(port.WaitForOK(h)); });
+    EXPECT_GE(ms, 290);
+    EXPECT_LT(ms, 900);
+}
+
+TEST_F(OpenLink, ReplyArrivingInPiecesIsReadWhole) {
+    const std::string reply = replyOf(32);
+    struct Case {
+        const char* what;
+        std::vector<Piece> device;
+    } cases[] = {
+        {"at once", {{0, reply}}},
+        {"byte by byte at line speed", dribbled(reply, 1, 1)},
+        {"pieces across read-call ends", dribbled(reply, 5, 12)},
+        {"late start, then two halves", {{120, reply.substr(0, 16)}, {40, reply.substr(16)}}},
+    };
+    for (auto& c : cases) {
+        pty.drain(5);
+        port.FlushComPort(h);
+        std::uint8_t out[32];
+        int got = 0;
+        {
+            Peer device(pty, c.device);
+            got = port.ReadComReply(h, out, 32);
+        }
+        EXPECT_EQ(got, 32) << c.what;
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 32), reply) << c.what;
+    }
+}
+
+TEST_F(OpenLink, WholeReplyEndsTheWaitAtOnce) {
+    // The reply is there before the read starts: no waiting for a deadline.
+    pty.send(replyOf(42));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::uint8_t out[42];
+    double ms = timedMs([&] { EXPECT_EQ(port.ReadComReply(h, out, 42), 42); });
+    EXPECT_LT(ms, 100);
+    // Bytes beyond the reply stay for the next read.
+    pty.send("abc");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(port.ReadComReply(h, out, 2), 2);
+    EXPECT_EQ(port.ReadComByte(h), 'c');
+}
+
+TEST_F(OpenLink, ShortOrMissingReplyEndsAtItsDeadlineWithTheNoByteValue) {
+    // Twenty of 32 bytes, then nothing: the twenty, the rest 0xFF, after the
+    // rest's line time plus the margin; not 300 ms for every missing byte.
+    pty.send(replyOf(20));
+    std::uint8_t out[32];
+    int got = -1;
+    double ms = timedMs([&] { got = port.ReadComReply(h, out, 32); });
+    EXPECT_EQ(got, 20);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 20), replyOf(20));
+    for (int i = 20; i < 32; ++i) EXPECT_EQ(out[i], kNoByte) << i;
+    EXPECT_GE(ms, 300);
+    EXPECT_LT(ms, 1000);
+    // A silent device: nothing after the byte time-out.
+    std::fill(std::begin(out), std::end(out), 0);
+    ms = timedMs([&] { got = port.ReadComReply(h, out, 32); });
+    EXPECT_EQ(got, 0);
+    for (auto b : out) EXPECT_EQ(b, kNoByte);
+    EXPECT_GE(ms, 290);
+    EXPECT_LT(ms, 900);
+    EXPECT_FALSE(port.hungUp(h));
+}
+
+TEST_F(OpenLink, HangUpMidReplyEndsTheReadAtOnce) {
+    pty.send(replyOf(10));
+    std::thread unplug([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        pty.closeMaster();
     });
-    EXPECT_FALSE(port.WaitForOK(h));
-    device.join();
+    std::uint8_t out[32];
+    int got = -1;
+    double ms = timedMs([&] { got = port.ReadComReply(h, out, 32); });
+    unplug.join();
+    EXPECT_EQ(got, 10);
+    // Back with the hang-up, not at the reply's deadline.
+    EXPECT_LT(ms, 250);
+    EXPECT_TRUE(port.hungUp(h));
 }
 
 TEST_F(OpenLink, FlushDiscardsPendingInputAndWaitsForQuiet) {
@@ -183,6 +326,8 @@ TEST(ComPort, InvalidHandleFailsFast) {
     double ms = timedMs([&] {
         EXPECT_EQ(port.ReadComByte(kInvalidHandle), kNoByte);
         EXPECT_EQ(port.ReadComBlock(kInvalidHandle, 10), "");
+        std::uint8_t reply[6];
+        EXPECT_EQ(port.ReadComReply(kInvalidHandle, reply, 6), 0);
         EXPECT_FALSE(port.WaitForOK(kInvalidHandle));
         port.FlushComPort(kInvalidHandle);
         port.WriteComString(kInvalidHandle, "TR");

@@ -1,6 +1,8 @@
 #include "analysis/ui/SignalFileView.h"
 
+#include <QAction>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
 
 #include "analysis/AnalysisState.h"
@@ -45,6 +47,17 @@ void openSignalFile(QWidget* parent, const std::vector<analysis::TCoding>& codin
     TF_SignalView view(std::move(file.captures), parent);
     view.setWindowTitle(QStringLiteral("Signalansicht – ") + path);
     view.exec();
+}
+
+QAction* addSignalFileEntry(QMenu* menu, QWidget* parent,
+                            std::function<const std::vector<analysis::TCoding>*()> codings,
+                            std::function<QString()> choose) {
+    QAction* entry = menu->addAction(QStringLiteral("Signale aus Datei anzeigen..."));
+    entry->setObjectName(QStringLiteral("SignaleausDatei1"));
+    QObject::connect(entry, &QAction::triggered, parent, [parent, codings = std::move(codings), choose = std::move(choose)] {
+        if (const auto* known = codings()) openSignalFile(parent, *known, choose);
+    });
+    return entry;
 }
 
 }  // namespace rivo::ui

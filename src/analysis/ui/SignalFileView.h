@@ -10,6 +10,8 @@
 #include "analysis/Protocol.h"
 #include "analysis/ui/TF_SignalView.h"
 
+class QAction;
+class QMenu;
 class QWidget;
 
 namespace rivo::ui {
@@ -25,5 +27,12 @@ SignalFile annotateSignalFile(const std::string& path, const std::vector<analysi
 // and shows its captures modally; a file that cannot be read is reported.
 void openSignalFile(QWidget* parent, const std::vector<analysis::TCoding>& codings,
                     const std::function<QString()>& choose = {});
+
+// "Signale aus Datei anzeigen..." at the end of a menu. `codings` gives the
+// definitions when the entry is chosen (nullptr: none to be had, nothing
+// opens); `choose` the file as for openSignalFile.
+QAction* addSignalFileEntry(QMenu* menu, QWidget* parent,
+                            std::function<const std::vector<analysis::TCoding>*()> codings,
+                            std::function<QString()> choose = {});
 
 }  // namespace rivo::ui

@@ -80,12 +80,10 @@ int main(int argc, char** argv) {
     remoteWindow.setServerAccess(server.access());
     window.setFunctionWindow(rivo::device::FunctionButton::Bt_Remote, [&remoteWindow] { remoteWindow.open(); });
     // "Tools" > "Signale aus Datei anzeigen...": recorded captures as the analysis sees them.
-    if (auto* tools = window.findChild<QMenu*>("Tools1")) {
-        QAction* signalFile = tools->addAction(QStringLiteral("Signale aus Datei anzeigen..."));
-        QObject::connect(signalFile, &QAction::triggered, &window, [&window, &remoteWindow] {
-            if (remoteWindow.readDefinitions()) rivo::ui::openSignalFile(&window, remoteWindow.codings());
+    if (auto* tools = window.findChild<QMenu*>("Tools1"))
+        rivo::ui::addSignalFileEntry(tools, &window, [&remoteWindow] {
+            return remoteWindow.readDefinitions() ? &remoteWindow.codings() : nullptr;
         });
-    }
     rivo::ui::ActionsWindowLauncher actionWindows(window);
     window.setFunctionWindow(rivo::device::FunctionButton::Bt_OnOff_Config,
                              [&actionWindows] { actionWindows.openOnOff(); });
