@@ -8,16 +8,9 @@ namespace {
 
 constexpr char kDigits[] = "0123456789ABCDEF";
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
 bool allHex(const std::string& text) {
     for (char c : text)
-        if (hexValue(c) < 0) return false;
+        if (!util::isHexDigit(c)) return false;
     return true;
 }
 
@@ -45,7 +38,7 @@ std::optional<T6ByteArray> codeFromText(const std::string& text, bool allCodes) 
     std::string padded = std::string(12 - text.size(), '0') + text;
     T6ByteArray code{};
     for (std::size_t i = 0; i < 6; ++i)
-        code[i] = static_cast<std::uint8_t>(hexValue(padded[2 * i]) * 16 + hexValue(padded[2 * i + 1]));
+        code[i] = static_cast<std::uint8_t>(util::hexDigitValue(padded[2 * i]) * 16 + util::hexDigitValue(padded[2 * i + 1]));
     return code;
 }
 

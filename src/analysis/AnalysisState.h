@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "analysis/Protocol.h"
@@ -83,8 +84,15 @@ struct AnalysisState : CaptureTables {
     // nullptr (the usual case) records nothing.
     AnalysisRecorder* Recorder = nullptr;
 
-    void log(const std::string& text) const {
+    // A fixed text.
+    void log(const char* text) const {
         if (Log) Log->line(text);
+    }
+    // A text put together from the state: built only for an attached log,
+    // since the analysis runs for every key press (and every fuzz input).
+    template <class Build, class = std::enable_if_t<std::is_invocable_r_v<std::string, Build>>>
+    void log(Build&& build) const {
+        if (Log) Log->line(build());
     }
 };
 

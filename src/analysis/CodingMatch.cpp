@@ -187,7 +187,7 @@ std::uint8_t calcCoding(const AnalysisState& s, const TProtocol& p) {
         // Coding numbers double as positions in the definitions.
         const std::string& name =
             result < s.Codings.size() ? s.Codings[result].Protocolname : std::string();
-        s.log("Passendes Coding in den Templates gefunden: " + name);
+        s.log([&] { return "Passendes Coding in den Templates gefunden: " + name; });
     }
     return result;
 }

@@ -348,7 +348,7 @@ void decodeRC5(AnalysisState& s, TProtocol& p) {
     p.ToggleBit = 12;
     p.Mask[0] = 0x7F;
     p.Mask[1] = 0x00;
-    s.log("Code wurde dekodiert: " + codeLogText(p.Code));
+    s.log([&] { return "Code wurde dekodiert: " + codeLogText(p.Code); });
 }
 
 void decodeRC6(AnalysisState& s, TProtocol& p) {

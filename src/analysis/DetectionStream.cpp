@@ -52,16 +52,16 @@ bool allCodesEqual(const AnalysisState& s) {
 
 void logDifference(const AnalysisState& s, const TProtocol& a, const TProtocol& b) {
     s.log("die letzten beide Protokolle sind nicht gleich -> Reset");
-    s.log(pairLine("Modulation: ", a.Modulation, b.Modulation));
-    s.log(pairLine("Bits: ", a.Bits, b.Bits));
-    s.log(pairLine("Coding: ", a.Coding, b.Coding));
-    s.log(pairLine("Header-Pulse: ", a.Header.Pulse, b.Header.Pulse));
-    s.log(pairLine("Header-Space: ", a.Header.Space, b.Header.Space));
+    s.log([&] { return pairLine("Modulation: ", a.Modulation, b.Modulation); });
+    s.log([&] { return pairLine("Bits: ", a.Bits, b.Bits); });
+    s.log([&] { return pairLine("Coding: ", a.Coding, b.Coding); });
+    s.log([&] { return pairLine("Header-Pulse: ", a.Header.Pulse, b.Header.Pulse); });
+    s.log([&] { return pairLine("Header-Space: ", a.Header.Space, b.Header.Space); });
 }
 
 // Same protocol as before: keep the coding consistent over the frames.
 void agreeingFrame(AnalysisState& s, DetectionCounters& c, DetectionStepResult& r) {
-    s.log("gleiches Protokoll wie zuvor empfangen (" + std::to_string(c.MatchCount) + "/5)");
+    s.log([&] { return "gleiches Protokoll wie zuvor empfangen (" + std::to_string(c.MatchCount) + "/5)"; });
     if (s.ProtocolIndex > 0) {
         const std::uint8_t coding = s.Protocols[s.ProtocolIndex].Coding;
         if (coding != s.Protocols[s.ProtocolIndex - 1].Coding) {
@@ -122,7 +122,7 @@ void storeResult(AnalysisState& s, DetectionStepResult& r) {
         r.modulationName = modulationName(named.Protocol.Modulation);
     }
     s.log("\r");
-    s.log("Protokoll wurde erfolgreich erkannt: " + r.protocolName);
+    s.log([&] { return "Protokoll wurde erfolgreich erkannt: " + r.protocolName; });
     s.log("\r");
     r.success = true;
 }
@@ -149,30 +149,33 @@ void storeCapture(CaptureTables& cap, std::span<const std::uint8_t> ticks) {
 
 void logCapture(const AnalysisState& s) {
     s.log("\r");
-    s.log("Es wurden " + std::to_string(s.IR_BufferLength) + " Bitlängen empfangen:");
-    std::string lengths;
-    for (int i = 0; i < storedLength(s); ++i) {
-        if (i > 0) lengths += ',';
-        lengths += std::to_string(s.IR_Buffer[i]);
-    }
-    if (!lengths.empty()) s.log(lengths);
+    s.log([&] { return "Es wurden " + std::to_string(s.IR_BufferLength) + " Bitlängen empfangen:"; });
+    if (storedLength(s) == 0) return;
+    s.log([&] {
+        std::string lengths;
+        for (int i = 0; i < storedLength(s); ++i) {
+            if (i > 0) lengths += ',';
+            lengths += std::to_string(s.IR_Buffer[i]);
+        }
+        return lengths;
+    });
 }
 
 bool analyseCapture(AnalysisState& s) {
     if (cutToFirstFrame(s))
-        s.log("Weitere Frames abgeschnitten, ausgewertet werden " + std::to_string(s.IR_BufferLength) +
-              " Bitlängen");
+        s.log([&] { return "Weitere Frames abgeschnitten, ausgewertet werden " + std::to_string(s.IR_BufferLength) +
+              " Bitlängen"; });
     decodeIR_Buffer(s);
-    s.log("IR-Buffer wurde dekodiert: Pulse-Längen(" + joinLengths(s.PulseLengths) + ") / Space-Längen(" +
-          joinLengths(s.SpaceLengths) + ")");
+    s.log([&] { return "IR-Buffer wurde dekodiert: Pulse-Längen(" + joinLengths(s.PulseLengths) + ") / Space-Längen(" +
+          joinLengths(s.SpaceLengths) + ")"; });
     if (!decodeProtocol(s)) {
         s.log("\r");
         s.log("!!!--- Das Protokoll konnte nicht dekodiert werden! ---!!!");
         return false;
     }
     const TProtocol& entry = s.Protocols[s.ProtocolIndex];
-    s.log(std::string("Protocol erfolgreich dekodiert: Modulation=") + modulationName(entry.Modulation) +
-          " / Coding: " + std::to_string(entry.Coding));
+    s.log([&] { return std::string("Protocol erfolgreich dekodiert: Modulation=") + modulationName(entry.Modulation) +
+          " / Coding: " + std::to_string(entry.Coding); });
     return true;
 }
 

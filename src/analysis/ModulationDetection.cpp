@@ -35,7 +35,7 @@ std::uint8_t signalTolerance(const AnalysisState& s) {
 void adoptSignalTolerance(AnalysisState& s, TProtocol& p) {
     p.EPS = signalTolerance(s);
     if (p.EPS > s.Tolerance) s.Tolerance = p.EPS;
-    s.log("Fehler-Toleranzwert wurde berechnet: " + std::to_string(s.Tolerance));
+    s.log([&] { return "Fehler-Toleranzwert wurde berechnet: " + std::to_string(s.Tolerance); });
 }
 
 int scoreOf(const AnalysisState& s, const TProtocol& p) {
@@ -120,8 +120,8 @@ void searchCodingWithTolerance(AnalysisState& s, TProtocol& p) {
             return;
         }
         s.Tolerance = static_cast<std::uint8_t>(s.Tolerance + 1);
-        s.log("Error-Toleranz wird auf " + std::to_string(s.Tolerance) +
-              " erhöht und erneut nach passendem Coding gesucht.");
+        s.log([&] { return "Error-Toleranz wird auf " + std::to_string(s.Tolerance) +
+              " erhöht und erneut nach passendem Coding gesucht."; });
         p.Coding = calcCoding(s, p);
     }
 }
@@ -131,7 +131,7 @@ bool decodeProtocol(AnalysisState& s) {
     std::uint8_t separator = 0;
     if (!s.RawMode) {
         separator = removeSeparator(s);
-        if (separator != 0) s.log("Separator-Bit gefunden, Länge: " + std::to_string(separator));
+        if (separator != 0) s.log([&] { return "Separator-Bit gefunden, Länge: " + std::to_string(separator); });
     }
     enrichFromPreviousFrame(s);
 
@@ -150,7 +150,7 @@ bool decodeProtocol(AnalysisState& s) {
     TProtocol& p = s.Protocols[s.ProtocolIndex];
     p.Modulation = modulation;
     if (modulation == PDM || modulation == SERIAL) p.Separator = separator;
-    s.log(std::string("Modulation wurde erkannt: ") + modulationName(modulation));
+    s.log([&] { return std::string("Modulation wurde erkannt: ") + modulationName(modulation); });
 
     adoptSignalTolerance(s, p);
     decodeCode(s);
@@ -175,8 +175,8 @@ bool decodeCode(AnalysisState& s) {
     if (s.Protocols.empty()) return true;
     s.ProtocolIndex = std::clamp(s.ProtocolIndex, 0, static_cast<int>(s.Protocols.size()) - 1);
     TProtocol& p = s.Protocols[s.ProtocolIndex];
-    s.log(std::string("Starte Dekodierung des Codes unter Verwendung der Modulation ") +
-          modulationName(p.Modulation));
+    s.log([&] { return std::string("Starte Dekodierung des Codes unter Verwendung der Modulation ") +
+          modulationName(p.Modulation); });
     if (s.Recorder) s.Recorder->beginDecode(storedLength(s));
     switch (p.Modulation) {
         case PDM: decodePDM(s, p); break;

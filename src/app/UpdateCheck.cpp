@@ -13,10 +13,11 @@ std::string downloadPageUrl(const MakerServerClient& client) {
     return client.urlOf("/Velkaro/index.php?section=download&product=2&version=99&bereich=3");
 }
 
-std::optional<bool> UpdateCheck::checkUpdate() {
+std::optional<bool> UpdateCheck::checkUpdate(bool quiet) {
     HttpReply r = client_.get(updateCheckPath());
     if (!r.ok) {
-        prompter_.message(r.error, util::Icon::Error);
+        if (!quiet) prompter_.message(r.error, util::Icon::Error);
+        else if (log_) log_("Update-Prüfung beim Start fehlgeschlagen: " + r.error);
         return std::nullopt;
     }
     return !r.body.empty();
@@ -29,7 +30,7 @@ void UpdateCheck::offerDownload() {
 
 void UpdateCheck::checkForUpdate() {
     if (!client_.IsConnectedToInternet() || !client_.IsHostReachable()) return;
-    if (checkUpdate().value_or(false)) offerDownload();
+    if (checkUpdate(true).value_or(false)) offerDownload();
 }
 
 void UpdateCheck::JetztnachUpdatessuchen1Click() {

@@ -39,9 +39,11 @@ public:
         : client_(client), prompter_(prompter), openPage_(std::move(openPage)) {}
 
     // True when the server knows a newer version (a non-empty reply), false
-    // when not, nothing (after showing the client's error) when the request
-    // failed.
-    std::optional<bool> checkUpdate();
+    // when not, nothing when the request failed: the client's error is shown,
+    // or only logged when `quiet` (the check at start shows nothing).
+    std::optional<bool> checkUpdate(bool quiet = false);
+    // Where the quiet check notes what failed.
+    void setLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
     // At start: asks only when everything worked and a newer version exists.
     void checkForUpdate();
     // "Jetzt nach Updates suchen": says what it found.
@@ -54,6 +56,7 @@ private:
     MakerServerClient& client_;
     util::Prompter& prompter_;
     PageOpener openPage_;
+    std::function<void(const std::string&)> log_;
 };
 
 }  // namespace rivo::app

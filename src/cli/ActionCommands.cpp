@@ -53,11 +53,6 @@ private:
     struct sigaction oldTerm_ {};
 };
 
-int lost(DeviceSession& session) {
-    session.err() << "Das Gerät antwortet nicht mehr.\n";
-    return exitcode::DeviceLost;
-}
-
 // One table line: each cell padded to its width in characters, not bytes
 // ("Grün"), with no blanks at the end.
 void printRow(const std::string& number, const std::vector<std::string>& cells, const std::vector<std::size_t>& widths) {
@@ -102,7 +97,7 @@ Captured learnCode(DeviceSession& session, double timeoutSeconds) {
     case CaptureEnd::Interrupted:
         session.err() << "Abgebrochen.\n";
         return {kInterrupted, {}};
-    case CaptureEnd::Disconnected: return {lost(session), {}};
+    case CaptureEnd::Disconnected: return {session.deviceLost(), {}};
     }
     return {kNoKeyPress, {}};
 }
@@ -110,20 +105,22 @@ Captured learnCode(DeviceSession& session, double timeoutSeconds) {
 // Reads the table; on failure the message has been shown.
 int readTable(DeviceSession& session, ActionTable& table) {
     auto outcome = readActionsFromDevice(deviceLink(session.device()), table, session.prompter());
-    if (!session.device().connected()) return lost(session);
+    if (!session.device().connected()) return session.deviceLost();
     return outcome.complete ? exitcode::Ok : kTransferError;
 }
 
 int writeTable(DeviceSession& session, const ActionTable& table) {
-    auto result = saveActionsToDevice(deviceLink(session.device()), table, session.prompter());
-    if (result == SaveResult::Ok) return exitcode::Ok;
-    if (result == SaveResult::TooLarge) return kRefused;
+    switch (saveActionsToDevice(deviceLink(session.device()), table, session.prompter())) {
+    case SaveResult::Ok: return exitcode::Ok;
+    case SaveResult::TooLarge: return kRefused;
+    case SaveResult::Incomplete: return kTransferError;  // nothing was sent
+    case SaveResult::NoAnswer: break;
+    }
     // The table goes to the device entry by entry: a stop part-way leaves
     // some of them.
-    if (result == SaveResult::NoAnswer && session.device().connected())
-        session.prompter().message(texts::kTransferFailed, util::Icon::Error);
+    if (session.device().connected()) session.prompter().message(texts::kTransferFailed, util::Icon::Error);
     reportPartialWrite(session.err());
-    if (!session.device().connected()) return lost(session);
+    if (!session.device().connected()) return session.deviceLost();
     return kTransferError;
 }
 

@@ -44,9 +44,7 @@ int refuse(DeviceSession& session, const std::string& why) {
 // month of its clock is never 0xFF otherwise.
 int silentOr(DeviceSession& session, const clock::ClockBytes& b, int code) {
     if (int lost = session.lostOr(code); lost != code) return lost;
-    if (b[1] != device::kNoByte) return code;
-    session.err() << "Das Gerät antwortet nicht mehr.\n";
-    return exitcode::DeviceLost;
+    return b[1] != device::kNoByte ? code : session.deviceLost();
 }
 
 // Seconds the device clock `b` is ahead of the entry it was set to.

@@ -20,8 +20,7 @@ int pollStatus(const GlobalOptions& options) {
         std::cout << "Uhrzeit: " << dev.panel().Lb_Zeit << "\n";
     }
     if (lost) {
-        session.err() << "Das Gerät antwortet nicht mehr.\n";
-        return exitcode::DeviceLost;
+        return session.deviceLost();
     }
     return exitcode::Ok;
 }

@@ -24,8 +24,9 @@ DeviceSession::~DeviceSession() {
     if (device_.connected()) device_.closeByWindow();
 }
 
-int DeviceSession::lostOr(int code) {
-    if (device_.connected()) return code;
+int DeviceSession::lostOr(int code) { return device_.connected() ? code : deviceLost(); }
+
+int DeviceSession::deviceLost() {
     err_ << "Das Gerät antwortet nicht mehr.\n";
     return exitcode::DeviceLost;
 }
@@ -55,8 +56,7 @@ int DeviceSession::reportOpenFailure(const std::string& port, OpenError why) {
         err_ << port << ": der Port wird von einem anderen Programm benutzt.\n";
         return exitcode::PortBusy;
     case OpenError::PermissionDenied:
-        err_ << port << ": keine Berechtigung. Fügen Sie Ihr Benutzerkonto der Gruppe 'dialout' hinzu\n"
-             << "(sudo usermod -aG dialout $USER) und melden Sie sich neu an.\n";
+        err_ << port << ": keine Berechtigung. " << device::texts::kDialoutAdvice << "\n";
         return exitcode::PortNotPermitted;
     case OpenError::NotASerialPort:
         err_ << port << ": kein serieller Port; er wird nicht geöffnet.\n";

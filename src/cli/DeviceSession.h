@@ -65,6 +65,8 @@ public:
     // `code`, unless the device went away meanwhile: then the message and
     // exitcode::DeviceLost.
     int lostOr(int code);
+    // The message that the device went away, and exitcode::DeviceLost.
+    int deviceLost();
     TerminalPrompter& prompter() { return prompter_; }
     std::ostream& err() { return err_; }
 

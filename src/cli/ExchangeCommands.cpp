@@ -71,8 +71,7 @@ int upload(const GlobalOptions& options, const UploadArgs& args) {
     analysis::TProtocol p;
     remote::getProtocolFromDevice(access, p);
     if (!dev.connected()) {
-        session.err() << "Das Gerät antwortet nicht mehr.\n";
-        return exitcode::DeviceLost;
+        return session.deviceLost();
     }
     if (p.Modulation == analysis::RAW) {
         session.prompter().message(remote::texts::kRawNotUploadable, util::Icon::Warning);
@@ -133,8 +132,7 @@ int download(const GlobalOptions& options, long long id) {
     if (!options.json) std::cout << "Einstellungen werden gespeichert...\n";
     remote::runSaveSequence(save, dev.waiter());
     if (!dev.connected()) {
-        session.err() << "Das Gerät antwortet nicht mehr.\n";
-        return exitcode::DeviceLost;
+        return session.deviceLost();
     }
     if (auto file = app::findProgramDataFile(analysis::kDefinitionsFileName))
         analysis::readProtocolDefinitions(state, *file);

@@ -65,6 +65,7 @@ struct FirmwareArgs {
     int id = -1;
     std::string file;
     std::string version;
+    std::string hardware;  // the hardware version a file's image is for; empty = ask
 };
 
 std::optional<std::string> readImageFile(const std::string& path, std::ostream& err) {
@@ -138,9 +139,19 @@ int runTransfer(DeviceSession& session, const mt::HexImage& image, int newVersio
     });
     progress.finish();
     if (!transfer.succeeded()) return kTransferFailed;
-    session.err() << "Firmware " << mt::firmwareVersionText(static_cast<std::uint8_t>(newVersion))
+    session.err() << "Firmware " << mt::firmwareVersionText(static_cast<std::uint8_t>(transfer.installedVersion()))
                   << " ist installiert.\n";
     return exitcode::Ok;
+}
+
+// The answer to the hardware check as an exit code; Ok when the install may go on.
+int hardwareExit(mt::HardwareCheck check) {
+    switch (check) {
+        case mt::HardwareCheck::Fits: return exitcode::Ok;
+        case mt::HardwareCheck::Refused: return kImageRefused;
+        case mt::HardwareCheck::Declined: return kCancelled;
+    }
+    return kCancelled;
 }
 
 int installFromFile(const GlobalOptions& options, const FirmwareArgs& args) {
@@ -148,6 +159,15 @@ int installFromFile(const GlobalOptions& options, const FirmwareArgs& args) {
     if (!version) {
         std::cerr << "--version: erwartet wird Haupt- und Unterversion, etwa 2.1.\n";
         return exitcode::Usage;
+    }
+    std::optional<int> hardware;
+    if (!args.hardware.empty()) {
+        auto parsed = mt::parseVersionText(args.hardware);
+        if (!parsed) {
+            std::cerr << "--hardware: erwartet wird Haupt- und Unterversion, etwa 1.2.\n";
+            return exitcode::Usage;
+        }
+        hardware = *parsed;
     }
     auto text = readImageFile(args.file, std::cerr);
     if (!text) return kImageFileError;
@@ -160,6 +180,8 @@ int installFromFile(const GlobalOptions& options, const FirmwareArgs& args) {
     DeviceSession session(options);
     if (int code = openForFirmware(session, options); code != exitcode::Ok) return code;
     device::Device& dev = session.device();
+    if (int code = hardwareExit(mt::confirmHardware(hardware, dev, session.prompter())); code != exitcode::Ok)
+        return code;
     if (!mt::confirmInstall({*version, 0}, dev, session.prompter(), app::SoftwareVersion, "")) return kCancelled;
     if (!mt::confirmPowerButton(dev, session.prompter())) return kCancelled;
     return runTransfer(session, parsed.image, *version);
@@ -258,6 +280,8 @@ int installFromServer(const GlobalOptions& options, int id) {
         std::cerr << "Die Firmware " << id << " wird für dieses Gerät nicht angeboten (siehe firmware list).\n";
         return exitcode::Usage;
     }
+    if (int code = hardwareExit(mt::confirmHardware(entry->HVersion, dev, session.prompter())); code != exitcode::Ok)
+        return code;
     if (!mt::confirmInstall({entry->FVersion, entry->SVersion}, dev, session.prompter(), app::SoftwareVersion,
                             listing.client->settings().url))
         return kCancelled;
@@ -287,6 +311,10 @@ const CommandRegistration firmwareReg(80, [](CLI::App& app, GlobalOptions& optio
     auto* file = install->add_option("--file", args->file, "Intel-HEX-Datei statt einer Firmware vom Server")
                      ->type_name("FILE");
     auto* version = install->add_option("--version", args->version, "Version der Datei, etwa 2.1");
+    auto* hardware = install->add_option("--hardware", args->hardware,
+                                         "Hardware-Version, für die die Datei bestimmt ist, etwa 1.2 "
+                                         "(ohne: eine Frage)");
+    hardware->needs(file);
     file->excludes(id);
     file->needs(version);
     version->needs(file);

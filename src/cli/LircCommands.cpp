@@ -238,8 +238,7 @@ int writeConfig(const GlobalOptions& options, const LircArgs& a) {
     if (int code = session.open(); code != exitcode::Ok) return code;
     auto data = deviceData(session.device(), doc.WriteConfigStrings, session.prompter());
     if (!session.device().connected()) {
-        session.err() << "Das Gerät antwortet nicht mehr.\n";
-        return exitcode::DeviceLost;
+        return session.deviceLost();
     }
     return save(doc, a.file, data, session.prompter(), options.json);
 }

@@ -36,12 +36,6 @@ void readDefinitions(analysis::AnalysisState& state) {
         analysis::readProtocolDefinitions(state, *file);
 }
 
-int lostOr(device::Device& dev, std::ostream& err, int code) {
-    if (dev.connected()) return code;
-    err << "Das Gerät antwortet nicht mehr.\n";
-    return exitcode::DeviceLost;
-}
-
 void printProfile(const GlobalOptions& options, const std::string& name, const analysis::AnalysisState& state) {
     const auto& p = state.CurrentProtocol;
     auto caption = remote::describeProtocol(p, state);
@@ -80,7 +74,7 @@ int showProfile(const GlobalOptions& options) {
     if (int code = session.open(); code != exitcode::Ok) return code;
     DeviceProfile profile;
     readProfile(session.device(), profile);
-    if (int code = lostOr(session.device(), session.err(), exitcode::Ok); code != exitcode::Ok) return code;
+    if (int code = session.lostOr(exitcode::Ok); code != exitcode::Ok) return code;
     readDefinitions(profile.state);
     printProfile(options, profile.name, profile.state);
     return exitcode::Ok;
@@ -103,7 +97,7 @@ int saveProfile(const GlobalOptions& options, const std::string& file) {
     if (int code = session.open(); code != exitcode::Ok) return code;
     device::Device& dev = session.device();
     auto saved = saveDeviceProfile(dev, file);
-    if (int code = lostOr(dev, session.err(), exitcode::Ok); code != exitcode::Ok) return code;
+    if (int code = session.lostOr(exitcode::Ok); code != exitcode::Ok) return code;
     if (saved.error) {
         session.prompter().message(*saved.error, util::Icon::Error);
         return kFileError;
@@ -134,7 +128,7 @@ int loadProfile(const GlobalOptions& options, const std::string& file) {
     }
     if (!options.json) std::cout << "Einstellungen werden gespeichert...\n";
     remote::runSaveSequence(save, dev.waiter());
-    if (int code = lostOr(dev, session.err(), exitcode::Ok); code != exitcode::Ok) {
+    if (int code = session.lostOr(exitcode::Ok); code != exitcode::Ok) {
         reportPartialWrite(session.err());
         return code;
     }
@@ -158,7 +152,7 @@ int renameProfile(const GlobalOptions& options, const std::string& name) {
     // The device needs a moment to store the name before it can be read back.
     dev.waiter().waitMs(static_cast<unsigned>(remote::SaveSequence::kStepInterval.count()));
     std::string stored = remote::getConfigNameFromDevice(remote::deviceAccess(dev));
-    if (int code = lostOr(dev, session.err(), exitcode::Ok); code != exitcode::Ok) return code;
+    if (int code = session.lostOr(exitcode::Ok); code != exitcode::Ok) return code;
     if (options.json)
         std::cout << nlohmann::json{{"name", stored}}.dump() << "\n";
     else
@@ -182,7 +176,7 @@ int repeatSettings(const GlobalOptions& options, const std::optional<std::string
     analysis::TProtocol p, again;
     remote::getProtocolFromDevice(remote::deviceAccess(dev), p);
     remote::getProtocolFromDevice(remote::deviceAccess(dev), again);
-    if (int code = lostOr(dev, session.err(), exitcode::Ok); code != exitcode::Ok) return code;
+    if (int code = session.lostOr(exitcode::Ok); code != exitcode::Ok) return code;
     if (remote::encodeProtocolBlock(p, fw) != remote::encodeProtocolBlock(again, fw)) {
         session.err() << kReadsDiffer << "\n";
         return exitcode::NotTaken;
@@ -206,7 +200,7 @@ int repeatSettings(const GlobalOptions& options, const std::optional<std::string
             code != exitcode::Ok)
             return code;
     }
-    if (int code = lostOr(dev, session.err(), exitcode::Ok); code != exitcode::Ok) return code;
+    if (int code = session.lostOr(exitcode::Ok); code != exitcode::Ok) return code;
     auto now = remote::repeatSettingsTexts(p);
     if (options.json) {
         std::cout << nlohmann::json{{"delay_ms", std::stoi(now.delay)},

@@ -1,5 +1,7 @@
 #include "cli/TerminalPrompter.h"
 
+#include <algorithm>
+
 #include "util/Text.h"
 
 namespace rivo::cli {
@@ -38,14 +40,19 @@ util::Button TerminalPrompter::ask(const std::string& text, util::Buttons button
 }
 
 int TerminalPrompter::choose(const std::string& question, const std::vector<std::string>& items, int defaultIndex) {
+    // A list with an "Abbrechen" of its own gets no second one: "0" then
+    // picks that entry.
+    const char* cancel = util::buttonName(util::Button::Cancel);
+    auto own = std::find(items.begin(), items.end(), cancel);
     out_ << terminalText(question) << "\n";
     for (std::size_t i = 0; i < items.size(); ++i)
         out_ << "  [" << i + 1 << "] " << items[i] << (static_cast<int>(i) == defaultIndex ? " (Vorgabe)" : "") << "\n";
-    out_ << "  [0] Abbrechen\n> " << std::flush;
+    if (own == items.end()) out_ << "  [0] " << cancel << "\n";
+    out_ << "> " << std::flush;
     std::string answer = readLine();
     out_ << answer << "\n";
     if (answer.empty()) return defaultIndex;
-    if (answer == "0") return -1;
+    if (answer == "0") return own == items.end() ? -1 : static_cast<int>(own - items.begin());
     for (std::size_t i = 0; i < items.size(); ++i)
         if (answer == std::to_string(i + 1) || answer == items[i]) return static_cast<int>(i);
     return -1;

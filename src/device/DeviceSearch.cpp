@@ -70,7 +70,7 @@ void Device::Bt_ConnectClick(const std::optional<std::string>& chosenPort, util:
     PortName = name;
     if (ComHandle == kInvalidHandle) {
         outcome_ = ConnectOutcome::OpenFailed;
-        prompter.message(texts::cannotOpen(name), util::Icon::Error);
+        prompter.message(texts::cannotOpen(name, openError_), util::Icon::Error);
     } else {
         openError_ = OpenError::None;
         switch (probe(false)) {

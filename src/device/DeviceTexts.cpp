@@ -4,7 +4,10 @@
 
 namespace rivo::device::texts {
 
-std::string cannotOpen(const std::string& port) {
+std::string cannotOpen(const std::string& port, OpenError why) {
+    if (why == OpenError::PermissionDenied)
+        return "Auf " + port + " kann nicht zugegriffen werden!" + kBreak + kBreak +
+               "Ihr Benutzerkonto hat keine Berechtigung für diesen Port." + kBreak + kDialoutAdvice;
     const std::string lines[] = {
         "Auf " + port + " kann nicht zugegriffen werden!",
         "",

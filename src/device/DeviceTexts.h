@@ -2,6 +2,8 @@
 // The texts the connection logic shows, word for word.
 #include <string>
 
+#include "device/COMPort.h"
+
 namespace rivo::device::texts {
 
 // Line break of the Connect messages: "\n" followed by "\r".
@@ -10,7 +12,14 @@ inline constexpr const char* kBreak = "\n\r";
 inline constexpr const char* kNotFound =
     "Es konnte kein Rivomatic Device gefunden werden!\n\rVersuchen Sie eventuell den COM-Port manuell auszuwählen.";
 
-std::string cannotOpen(const std::string& port);
+// Why a port could not be opened; a port the user has no permission for
+// gets the advice about the 'dialout' group instead of the guess that it is
+// missing or in use.
+std::string cannotOpen(const std::string& port, OpenError why = OpenError::Other);
+// What to do about a port the user may not open.
+inline constexpr const char* kDialoutAdvice =
+    "Fügen Sie Ihr Benutzerkonto der Gruppe 'dialout' hinzu\n(sudo usermod -aG dialout $USER) und melden Sie sich "
+    "neu an.";
 std::string notBroviRivomatic(const std::string& port);
 std::string notRivomatic(const std::string& port);
 

@@ -26,18 +26,9 @@ int LircDocument::indexOfKey(const std::string& name) const {
 
 std::string T6ByteArrayToString(const T6ByteArray& code) { return util::codeText(code); }
 
-namespace {
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-}  // namespace
-
 T6ByteArray StringToT6ByteArray(const std::string& text) {
     T6ByteArray code{};
-    auto digit = [&](std::size_t i) { return i < text.size() ? std::max(0, hexValue(text[i])) : 0; };
+    auto digit = [&](std::size_t i) { return i < text.size() ? std::max(0, util::hexDigitValue(text[i])) : 0; };
     for (std::size_t i = 0; i < code.size(); ++i)
         code[i] = static_cast<std::uint8_t>(digit(2 * i) * 16 + digit(2 * i + 1));
     return code;
@@ -65,7 +56,7 @@ bool check_Keyname(const std::string& name) {
 }
 
 bool Validate_FBCode(const std::string& text) {
-    return text.size() == 12 && std::all_of(text.begin(), text.end(), [](char c) { return hexValue(c) >= 0; });
+    return text.size() == 12 && std::all_of(text.begin(), text.end(), util::isHexDigit);
 }
 
 bool isZeroCode(const T6ByteArray& code) {

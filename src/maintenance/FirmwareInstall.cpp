@@ -5,6 +5,7 @@
 #include "maintenance/ConfigBlocks.h"
 #include "maintenance/FirmwareList.h"
 #include "maintenance/FirmwareTexts.h"
+#include "util/Text.h"
 
 namespace rivo::maintenance {
 
@@ -52,6 +53,23 @@ bool confirmInstall(const InstallChoice& choice, const device::Device& device, u
     return true;
 }
 
+HardwareCheck confirmHardware(std::optional<int> imageHardware, const device::Device& device,
+                              util::Prompter& prompter) {
+    auto text = [](int v) { return util::versionText(static_cast<std::uint8_t>(v)); };
+    if (!imageHardware) {
+        std::string question = std::string(texts::kImageForHardware) + text(device.DeviceVersion) + "?";
+        return prompter.ask(question, util::Buttons::YesNo, util::Icon::Question) == util::Button::Yes
+                   ? HardwareCheck::Fits
+                   : HardwareCheck::Declined;
+    }
+    if (*imageHardware == device.DeviceVersion) return HardwareCheck::Fits;
+    prompter.message(std::string(texts::kOtherHardware) + "\n\n(Firmware für Hardware-Version " +
+                         text(*imageHardware) + ", angeschlossenes Gerät: Hardware-Version " +
+                         text(device.DeviceVersion) + ")",
+                     util::Icon::Error);
+    return HardwareCheck::Refused;
+}
+
 bool confirmPowerButton(device::Device& device, util::Prompter& prompter) {
     device.request("VB");
     std::uint8_t v = device.readByte();
@@ -76,10 +94,7 @@ bool initializeEEPROM1(FirmwareTransfer& transfer) {
     transfer.setProgress(0);
     d.port().FlushComPort(d.ComHandle);
     for (int block = 0; block < kConfigBlocks; ++block) {
-        if (!writeConfigBlock(d, block, blockOf(image, block))) {
-            transfer.prompter().message(texts::kConfigWriteFailed, util::Icon::Error);
-            return false;
-        }
+        if (!writeConfigBlock(d, block, blockOf(image, block))) return false;
         transfer.setProgress((block + 1) * 125 / 10);
         d.waiter().waitMs(kBlockPauseMs);
     }
@@ -104,12 +119,15 @@ void initInterval(FirmwareTransfer& transfer, int version) {
         transfer.log("Die Wiederholungszeiten wurden gesendet, das Gerät hat sie aber nicht bestätigt.");
 }
 
-void reinitialiseAfterUpdate(FirmwareTransfer& transfer, bool blankMemory, int oldVersion, int newVersion) {
-    if (blankMemory) initializeEEPROM1(transfer);
+bool reinitialiseAfterUpdate(FirmwareTransfer& transfer, bool blankMemory, int oldVersion, int newVersion) {
+    // A partly written memory gets no interval bytes on top: "Zurücksetzen"
+    // writes the whole configuration anew.
+    if (blankMemory && !initializeEEPROM1(transfer)) return false;
     if (newVersion == 33 && oldVersion < 33)
         initInterval(transfer, 33);
     else if (newVersion == 32 && oldVersion == 33)
         initInterval(transfer, 32);
+    return true;
 }
 
 }  // namespace rivo::maintenance

@@ -2,6 +2,7 @@
 // What comes before and after the transfer of an image: the questions a user
 // answers before anything is sent, and the configuration the new firmware
 // version needs once the device is back.
+#include <optional>
 #include <string>
 
 #include "device/Device.h"
@@ -27,14 +28,23 @@ struct InstallChoice {
 bool confirmInstall(const InstallChoice& choice, const device::Device& device, util::Prompter& prompter,
                     int softwareVersion, const std::string& makerAddress);
 
+enum class HardwareCheck { Fits, Refused, Declined };
+
+// The hardware version an image is for against the device's, before
+// anything is sent: an image for another one is refused with a message. An
+// image that names none (a file at hand) asks whether it is meant for the
+// connected device.
+HardwareCheck confirmHardware(std::optional<int> imageHardware, const device::Device& device,
+                              util::Prompter& prompter);
+
 // Asks the device for its power-button wiring ("VB"); a device that does not
 // answer, or that answers below 17, gets the warning. True when the install
 // may go on.
 bool confirmPowerButton(device::Device& device, util::Prompter& prompter);
 
 // A fresh configuration after an update onto a blank memory, with the clock
-// correction the device reports. False (with the message shown) when a
-// block was not acknowledged.
+// correction the device reports. False when a block was not acknowledged
+// (the caller says so: the memory is then only partly written).
 bool initializeEEPROM1(FirmwareTransfer& transfer);
 
 // The repeat intervals of block 1 that firmware 2.1 (33) or 2.0 (32) needs.
@@ -44,6 +54,7 @@ void initInterval(FirmwareTransfer& transfer, int version);
 
 // The re-initialisation after every update: initializeEEPROM1 on a blank
 // memory, initInterval when going to 2.1 from below it or from 2.1 to 2.0.
-void reinitialiseAfterUpdate(FirmwareTransfer& transfer, bool blankMemory, int oldVersion, int newVersion);
+// False when the fresh configuration could not be written whole.
+bool reinitialiseAfterUpdate(FirmwareTransfer& transfer, bool blankMemory, int oldVersion, int newVersion);
 
 }  // namespace rivo::maintenance

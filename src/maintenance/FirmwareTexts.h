@@ -36,6 +36,18 @@ inline constexpr const char* kRestartFailed =
     "Das konnte nicht neu gestartet werden!\n\nBitte trennen Sie kurz die Stromversorgung.\nund starten Sie danach "
     "diese Software neu.";
 inline constexpr const char* kConfigWriteFailed = "Beim Übertragen der Konfiguration ist ein Fehler aufgetreten!";
+// The firmware is in, but the fresh configuration after it is not complete.
+inline constexpr const char* kInitialisationFailed =
+    "Die Firmware wurde installiert, die Konfiguration konnte aber nicht vollständig initialisiert werden.\n\n"
+    "Bitte setzen Sie die Konfiguration unter \"Konfiguration\" mit \"Zurücksetzen\" auf die "
+    "Standard-Einstellungen zurück.";
+// Followed by the image's and the device's hardware version ("1.0", "1.2").
+inline constexpr const char* kOtherHardware =
+    "Die ausgewählte Firmware ist für eine andere Hardware-Version bestimmt und wird nicht installiert!";
+// Followed by the device's hardware version and "?".
+inline constexpr const char* kImageForHardware =
+    "Die Firmware-Datei nennt keine Hardware-Version.\nIst sie für die Hardware-Version des angeschlossenen "
+    "Geräts bestimmt: ";
 inline constexpr const char* kIntervalNotAdjusted =
     "Die Wiederholungszeiten der neuen Firmware-Version konnten nicht eingestellt werden: Block 1 des "
     "Konfigurationsspeichers kam nicht vollständig an. Die bisherigen Werte bleiben erhalten; das Update selbst "

@@ -4,6 +4,7 @@
 
 #include "maintenance/FirmwareInstall.h"
 #include "maintenance/FirmwareTexts.h"
+#include "util/Text.h"
 
 namespace rivo::maintenance {
 
@@ -88,6 +89,7 @@ void FirmwareTransfer::start(const HexImage& image, int newVersion) {
     failure_.clear();
     oldVersion_ = device_.FirmwareVersion;
     newVersion_ = newVersion;
+    installedVersion_ = newVersion;
     progress_ = 0;
     label_ = texts::kTransferring;
     phase_ = device_.BootloaderFound ? Phase::FindUpdateMode : Phase::EnterUpdateMode;
@@ -99,7 +101,14 @@ void FirmwareTransfer::abandon() {
     updateRunning_ = false;
 }
 
-FirmwareTransfer::TickResult FirmwareTransfer::fail(const char* message, bool clearRunning) {
+void FirmwareTransfer::reset() {
+    if (active()) return;
+    phase_ = Phase::Idle;
+    updateRunning_ = false;
+    failure_.clear();
+}
+
+FirmwareTransfer::TickResult FirmwareTransfer::fail(const std::string& message, bool clearRunning) {
     failure_ = message;
     prompter_.message(message, util::Icon::Error);
     if (clearRunning) updateRunning_ = false;
@@ -229,15 +238,28 @@ FirmwareTransfer::TickResult FirmwareTransfer::tick() {
             phase_ = Phase::Reinitialise;
             return stay(ms{0});
 
-        case Phase::Reinitialise:
-            device_.GetVersionsFromDevice();
-            device_.showPanelConnected();
-            if (reinitialise_) reinitialise_(*this, blank_, oldVersion_, newVersion_);
-            device_.FirmwareVersion = newVersion_;
-            updateRunning_ = false;
-            phase_ = Phase::Done;
-            return end();
+        case Phase::Reinitialise: return reinitialise();
     }
+    return end();
+}
+
+FirmwareTransfer::TickResult FirmwareTransfer::reinitialise() {
+    device_.GetVersionsFromDevice();
+    device_.showPanelConnected();
+    // What the device runs decides its configuration, not the version the
+    // image was said to be (a file's is typed by hand).
+    installedVersion_ = device_.FirmwareVersion;
+    if (installedVersion_ != newVersion_)
+        log("Das Gerät meldet nach dem Neustart die Firmware-Version " +
+            util::versionText(static_cast<std::uint8_t>(installedVersion_)) + " statt " +
+            util::versionText(static_cast<std::uint8_t>(newVersion_)) +
+            "; die Konfiguration wird für die gemeldete Version eingerichtet.");
+    if (reinitialise_ && !reinitialise_(*this, blank_, oldVersion_, installedVersion_)) {
+        log("Die Konfiguration nach dem Update ist nur zum Teil geschrieben; \"Zurücksetzen\" schreibt sie neu.");
+        return fail(std::string(texts::kConfigWriteFailed) + "\n\n" + texts::kInitialisationFailed, true);
+    }
+    updateRunning_ = false;
+    phase_ = Phase::Done;
     return end();
 }
 

@@ -62,8 +62,9 @@ public:
 
     // Re-initialisation after the restart (fresh configuration on a blank
     // memory, repeat intervals between 2.0 and 2.1); given by the caller so
-    // that the transfer itself needs no configuration-block code.
-    using Reinitialise = std::function<void(FirmwareTransfer&, bool blankMemory, int oldVersion, int newVersion)>;
+    // that the transfer itself needs no configuration-block code. False when
+    // the configuration could not be written whole: the transfer fails.
+    using Reinitialise = std::function<bool(FirmwareTransfer&, bool blankMemory, int oldVersion, int newVersion)>;
 
     FirmwareTransfer(device::Device& device, util::Prompter& prompter);
 
@@ -73,6 +74,9 @@ public:
     TickResult tick();
     // The window was closed during the transfer: nothing more is sent.
     void abandon();
+    // A new opening of the window: what an ended transfer left (a device
+    // that did not come back) no longer holds the close question.
+    void reset();
 
     Phase phase() const { return phase_; }
     bool active() const { return phase_ != Phase::Idle && phase_ != Phase::Done && phase_ != Phase::Failed; }
@@ -86,6 +90,9 @@ public:
     // The message of a failure (already shown through the prompter).
     const std::string& failure() const { return failure_; }
     int writePackets() const { return static_cast<int>(packets_.size()); }
+    // The firmware version the device reported once it was back; the
+    // version given at start until then.
+    int installedVersion() const { return installedVersion_; }
 
     void setReinitialise(Reinitialise r) { reinitialise_ = std::move(r); }
     // Lines for the log (and the terminal) about things the user did not
@@ -94,9 +101,18 @@ public:
     void log(const std::string& line) {
         if (log_) log_(line);
     }
-    // The re-initialisation reports its own progress through these.
-    void setLabel(const std::string& label) { label_ = label; }
-    void setProgress(int p) { progress_ = p; }
+    // The re-initialisation reports its own progress through these; the
+    // observer sees each change at once, as the re-initialisation runs
+    // within one tick.
+    void setLabel(const std::string& label) {
+        label_ = label;
+        if (progressShown_) progressShown_();
+    }
+    void setProgress(int p) {
+        progress_ = p;
+        if (progressShown_) progressShown_();
+    }
+    void setProgressObserver(std::function<void()> shown) { progressShown_ = std::move(shown); }
 
     device::Device& device() { return device_; }
     util::Prompter& prompter() { return prompter_; }
@@ -108,7 +124,8 @@ private:
     using ms = std::chrono::milliseconds;
     TickResult stay(ms next) { return {progress_, next}; }
     TickResult end() { return {progress_, std::nullopt}; }
-    TickResult fail(const char* message, bool clearRunning);
+    TickResult fail(const std::string& message, bool clearRunning);
+    TickResult reinitialise();
     // No acknowledgement: reopen the port and try again, or give up.
     TickResult retryOrFail();
     void restartConnection();
@@ -118,6 +135,7 @@ private:
     util::Prompter& prompter_;
     Reinitialise reinitialise_;
     std::function<void(const std::string&)> log_;
+    std::function<void()> progressShown_;
     Phase phase_ = Phase::Idle;
     Phase retryPhase_ = Phase::Idle;
     std::vector<WriteStep> packets_;
@@ -127,6 +145,7 @@ private:
     int attempts_ = 0;
     int oldVersion_ = 0;
     int newVersion_ = 0;
+    int installedVersion_ = 0;
     bool blank_ = false;
     bool updateRunning_ = false;
     int progress_ = 0;

@@ -2,20 +2,17 @@
 
 #include <cstdio>
 
+#include "util/Text.h"
+
 namespace rivo::maintenance {
 
 namespace {
 
 enum RecordType : std::uint8_t { kData = 0x00, kEndOfFile = 0x01, kExtendedLinear = 0x04 };
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return c - 'a' + 10;
-}
-
+// Only after every character was checked to be a digit.
 std::uint8_t byteAt(const std::string& line, std::size_t pos) {
-    return static_cast<std::uint8_t>(hexValue(line[pos]) << 4 | hexValue(line[pos + 1]));
+    return static_cast<std::uint8_t>(util::hexDigitValue(line[pos]) << 4 | util::hexDigitValue(line[pos + 1]));
 }
 
 std::string lineError(int line, const std::string& why) {
@@ -45,15 +42,13 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 }  // namespace
 
-bool isHexChar(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
-
 bool decodeHexRecord(const std::string& line, HexRecord& out, std::string& why) {
     if (line.empty() || line[0] != ':') {
         why = "Die Zeile beginnt nicht mit \":\".";
         return false;
     }
     for (std::size_t i = 1; i < line.size(); ++i) {
-        if (!isHexChar(line[i])) {
+        if (!util::isHexDigit(line[i])) {
             why = "Die Zeile enthält ein Zeichen, das keine Hexadezimalziffer ist.";
             return false;
         }

@@ -59,6 +59,4 @@ struct HexRecord {
 // record.
 bool decodeHexRecord(const std::string& line, HexRecord& out, std::string& why);
 
-bool isHexChar(char c);
-
 }  // namespace rivo::maintenance

@@ -52,18 +52,11 @@ std::optional<std::uint8_t> byteValue(const std::string& s) {
     return static_cast<std::uint8_t>(v);
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 std::optional<analysis::T6ByteArray> codeValue(const std::string& s) {
     if (s.size() != 12) return std::nullopt;
     analysis::T6ByteArray out{};
     for (int i = 0; i < 6; ++i) {
-        int hi = hexDigit(s[2 * i]), lo = hexDigit(s[2 * i + 1]);
+        int hi = util::hexDigitValue(s[2 * i]), lo = util::hexDigitValue(s[2 * i + 1]);
         if (hi < 0 || lo < 0) return std::nullopt;
         out[i] = static_cast<std::uint8_t>(hi * 16 + lo);
     }

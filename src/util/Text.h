@@ -20,6 +20,16 @@ inline std::uint8_t clearBit(std::uint8_t value, int bit) { return static_cast<s
 // 12 upper-case hexadecimal digits, two per byte, byte 0 first.
 std::string codeText(const std::array<std::uint8_t, 6>& code);
 
+// The value of one hexadecimal digit ("0" to "9", "A" to "F", "a" to "f"),
+// -1 for any other character.
+inline int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+inline bool isHexDigit(char c) { return hexDigitValue(c) >= 0; }
+
 // Hex dump "45 42 00" for logs and test messages.
 std::string hexBytes(const std::string& bytes);
 

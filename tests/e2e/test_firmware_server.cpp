@@ -144,6 +144,24 @@ TEST(FirmwareServer, ServerErrorsAndDamagedImagesNeverReachTheDevice) {
     EXPECT_EQ(s.sim.control("eeprom"), eeprom);
 }
 
+TEST(FirmwareServer, EntryForAnotherHardwareVersionIsRefusedBeforeTheDeviceIsTouched) {
+    MakerServerProcess server;
+    ASSERT_TRUE(server.setFault("other-hardware"));  // the list of hardware 1.0 for a 1.2 device
+    DeviceAndServer s({"--hardware", "18", "--firmware", "32"}, server.url());
+    auto flash = simFlash(s.sim);
+    std::string eeprom = s.sim.control("eeprom");
+    auto r = s.cli({"firmware", "install", "3", "--yes"});
+    EXPECT_EQ(r.exitCode, 15) << r.err;
+    EXPECT_NE(r.err.find(maintenance::texts::kOtherHardware), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Firmware für Hardware-Version 1.0, angeschlossenes Gerät: Hardware-Version 1.2"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(simState(s.sim)["update_mode"], false);
+    EXPECT_EQ(simState(s.sim)["firmware"], 32);
+    EXPECT_EQ(simFlash(s.sim), flash);
+    EXPECT_EQ(s.sim.control("eeprom"), eeprom);
+}
+
 TEST(FirmwareServer, UnreachableServerIsSaidBeforeTheDeviceIsOpened) {
     DeviceAndServer s({"--firmware", "32"}, "http://127.0.0.1:9");  // the discard port: nobody listens
     auto r = s.cli({"firmware", "list"});

@@ -181,12 +181,29 @@ TEST(FirmwareCli, DeclinedQuestionsLeaveTheDeviceAlone) {
     std::string file = writeFile(dir, "fw.hex", hexImage(imageFor(32, 2)));
     auto flash = simFlash(sim);
     // Installing 2.0 over 2.1: the downgrade question, answered "Nein".
-    auto r = runCli({"--port", sim.link(), "firmware", "install", "--file", file, "--version", "2.0"}, "2\n");
+    auto r = runCli({"--port", sim.link(), "firmware", "install", "--file", file, "--version", "2.0", "--hardware", "1.2"},
+                    "2\n");
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_NE(r.err.find("Downgrade"), std::string::npos);
     EXPECT_EQ(simFlash(sim), flash);
     EXPECT_EQ(simState(sim)["firmware"], 33);
 }
+
+// What a refused install must leave as it found it.
+struct Untouched {
+    explicit Untouched(const SimProcess& s)
+        : sim(s), flash(simFlash(s)), eeprom(s.control("eeprom")), firmware(simState(s)["firmware"]) {}
+    void check() const {
+        EXPECT_EQ(simState(sim)["update_mode"], false);
+        EXPECT_EQ(simState(sim)["firmware"], firmware);
+        EXPECT_EQ(simFlash(sim), flash);
+        EXPECT_EQ(sim.control("eeprom"), eeprom);
+    }
+    const SimProcess& sim;
+    std::vector<unsigned char> flash;
+    std::string eeprom;
+    int firmware;
+};
 
 TEST(FirmwareCli, DamagedImageIsRefusedBeforeTheDeviceIsTouched) {
     SimProcess sim({"--firmware", "32"});
@@ -198,8 +215,7 @@ TEST(FirmwareCli, DamagedImageIsRefusedBeforeTheDeviceIsTouched) {
     auto truncated = hexLines(imageFor(33, 4));
     truncated.resize(truncated.size() / 2);  // a download cut short
     std::string cut = writeFile(dir, "cut.hex", joinLines(truncated));
-    auto flash = simFlash(sim);
-    std::string eeprom = sim.control("eeprom");
+    const Untouched before(sim);
 
     auto r = runCli({"--port", sim.link(), "firmware", "install", "--file", damaged, "--version", "2.1", "--yes"});
     EXPECT_EQ(r.exitCode, 15);
@@ -209,11 +225,76 @@ TEST(FirmwareCli, DamagedImageIsRefusedBeforeTheDeviceIsTouched) {
     EXPECT_NE(r.err.find("Dateiende-Satz fehlt"), std::string::npos) << r.err;
     r = runCli({"--port", sim.link(), "firmware", "install", "--file", dir.file("none.hex"), "--version", "2.1"});
     EXPECT_EQ(r.exitCode, 12);
+    before.check();
+}
 
+TEST(FirmwareCli, ImageForAnotherHardwareIsRefusedBeforeTheDeviceIsTouched) {
+    SimProcess sim({"--firmware", "32", "--hardware", "18"});
+    ScopedSettings settings({sim.link()});
+    TempDir dir;
+    std::string file = writeFile(dir, "fw.hex", hexImage(imageFor(33, 6)));
+    const Untouched before(sim);
+    struct Case {
+        std::vector<std::string> extra;
+        std::string input;
+        int exitCode;
+        const char* said;
+    };
+    const Case cases[] = {
+        {{"--hardware", "1.0", "--yes"}, "", 15, maintenance::texts::kOtherHardware},
+        // No hardware version given: the question, answered "Nein".
+        {{}, "2\n", 1, "Die Firmware-Datei nennt keine Hardware-Version."},
+        {{"--hardware", "1.x"}, "", 2, "--hardware"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--port", sim.link(), "firmware", "install", "--file", file, "--version", "2.1"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        auto r = runCli(args, c.input);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    }
+    before.check();
+}
+
+TEST(FirmwareCli, ReinitialisationFollowsTheVersionTheDeviceReports) {
+    // The file is 2.1, typed as 2.0 over a 2.0: the device reports 2.1 after
+    // the restart, so the repeat intervals of 2.1 are set.
+    SimProcess sim({"--firmware", "32", "--hardware", "18"});
+    ScopedSettings settings({sim.link()});
+    TempDir dir;
+    std::string file = writeFile(dir, "fw.hex", hexImage(imageFor(33, 8)));
+    auto r = runCli({"--port", sim.link(), "firmware", "install", "--file", file, "--version", "2.0", "--hardware",
+                     "1.2", "--yes"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("Firmware-Version 2.1 statt 2.0"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Firmware 2.1 ist installiert."), std::string::npos) << r.err;
+    auto mem = simEeprom(sim);
+    ASSERT_EQ(mem.size(), 256u);
+    EXPECT_EQ(mem[34], 48);
+    EXPECT_EQ(mem[35], 24);
+}
+
+TEST(FirmwareCli, FailedInitialisationOfABlankMemoryEndsWithExitCode16) {
+    // A blank device waiting in update mode whose configuration memory
+    // takes blocks but never acknowledges one.
+    SimProcess sim({"--firmware", "32", "--hardware", "18", "--blank"});
+    ASSERT_EQ(sim.control("bootloader"), "ok");
+    ASSERT_EQ(sim.control("drop-block-ok on"), "ok");
+    ScopedSettings settings({sim.link()});
+    TempDir dir;
+    Memory m = imageFor(33, 12);
+    std::string file = writeFile(dir, "fw.hex", hexImage(m));
+    auto r = runCli({"--port", sim.link(), "firmware", "install", "--file", file, "--version", "2.1", "--hardware",
+                     "1.2", "--yes"});
+    EXPECT_EQ(r.exitCode, 16) << r.err;
+    EXPECT_NE(r.err.find(maintenance::texts::kConfigWriteFailed), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\"Zurücksetzen\""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nur zum Teil geschrieben"), std::string::npos) << r.err;  // the log line
+    EXPECT_EQ(r.err.find("ist installiert."), std::string::npos) << r.err;
+    // The firmware itself is in and running.
+    EXPECT_EQ(simFlash(sim), expectedFlash(m));
     EXPECT_EQ(simState(sim)["update_mode"], false);
-    EXPECT_EQ(simState(sim)["firmware"], 32);
-    EXPECT_EQ(simFlash(sim), flash);
-    EXPECT_EQ(sim.control("eeprom"), eeprom);
+    EXPECT_EQ(simState(sim)["firmware"], 33);
 }
 
 }  // namespace

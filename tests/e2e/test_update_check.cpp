@@ -71,6 +71,7 @@ TEST(UpdateCheck, OfflineAndUnreachable) {
     offline.client.setNetworkCheck([] { return false; });
     offline.check().checkForUpdate();
     EXPECT_TRUE(offline.prompter.entries().empty());
+    EXPECT_EQ(server.requests(), 0) << "offline, the check at start sends nothing";
     offline.check().JetztnachUpdatessuchen1Click();
     EXPECT_EQ(offline.prompter.texts(), std::vector<std::string>{texts::kNoInternet});
 
@@ -82,14 +83,21 @@ TEST(UpdateCheck, OfflineAndUnreachable) {
     EXPECT_EQ(down.prompter.texts(), std::vector<std::string>{texts::kServerDown});
 }
 
-TEST(UpdateCheck, FailedVersionQueryShowsTheClientsError) {
+TEST(UpdateCheck, FailedVersionQueryIsShownOnRequestAndOnlyLoggedAtStart) {
     // Reachable, but the version query itself answers 500.
     MakerServerProcess server;
     Fixture f(server.url());
+    ASSERT_TRUE(server.setFault("version-error"));
     ASSERT_TRUE(f.client.IsHostReachable());
-    ASSERT_TRUE(server.setFault("http500"));
-    auto r = f.check().checkUpdate();
-    EXPECT_FALSE(r.has_value());
+    std::vector<std::string> log;
+    UpdateCheck check = f.check();
+    check.setLog([&log](const std::string& line) { log.push_back(line); });
+    check.checkForUpdate();
+    EXPECT_TRUE(f.prompter.entries().empty()) << "the check at start shows nothing";
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("500"), std::string::npos) << log[0];
+
+    check.JetztnachUpdatessuchen1Click();
     ASSERT_EQ(f.prompter.texts().size(), 1u);
     EXPECT_NE(f.prompter.texts()[0].find("500"), std::string::npos);
 }

@@ -28,4 +28,12 @@ bool MakerServerProcess::control(const std::string& query) const {
     return r.ok && r.body == "ok";
 }
 
+long long MakerServerProcess::requests() const {
+    app::ServerSettings s;
+    s.url = url_;
+    app::MakerServerClient client(s);
+    auto r = client.get("/_control?requests=1");
+    return r.ok && !r.body.empty() ? std::stoll(r.body) : -1;
+}
+
 }  // namespace rivo::test

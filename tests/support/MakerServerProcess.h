@@ -23,6 +23,9 @@ public:
 
     // GET /_control?QUERY with the default login; true when it answered "ok".
     bool control(const std::string& query) const;
+    // How many requests (control requests aside) it has answered; -1 when
+    // it cannot be asked.
+    long long requests() const;
     bool setFault(const std::string& name, bool on = true) const {
         return control("fault=" + name + "&on=" + (on ? "1" : "0"));
     }

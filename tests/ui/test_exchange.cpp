@@ -62,6 +62,15 @@ struct RemoteWindow {
     std::unique_ptr<ui::TF_Remote> window;
 };
 
+// Acts on a line edit of the next modal dialog of class T, then cancels it.
+template <class T>
+void fieldOfNextDialog(const char* field, const char* cancel, std::function<void(QLineEdit*)> act) {
+    test::onNextDialog<T>([field, cancel, act](T* d) {
+        act(d->template findChild<QLineEdit*>(field));
+        d->template findChild<QPushButton*>(cancel)->click();
+    });
+}
+
 }  // namespace
 
 class ExchangeUiTest : public QObject {
@@ -73,6 +82,7 @@ private slots:
     void downloadDialogRefusesABrokenProfile();
     void remoteWindowButtonsFollowTheirRules();
     void downloadFromTheRemoteWindowReachesTheDevice();
+    void dialogsKeepWhatWasTypedBetweenOpenings();
     void windowsKeepPaintingDuringARequest();
     void updateMenuOfTheMainWindow();
     void screens();
@@ -85,7 +95,8 @@ void ExchangeUiTest::uploadDialogChecksAndReportsEachAnswer() {
     auto protocol = test::necLikeProtocol(13);
     auto run = [&](const QString& description) {
         prompter.clear();
-        ui::TF_UploadRemote dialog(session.access(), prompter, "Wohnzimmer", protocol, 33);
+        ui::TF_UploadRemote dialog(session.access(), prompter, protocol);
+        dialog.setProfile("Wohnzimmer", 33);
         dialog.show();
         auto* name = dialog.findChild<QLineEdit*>("Ed_RC_Name");
         name->setText(description);
@@ -239,6 +250,29 @@ void ExchangeUiTest::downloadFromTheRemoteWindowReachesTheDevice() {
     QCOMPARE(stored.protocol.System, test::necLikeProtocol(17).System);
 }
 
+void ExchangeUiTest::dialogsKeepWhatWasTypedBetweenOpenings() {
+    MakerServerProcess server;
+    ui::ServerSession session(at(server.url()));
+    RemoteWindow r(session);
+    QVERIFY(r.d.ready());
+    r.window->show();
+    // Type, then "Abbrechen"; the next opening finds the text again.
+    QString seen;
+    fieldOfNextDialog<ui::TF_UploadRemote>("Ed_RC_Name", "Button2", [](QLineEdit* e) { e->setText("Philips TV im Flur"); });
+    r.button("Bt_upload")->click();
+    fieldOfNextDialog<ui::TF_UploadRemote>("Ed_RC_Name", "Button2", [&seen](QLineEdit* e) { seen = e->text(); });
+    r.button("Bt_upload")->click();
+    QCOMPARE(seen, QString("Philips TV im Flur"));
+
+    fieldOfNextDialog<ui::TF_DownloadRemote>("Ed_Search", "Button3", [](QLineEdit* e) { e->setText("Sony"); });
+    r.button("Bt_download")->click();
+    seen.clear();
+    fieldOfNextDialog<ui::TF_DownloadRemote>("Ed_Search", "Button3", [&seen](QLineEdit* e) { seen = e->text(); });
+    r.button("Bt_download")->click();
+    QCOMPARE(seen, QString("Sony"));
+    QVERIFY(r.d.prompter.texts().empty());
+}
+
 void ExchangeUiTest::windowsKeepPaintingDuringARequest() {
     MakerServerProcess server({"--slow-ms", "800"});
     QVERIFY(server.setFault("slow"));
@@ -294,7 +328,8 @@ void ExchangeUiTest::screens() {
     ui::ServerSession session(at(server.url()));
     ScriptedPrompter prompter;
     analysis::TProtocol current;
-    ui::TF_UploadRemote upload(session.access(), prompter, "Wohnzimmer", current, 33);
+    ui::TF_UploadRemote upload(session.access(), prompter, current);
+    upload.setProfile("Wohnzimmer", 33);
     upload.show();
     test::shoot(&upload, "exchange_upload");
     {

@@ -1,22 +1,31 @@
 // The firmware window against both stand-ins: its list, the questions
 // before an install, the progress panel during a real transfer, the close
-// question, and the change log.
+// question, and the change log; and the window as the main window opens it.
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "CliRunner.h"
 #include "MakerServerProcess.h"
+#include "RemoteUiSupport.h"
 #include "ScreenCheck.h"
 #include "ScriptedPrompter.h"
 #include "SimDevice.h"
+#include "app/ui/FirmwareWindowLauncher.h"
 #include "app/ui/ServerSession.h"
+#include "app/ui/TForm1.h"
 #include "maintenance/FirmwareTexts.h"
+#include "maintenance/ui/TFChangeLog.h"
 #include "maintenance/ui/TF_Firmware.h"
 
 using namespace rivo;
@@ -55,6 +64,51 @@ struct FirmwareWindow {
     std::vector<bool> running;
 };
 
+// The main window on the stand-in, with "Firmware" wired as the program
+// wires it, against the stand-in server.
+struct MainWithFirmware {
+    explicit MainWithFirmware(std::vector<std::string> simArgs) : sim(std::move(simArgs)) {
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home.path()));
+        std::filesystem::create_directories(home.path() + "/Brovi");
+        std::ofstream(home.path() + "/Brovi/Rivomatic_USB.ini")
+            << "[Allgemein]\ncheckUpdates=False\nPorts=" << sim.link() << "\n";
+    }
+    bool start() {
+        main.setFunctionWindow(device::FunctionButton::Bt_Firmware, [this] { launcher.open(); });
+        main.show();
+        return QTest::qWaitFor([&] { return main.startupDone(); }, 15000);
+    }
+    // "Firmware" in the main window: returns once the modal window has
+    // closed, so what the test does in it runs from `inWindow`, called once
+    // the window is up and shows its list.
+    void openFirmwareWindow(std::function<void()> inWindow) {
+        test::onNextDialog<ui::TF_Firmware>([this, inWindow](ui::TF_Firmware*) {
+            if (QTest::qWaitFor([&] { return listed(); }, 15000)) inWindow();
+        });
+        main.findChild<QPushButton*>("Bt_Firmware")->click();
+    }
+    bool listed() { return launcher.window().findChild<QListWidget*>("ListBox1")->count() > 0; }
+    template <class T>
+    T* child(const char* name) {
+        return launcher.window().findChild<T*>(name);
+    }
+    std::string logFile() {
+        std::ifstream in(remote::logFilePath(main.appDataFolder()));
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    nlohmann::json simState() { return nlohmann::json::parse(sim.control("state")); }
+
+    test::TempDir home;
+    test::SimProcess sim;
+    MakerServerProcess server;
+    ui::ServerSession session{at(server.url())};
+    test::ScriptedPrompter prompter;
+    ui::TForm1 main{&prompter};
+    ui::FirmwareWindowLauncher launcher{main, session.access(), server.url()};
+};
+
 }  // namespace
 
 class FirmwareUiTest : public QObject {
@@ -65,7 +119,11 @@ private slots:
     void questionsBeforeAnInstall();
     void emptyListSaysSo();
     void closingDuringTheTransferAsksFirst();
+    void closingWhileTheUpdateModeIsEnteredAsksFirst();
+    void entryForAnotherHardwareIsRefused();
     void versionInfoShowsTheChangeLog();
+    void fromTheMainWindowNotesReachWindowAndLogFileAndTheInitialisationPaints();
+    void afterARestartFailureTheNextOpeningClosesWithoutTheQuestion();
     void screens();
 };
 
@@ -168,14 +226,136 @@ void FirmwareUiTest::closingDuringTheTransferAsksFirst() {
     QCOMPARE(w.simState()["update_mode"].get<bool>(), true);
 }
 
-void FirmwareUiTest::versionInfoShowsTheChangeLog() {
+void FirmwareUiTest::closingWhileTheUpdateModeIsEnteredAsksFirst() {
     FirmwareWindow w({"--hardware", "18", "--firmware", "32"});
-    std::string shown;
-    w.window->setChangeLogViewer([&shown](const std::string& text) { shown = text; });
     QTRY_VERIFY(w.listed());
     w.list()->setCurrentRow(1);
+    w.install()->click();
+    // "EF" is on its way; the first erase packet is not yet.
+    QVERIFY(w.window->transfer().active());
+    QVERIFY(!w.window->UpdateRunning());
+    w.d.prompter.script({Button::No});
+    w.window->reject();
+    QVERIFY(w.window->isVisible());
+    QCOMPARE(w.d.prompter.texts(), std::vector<std::string>{maintenance::texts::kCloseWhileRunning});
+    w.d.prompter.script({Button::Yes});
+    w.window->reject();
+    QVERIFY(!w.window->isVisible());
+    QVERIFY(!w.window->transfer().active());
+    QCOMPARE(w.running, (std::vector<bool>{true, false}));
+}
+
+void FirmwareUiTest::entryForAnotherHardwareIsRefused() {
+    // A mixed-up server list: the entries of hardware 1.0 for a 1.2 device.
+    FirmwareWindow w({"--hardware", "18", "--firmware", "32"},
+                     [](MakerServerProcess& server) { QVERIFY(server.setFault("other-hardware")); });
+    QTRY_VERIFY(w.listed());
+    QCOMPARE(w.list()->count(), 4);
+    const std::string eeprom = w.d.sim.control("eeprom");
+    w.list()->setCurrentRow(2);  // 2.1 for hardware 1.0
+    w.install()->click();
+    QCOMPARE(w.d.prompter.texts().size(), std::size_t(1));
+    const std::string shown = w.d.prompter.texts()[0];
+    QVERIFY2(shown.rfind(maintenance::texts::kOtherHardware, 0) == 0, shown.c_str());
+    QVERIFY2(shown.find("Hardware-Version 1.0") != std::string::npos, shown.c_str());
+    QVERIFY2(shown.find("Hardware-Version 1.2") != std::string::npos, shown.c_str());
+    QVERIFY(w.running.empty());
+    QVERIFY(!w.child<QWidget>("Panel2")->isVisible());
+    QCOMPARE(w.simState()["update_mode"].get<bool>(), false);
+    QCOMPARE(w.simState()["firmware"].get<int>(), 32);
+    QCOMPARE(w.d.sim.control("eeprom"), eeprom);
+}
+
+void FirmwareUiTest::versionInfoShowsTheChangeLog() {
+    FirmwareWindow w({"--hardware", "18", "--firmware", "32"});
+    QTRY_VERIFY(w.listed());
+    w.list()->setCurrentRow(1);
+    QString shown, title, closeButton;
+    test::onNextDialog<ui::TFChangeLog>([&](ui::TFChangeLog* log) {
+        shown = log->text();
+        title = log->windowTitle();
+        closeButton = log->findChild<QPushButton*>("Button1")->text();
+        log->findChild<QPushButton*>("Button1")->click();
+    });
     w.child<QPushButton>("Button2")->click();
-    QCOMPARE(shown, std::string("Version 2.1\r\n- Tasten-Wiederholung einstellbar\r\n"));
+    QCOMPARE(shown, QString::fromUtf8("Version 2.1\n- Tasten-Wiederholung einstellbar"));
+    QCOMPARE(title, QString::fromUtf8("Change-Log Viewer"));
+    QCOMPARE(closeButton, QString::fromUtf8("Fenster schließen"));
+    QVERIFY(w.d.prompter.texts().empty());
+}
+
+void FirmwareUiTest::fromTheMainWindowNotesReachWindowAndLogFileAndTheInitialisationPaints() {
+    // A blank configuration memory, the device waiting in update mode: the
+    // update initialises the configuration afterwards.
+    MainWithFirmware m({"--hardware", "18", "--firmware", "32", "--blank"});
+    QCOMPARE(m.sim.control("bootloader"), std::string("ok"));
+    QVERIFY(m.start());
+    m.main.findChild<QAction*>("Logfileaktivieren1")->trigger();
+    QVERIFY(m.main.teachLog().enabled());
+
+    std::vector<int> initialising;
+    QString windowLog;
+    m.openFirmwareWindow([&] {
+        m.sim.control("drop-ack once");  // one reopening: one note
+        auto* label = m.child<QLabel>("Lb_Progress");
+        QObject::connect(m.child<QProgressBar>("ProgressBar1"), &QProgressBar::valueChanged, [&initialising, label](int v) {
+            if (label->text() == QString::fromUtf8(maintenance::texts::kInitialising)) initialising.push_back(v);
+        });
+        m.child<QListWidget>("ListBox1")->setCurrentRow(1);  // 2.1
+        m.child<QPushButton>("Bt_Install")->click();
+        // The transfer goes on by itself; the window closes when it is done.
+        if (QTest::qWaitFor([&] { return m.child<QPlainTextEdit>("Memo_Log")->isVisible(); }, 30000))
+            windowLog = m.child<QPlainTextEdit>("Memo_Log")->toPlainText();
+    });
+    QCOMPARE(m.launcher.window().result(), int(QDialog::Accepted));
+    QVERIFY2(windowLog.contains(QString::fromUtf8("Port neu geöffnet, Versuch 2")), qPrintable(windowLog));
+    QCOMPARE(m.simState()["firmware"].get<int>(), 33);
+    QVERIFY2(m.logFile().find("Port neu geöffnet, Versuch 2") != std::string::npos, m.logFile().c_str());
+    // Each of the eight blocks moved the bar while the window showed it.
+    QVERIFY2(initialising.size() >= 8, QByteArray::number(int(initialising.size())));
+    QCOMPARE(initialising.back(), 100);
+    QVERIFY(std::find(initialising.begin(), initialising.end(), 50) != initialising.end());
+    auto mem = test::simEeprom(m.sim);
+    QCOMPARE(std::string(mem.begin() + 42, mem.begin() + 56), std::string("not configured"));
+}
+
+void FirmwareUiTest::afterARestartFailureTheNextOpeningClosesWithoutTheQuestion() {
+    MainWithFirmware m({"--hardware", "18", "--firmware", "32"});
+    QVERIFY(m.start());
+    using Phase = maintenance::FirmwareTransfer::Phase;
+    bool failed = false, runningAfterFailure = false;
+    m.openFirmwareWindow([&] {
+        auto& w = m.launcher.window();
+        m.child<QListWidget>("ListBox1")->setCurrentRow(1);
+        m.child<QPushButton>("Bt_Install")->click();
+        // The device leaves the update mode and does not come back.
+        if (!QTest::qWaitFor([&] { return w.transfer().phase() == Phase::FindDevice; }, 120000)) return;
+        m.sim.control("unplug");
+        failed = QTest::qWaitFor([&] { return w.transfer().phase() == Phase::Failed; }, 30000);
+        runningAfterFailure = w.UpdateRunning();
+        m.prompter.clear();
+        m.prompter.script({Button::Yes});
+        w.reject();  // the close box: "Ja"
+    });
+    QVERIFY(failed);
+    QVERIFY(runningAfterFailure);
+    QCOMPARE(m.prompter.texts(), std::vector<std::string>{maintenance::texts::kCloseWhileRunning});
+
+    // The device is back; the next opening's "Schließen" asks nothing.
+    QCOMPARE(m.sim.control("replug"), std::string("ok"));
+    m.main.device().startupSequence(m.prompter);  // as the main window finds it again
+    QVERIFY(m.main.device().DeviceFound);
+    m.prompter.clear();
+    bool runningAtOpening = true;
+    m.openFirmwareWindow([&] {
+        // The list still shows the last opening's entries until the window
+        // has read it anew; the flag must be gone by then.
+        runningAtOpening = !QTest::qWaitFor([&] { return !m.launcher.window().UpdateRunning(); }, 5000);
+        m.child<QPushButton>("Button1")->click();
+    });
+    QVERIFY(!runningAtOpening);
+    QVERIFY(!m.launcher.window().isVisible());
+    for (const auto& t : m.prompter.texts()) QVERIFY2(t != maintenance::texts::kCloseWhileRunning, t.c_str());
 }
 
 void FirmwareUiTest::screens() {

@@ -37,8 +37,10 @@ int connectWithoutPermission(const std::string& port) {
     w.findChild<QComboBox*>("Cmb_Ports")->setEditText(QString::fromStdString(port));
     QTest::mouseClick(w.findChild<QPushButton*>("Bt_Connect"), Qt::LeftButton);
     int failures = 0;
-    const std::string expected = rivo::device::texts::cannotOpen(port);
-    if (!prompter.contains(expected)) {
+    // The message names the group that grants access, not a missing or busy port.
+    const std::string expected = rivo::device::texts::cannotOpen(port, rivo::device::OpenError::PermissionDenied);
+    if (!prompter.contains(expected) || expected.find("'dialout'") == std::string::npos ||
+        expected.find("blockiert") != std::string::npos) {
         std::cerr << "missing message: " << expected << "\nshown:";
         for (const auto& t : prompter.texts()) std::cerr << "\n  " << t;
         std::cerr << "\n";

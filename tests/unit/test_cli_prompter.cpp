@@ -53,6 +53,18 @@ TEST(TerminalPrompter, ListChoice) {
     EXPECT_EQ(pick("1\n", true), 1);
 }
 
+TEST(TerminalPrompter, ListWithItsOwnCancelShowsItOnce) {
+    // The give-up question of a teach-in: "Abbrechen" is one of its answers.
+    std::vector<std::string> items{"Wiederholen", "Abbrechen", "RAW-Modus"};
+    std::istringstream in("0\n");
+    std::ostringstream out;
+    EXPECT_EQ(cli::TerminalPrompter(false, in, out).choose("Kein Protokoll erkannt.", items, 0), 1);
+    const std::string shown = out.str();
+    EXPECT_EQ(shown.find("Abbrechen"), shown.rfind("Abbrechen")) << shown;
+    EXPECT_NE(shown.find("[2] Abbrechen"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("[0]"), std::string::npos) << shown;
+}
+
 TEST(HardwareVersion, ChoicesFollowTheEdition) {
     device::Device d;
     d.Edition = 0;

@@ -79,6 +79,7 @@ TEST(RemoteExchange, PercentEncodingOfTheQueryOnly) {
         {"/x.php?q=Gerät", "/x.php?q=Ger%C3%A4t"},
         {"/x.php?a=1&b=2/3:4", "/x.php?a=1&b=2/3:4"},
         {"/x.php?t=\t~", "/x.php?t=%09~"},
+        {"/x.php?d=a\x7F", "/x.php?d=a%7F"},  // DEL, as every control character
     };
     for (const auto& c : cases) EXPECT_EQ(percentEncodeQuery(c.in), c.out) << c.in;
 }

@@ -12,6 +12,16 @@ TEST(VersionText, NibblesJoinedByPoint) {
     EXPECT_EQ(versionText(0xFA), "15.10");
 }
 
+TEST(HexDigit, BothCasesAndTheNeighboursOfEachRange) {
+    const std::pair<char, int> cases[] = {{'0', 0}, {'9', 9},  {'A', 10}, {'F', 15}, {'a', 10}, {'f', 15},
+                                          {'/', -1}, {':', -1}, {'@', -1}, {'G', -1}, {'`', -1}, {'g', -1},
+                                          {' ', -1}, {'\xC4', -1}};
+    for (auto [c, v] : cases) {
+        EXPECT_EQ(hexDigitValue(c), v) << c;
+        EXPECT_EQ(isHexDigit(c), v >= 0) << c;
+    }
+}
+
 TEST(Explode, SplitsAndKeepsEmptyParts) {
     EXPECT_EQ(Explode("", ";"), std::vector<std::string>{""});
     EXPECT_EQ(Explode("a;;b", ";"), (std::vector<std::string>{"a", "", "b"}));

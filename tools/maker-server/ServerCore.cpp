@@ -132,6 +132,10 @@ Response ServerCore::handle(const Request& request) {
         return r;
     }
     if (request.path == "/_control") return control(request);
+    {
+        std::lock_guard lock(mutex_);
+        ++requests_;
+    }
     if (request.path == "/_echo")  // what the client sent, for its tests
         return text("Accept: " + request.accept + "\nUser-Agent: " + request.userAgent + "\nCookie: " +
                     request.cookie + "\n");
@@ -154,6 +158,7 @@ Response ServerCore::route(const Request& r) {
     const std::string& p = r.path;
     if (p == "/Rivomatic-USB/check_connection.php") return text("OK");
     if (p == "/Rivomatic-USB/check_sw_update.php") {
+        if (fault("version-error")) return text("Internal Server Error", 500);
         auto v = decimal(param(r, "SW_Version").value_or(""));
         auto sub = decimal(param(r, "SubVersion").value_or(""));
         if (!v || !sub) return text("");
@@ -182,9 +187,11 @@ Response ServerCore::firmwareList(const Request& r) {
     Catalogue c = readCatalogue(catalogueFolder_);
     auto hv = decimal(param(r, "HVersion").value_or(""));
     std::vector<std::string> lines;
+    // The fault stands for a stale or mixed-up list on the server.
+    const bool other = fault("other-hardware");
     if (hv)
         for (const auto& e : c.entries)
-            if (e.hVersion == *hv) lines.push_back(e.line);
+            if ((e.hVersion == *hv) != other) lines.push_back(e.line);
     return text(joinLines(lines));
 }
 
@@ -274,7 +281,8 @@ Response ServerCore::download(const Request& r) {
 }
 
 Response ServerCore::control(const Request& r) {
-    // /_control?fault=NAME&on=1|0, ?reset=1, ?latest=N[&sub=N]
+    // /_control?fault=NAME&on=1|0, ?reset=1, ?latest=N[&sub=N], ?requests=1
+    // (how many requests it has answered, for "nothing was sent")
     if (param(r, "reset")) {
         std::lock_guard lock(mutex_);
         faults_.clear();
@@ -284,6 +292,10 @@ Response ServerCore::control(const Request& r) {
         if (!kFaults.count(*f)) return text("unknown fault " + *f, 400);
         setFault(*f, param(r, "on").value_or("1") != "0");
         return text("ok");
+    }
+    if (param(r, "requests")) {
+        std::lock_guard lock(mutex_);
+        return text(std::to_string(requests_));
     }
     if (auto v = param(r, "latest")) {
         auto n = decimal(*v);

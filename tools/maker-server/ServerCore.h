@@ -56,6 +56,8 @@ inline const std::set<std::string> kFaults = {
     "upload-error",  // profile upload: "ERROR"
     "upload-garbage",// profile upload: an unexpected word
     "cookie",        // requires the cookie set by the reachability test
+    "other-hardware",// firmware list: the entries of every other hardware version instead
+    "version-error", // update check: the version query answers 500, the reachability test passes
 };
 
 class ServerCore {
@@ -87,6 +89,7 @@ private:
     std::unique_ptr<ProfileStore> store_;
     mutable std::mutex mutex_;
     std::set<std::string> faults_;
+    long long requests_ = 0;  // every request but the control ones
 };
 
 // Basic authentication header value for a user and password.

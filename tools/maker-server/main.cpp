@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     app.add_option("--latest-version", options.latestVersion, "neueste Programmversion (21 = 2.1)");
     app.add_option("--slow-ms", options.slowMs, "Verzögerung des Fehlers \"slow\" in ms");
     app.add_option("--fault", faults, "Fehlerschalter: slow, http500, db-error, not-found, open-error, "
-                                      "truncated-hex, upload-error, upload-garbage, cookie")
+                                      "truncated-hex, upload-error, upload-garbage, cookie, other-hardware, version-error")
         ->check(CLI::IsMember(rivo::maker::kFaults));
     app.add_option("--tls-cert", tlsCert, "Zertifikat (PEM): antwortet über https");
     app.add_option("--tls-key", tlsKey, "privater Schlüssel (PEM) zum Zertifikat");

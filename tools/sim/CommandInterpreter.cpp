@@ -421,7 +421,7 @@ Step writeBlock(In in, bool idle, Receiver& rx) {
     if (block < kEepromSize / kBlockSize) {
         std::memcpy(rx.state().eeprom.data() + block * kBlockSize, in.data() + start.pos, kBlockSize);
         rx.changed();
-        rx.sendOk();
+        if (!rx.blockOkFault()) rx.sendOk();
     }
     return Step::done(start.pos + kBlockSize);
 }

@@ -132,6 +132,12 @@ std::string runControl(const std::string& rawLine, Receiver& rx, LinkControl& li
         rx.dropNextOk(*n);
         return "ok";
     }
+    if (cmd == "drop-block-ok") {
+        auto on = onOff(arg);
+        if (!on) return error("usage: drop-block-ok on|off");
+        rx.setBlockOkFault(*on);
+        return "ok";
+    }
     if (cmd == "corrupt" && arg.empty()) {
         rx.corruptNextByte();
         return "ok";

@@ -54,11 +54,7 @@ Expected<KeyCode> parseKeyCode(const std::string& text) {
     for (std::size_t i = 0; i < 6; ++i) {
         unsigned v = 0;
         for (std::size_t k = 0; k < 2; ++k) {
-            char c = t[2 * i + k];
-            int d = (c >= '0' && c <= '9')   ? c - '0'
-                    : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-                    : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                                             : -1;
+            int d = util::hexDigitValue(t[2 * i + k]);
             if (d < 0) return Unexpected("a key code is 12 hexadecimal digits");
             v = v * 16 + static_cast<unsigned>(d);
         }

@@ -124,6 +124,10 @@ public:
     // Survives a reopened port, so that a retry meets it as a real device
     // that keeps failing would.
     void setAckFault(AckFault f) { ackFault_ = f; }
+    // Block writes are carried out but not acknowledged, as by a device whose
+    // configuration memory fails; kept across restarts like the ack fault.
+    void setBlockOkFault(bool on) { blockOkFault_ = on; }
+    bool blockOkFault() const { return blockOkFault_; }
     AckFault ackFault() const { return ackFault_; }
     bool silent() const { return silent_; }
     ForeignMode foreign() const { return foreign_; }
@@ -217,6 +221,7 @@ private:
     std::vector<std::string> history_;
     std::string_view lastCounted_;
     bool unplugRequested_ = false;
+    bool blockOkFault_ = false;
 
     bool armed_ = false;
     std::optional<Capture> capture_;

@@ -10,6 +10,7 @@
 
 #include "device/Device.h"
 #include "util/Codec1252.h"
+#include "util/Text.h"
 
 namespace rivo::sim {
 
@@ -255,16 +256,10 @@ std::string hexText(const std::uint8_t* data, std::size_t n) {
 
 Expected<Bytes> parseHex(const std::string& text) {
     if (text.size() % 2 != 0) return Unexpected("odd number of hex digits");
-    auto nibble = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        return -1;
-    };
     Bytes out;
     out.reserve(text.size() / 2);
     for (std::size_t i = 0; i < text.size(); i += 2) {
-        int hi = nibble(text[i]), lo = nibble(text[i + 1]);
+        int hi = util::hexDigitValue(text[i]), lo = util::hexDigitValue(text[i + 1]);
         if (hi < 0 || lo < 0) return Unexpected("not a hex digit");
         out.push_back(static_cast<std::uint8_t>(hi * 16 + lo));
     }

@@ -27,7 +27,7 @@ constexpr const char* kDescription =
     "--blank never erases an existing memory.\n"
     "\n"
     "Control socket: one line per connection, one reply line (\"ok\", a value or \"error <why>\"):\n"
-    "  unplug | replug | silent on|off | foreign on|off|ok|vc | drop-ok | corrupt | bootloader | normal\n"
+    "  unplug | replug | silent on|off | foreign on|off|ok|vc | drop-ok | drop-block-ok on|off | corrupt | bootloader | normal\n"
     "  fault-at N unplug|silent|drop-reply|corrupt [NAME] | fault-at off | history\n"
     "  state | eeprom | capture T1,T2,... | keycode HEX12 | input BITS | hardware N | firmware N | edition N";
 

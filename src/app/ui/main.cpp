@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QUrl>
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "app/UpdateCheck.h"
 #include "app/ui/ActionsWindowLauncher.h"
 #include "analysis/ui/SignalFileView.h"
+#include "app/ui/FirmwareWindowLauncher.h"
 #include "app/ui/RemoteWindowLauncher.h"
 #include "app/ui/ServerSession.h"
 #include "app/ui/SingleInstance.h"
@@ -26,7 +28,6 @@
 #include "clock/ui/TF_Timer.h"
 #include "lirc/KeyNames.h"
 #include "lirc/ui/TFLircdConf.h"
-#include "maintenance/ui/TF_Firmware.h"
 #include "maintenance/ui/TF_Info.h"
 #include "maintenance/ui/TF_OtherSettings.h"
 #include "maintenance/ui/TF_SaveConfig.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
     rivo::app::UpdateCheck updates(server.client(), window.prompter(), [](const std::string& url) {
         return QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
     });
+    updates.setLog([](const std::string& line) { std::cerr << line << "\n"; });
     window.setStartupUpdateCheck([&updates] { updates.checkForUpdate(); });
     window.setUpdateMenu([&updates] { updates.JetztnachUpdatessuchen1Click(); }, [&updates] { updates.Update1Click(); });
     rivo::ui::RemoteWindowLauncher remoteWindow(window);
@@ -87,19 +89,8 @@ int main(int argc, char** argv) {
                              [&actionWindows] { actionWindows.openOnOff(); });
     window.setFunctionWindow(rivo::device::FunctionButton::Bt_IO_Ports,
                              [&actionWindows] { actionWindows.openOutputActions(); });
-    rivo::ui::TF_Firmware firmwareWindow(window.device(), window.prompter(), server.access(), rivo::app::SoftwareVersion,
-                                         server.client().settings().url, &window);
-    firmwareWindow.setTransferRunning([&window](bool running) { window.pauseStatusPolling(running); });
-    window.setFunctionWindow(rivo::device::FunctionButton::Bt_Firmware, [&] {
-        auto access = server.access();
-        if (!access.connected()) return window.prompter().message(rivo::util::texts::kNoInternet, rivo::util::Icon::Warning);
-        if (!access.reachable())
-            return window.prompter().message(rivo::util::texts::kServerUnreachable, rivo::util::Icon::Warning);
-        if (firmwareWindow.run() == QDialog::Accepted && !window.device().DeviceFound) {
-            window.waiter().waitMs(1500);
-            window.device().startupSequence(window.prompter());
-        }
-    });
+    rivo::ui::FirmwareWindowLauncher firmwareWindow(window, server.access(), server.client().settings().url);
+    window.setFunctionWindow(rivo::device::FunctionButton::Bt_Firmware, [&firmwareWindow] { firmwareWindow.open(); });
     // Clock, settings, add-on modules, configuration and the Info menu.
     auto help = [&window](int topic) { window.showHelp(topic); };
     rivo::ui::TF_Timer timerWindow(window.device(), window.prompter(), help, &window);

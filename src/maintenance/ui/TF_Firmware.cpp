@@ -1,13 +1,12 @@
 #include "maintenance/ui/TF_Firmware.h"
 
-#include <QDialogButtonBox>
 #include <QPlainTextEdit>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include "device/Device.h"
 #include "maintenance/FirmwareInstall.h"
 #include "maintenance/FirmwareTexts.h"
+#include "maintenance/ui/TFChangeLog.h"
 #include "ui_TF_Firmware.h"
 #include "util/Prompter.h"
 
@@ -29,7 +28,8 @@ TF_Firmware::TF_Firmware(device::Device& device, util::Prompter& prompter, util:
       softwareVersion_(softwareVersion),
       makerAddress_(std::move(makerAddress)),
       transfer_(device, prompter),
-      timer_(new QTimer(this)) {
+      timer_(new QTimer(this)),
+      changeLog_(new TFChangeLog(this)) {
     ui_->setupUi(this);
     timer_->setObjectName("Timer_Update");
     timer_->setSingleShot(true);
@@ -38,9 +38,11 @@ TF_Firmware::TF_Firmware(device::Device& device, util::Prompter& prompter, util:
     connect(ui_->Button1, &QPushButton::clicked, this, &TF_Firmware::Button1Click);
     connect(ui_->Button2, &QPushButton::clicked, this, &TF_Firmware::Button2Click);
     connect(ui_->Bt_Install, &QPushButton::clicked, this, &TF_Firmware::Bt_InstallClick);
-    transfer_.setLog([this](const std::string& line) {
-        if (log_) log_(line);
-    });
+    transfer_.setLog([this](const std::string& line) { showLogLine(line); });
+    // The re-initialisation runs within one tick; its waits between blocks
+    // let the window paint what this shows.
+    transfer_.setProgressObserver([this] { showProgress(); });
+    ui_->Memo_Log->hide();
     ui_->Panel2->hide();
     ui_->Pnl_NoEntry->hide();
 }
@@ -57,8 +59,12 @@ void TF_Firmware::showEvent(QShowEvent* event) {
 }
 
 void TF_Firmware::FormShow() {
+    // Before anything can ask: an ended transfer holds no close question.
+    transfer_.reset();
     mt::identifyDeviceVersion(device_);
     ui_->Panel2->hide();
+    ui_->Memo_Log->clear();
+    ui_->Memo_Log->hide();
     ui_->Lb_aktVersion->setText(qs(mt::installedVersionText(device_.FirmwareVersion)));
     getFirmwareList();
     showFirmwareList();
@@ -112,28 +118,18 @@ void TF_Firmware::Button2Click() {
         prompter_.message(reply.error, util::Icon::Error);
         return;
     }
-    showChangeLog(reply.body);
+    changeLog_->clear();
+    // The server separates lines with CR LF; the last one ends in it too.
+    QStringList lines = QString::fromStdString(reply.body).split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+    for (const auto& line : lines) changeLog_->addLine(line);
+    changeLog_->open();
 }
 
-void TF_Firmware::showChangeLog(const std::string& text) {
-    if (showChangeLog_) {
-        showChangeLog_(text);
-        return;
-    }
-    QDialog box(this);
-    box.setObjectName("TFChangeLog");
-    box.setWindowTitle(QString::fromUtf8("Versions-Info"));
-    auto* layout = new QVBoxLayout(&box);
-    auto* memo = new QPlainTextEdit(qs(text), &box);
-    memo->setObjectName("Memo1");
-    memo->setReadOnly(true);
-    memo->setMinimumSize(420, 260);
-    layout->addWidget(memo);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &box);
-    buttons->button(QDialogButtonBox::Close)->setText(QString::fromUtf8("Schließen"));
-    connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
-    layout->addWidget(buttons);
-    box.exec();
+void TF_Firmware::showLogLine(const std::string& line) {
+    ui_->Memo_Log->appendPlainText(qs(line));
+    ui_->Memo_Log->show();
+    if (log_) log_(line);
 }
 
 void TF_Firmware::Bt_InstallClick() {
@@ -144,6 +140,7 @@ void TF_Firmware::Bt_InstallClick() {
         return;
     }
     const mt::TFirmware entry = list_[static_cast<std::size_t>(row)];
+    if (mt::confirmHardware(entry.HVersion, device_, prompter_) != mt::HardwareCheck::Fits) return;
     if (!mt::confirmInstall({entry.FVersion, entry.SVersion}, device_, prompter_, softwareVersion_, makerAddress_))
         return;
     if (!mt::confirmPowerButton(device_, prompter_)) return;
@@ -155,6 +152,8 @@ void TF_Firmware::Bt_InstallClick() {
     }
     ui_->Lb_Progress->setText(QString::fromUtf8(mt::texts::kTransferring));
     ui_->ProgressBar1->setValue(0);
+    ui_->Memo_Log->clear();
+    ui_->Memo_Log->hide();
     ui_->Panel2->show();
     ui_->Button1->setEnabled(false);
     ui_->Bt_Install->setEnabled(false);
@@ -192,7 +191,9 @@ void TF_Firmware::setRunning(bool on) {
 }
 
 bool TF_Firmware::FormCloseQuery() {
-    if (!transfer_.UpdateRunning()) return true;
+    // Once "EF" may have gone out the device can be on its way into the
+    // update mode, so closing asks from the start of the transfer on.
+    if (!transfer_.UpdateRunning() && !transfer_.active()) return true;
     return prompter_.ask(mt::texts::kCloseWhileRunning, util::Buttons::YesNo, util::Icon::Question) ==
            util::Button::Yes;
 }

@@ -2,7 +2,8 @@
 // "Firmware-Verwaltung": the versions the maker's server offers for the
 // connected device, their change logs, and installing one with a progress
 // panel. The transfer runs tick by tick on a timer, so the window keeps
-// painting; closing while it runs asks first.
+// painting; closing while it runs asks first, from the moment the update
+// mode is requested.
 #include <QDialog>
 #include <functional>
 #include <memory>
@@ -25,6 +26,8 @@ class Prompter;
 
 namespace rivo::ui {
 
+class TFChangeLog;
+
 class TF_Firmware : public QDialog {
     Q_OBJECT
 public:
@@ -40,10 +43,12 @@ public:
     // Told when a transfer starts and when it has ended (the main window
     // pauses its status poll meanwhile).
     void setTransferRunning(std::function<void(bool)> f) { transferRunning_ = std::move(f); }
-    // Lines about things the user was not asked (the log).
+    // Where the transfer's notes (retries, settings it could not make) go
+    // besides the window's own log under the progress bar: the program's
+    // log file.
     void setLog(std::function<void(const std::string&)> f) { log_ = std::move(f); }
-    // The change log window; by default a read-only text window.
-    void setChangeLogViewer(std::function<void(const std::string&)> f) { showChangeLog_ = std::move(f); }
+    // "Versions-Info" shows the server's change log in this window.
+    TFChangeLog& changeLog() { return *changeLog_; }
 
     const std::vector<maintenance::TFirmware>& FirmwareList() const { return list_; }
     const maintenance::FirmwareTransfer& transfer() const { return transfer_; }
@@ -68,7 +73,7 @@ private:
     void showProgress();
     void transferEnded();
     void setRunning(bool on);
-    void showChangeLog(const std::string& text);
+    void showLogLine(const std::string& line);
 
     std::unique_ptr<Ui::TF_Firmware> ui_;
     device::Device& device_;
@@ -81,7 +86,7 @@ private:
     QTimer* timer_;
     std::function<void(bool)> transferRunning_;
     std::function<void(const std::string&)> log_;
-    std::function<void(const std::string&)> showChangeLog_;
+    TFChangeLog* changeLog_;
     bool running_ = false;
 };
 

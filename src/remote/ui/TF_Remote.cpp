@@ -294,9 +294,13 @@ void TF_Remote::Bt_downloadClick() {
     if (downloadChooser_) {
         profile = downloadChooser_();
     } else {
-        TF_DownloadRemote dialog(*server_, prompter_, s_.CurrentProtocol, this);
-        dialog.setHelpOpener(openHelp_);
-        if (dialog.exec() == QDialog::Accepted) profile = dialog.downloaded();
+        if (!download_) {
+            download_ = new TF_DownloadRemote(*server_, prompter_, s_.CurrentProtocol, this);
+            download_->setHelpOpener([this](int topic) {
+                if (openHelp_) openHelp_(topic);
+            });
+        }
+        if (download_->exec() == QDialog::Accepted) profile = download_->downloaded();
     }
     if (!profile) return;
     // As "Fertigstellen" after a teach-in: the name goes through the wizard's
@@ -323,10 +327,14 @@ void TF_Remote::Bt_uploadClick() {
         uploadDialog_();
         return;
     }
-    TF_UploadRemote dialog(*server_, prompter_, ui_->Lb_Name->text().toStdString(), s_.CurrentProtocol,
-                           static_cast<std::uint8_t>(device_.FirmwareVersion), this);
-    dialog.setHelpOpener(openHelp_);
-    dialog.exec();
+    if (!upload_) {
+        upload_ = new TF_UploadRemote(*server_, prompter_, s_.CurrentProtocol, this);
+        upload_->setHelpOpener([this](int topic) {
+            if (openHelp_) openHelp_(topic);
+        });
+    }
+    upload_->setProfile(ui_->Lb_Name->text().toStdString(), static_cast<std::uint8_t>(device_.FirmwareVersion));
+    upload_->exec();
 }
 
 bool TF_Remote::startSave(const std::string& name) {

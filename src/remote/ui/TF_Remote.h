@@ -31,6 +31,9 @@ namespace rivo::ui {
 class TickTimer;
 class TeachSignals;
 
+class TF_DownloadRemote;
+class TF_UploadRemote;
+
 class TF_Remote : public QDialog, private remote::TeachFrontEnd {
     Q_OBJECT
 public:
@@ -47,7 +50,8 @@ public:
     // stay disabled without it.
     void setServerAccess(util::ServerAccess server);
     // The two exchange dialogs; by default TF_DownloadRemote and
-    // TF_UploadRemote run modally. The download chooser gives the profile
+    // TF_UploadRemote run modally, each made once and kept, so that a typed
+    // description or search text is still there at the next opening. The download chooser gives the profile
     // to take over, or nothing when cancelled.
     using DownloadChooser = std::function<std::optional<remote::ProfileReply>()>;
     void setDownloadChooser(DownloadChooser c) { downloadChooser_ = std::move(c); }
@@ -127,6 +131,8 @@ private:
     std::optional<util::ServerAccess> server_;
     DownloadChooser downloadChooser_;
     std::function<void()> uploadDialog_;
+    TF_DownloadRemote* download_ = nullptr;
+    TF_UploadRemote* upload_ = nullptr;
 };
 
 }  // namespace rivo::ui

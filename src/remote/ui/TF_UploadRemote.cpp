@@ -8,15 +8,13 @@
 
 namespace rivo::ui {
 
-TF_UploadRemote::TF_UploadRemote(util::ServerAccess server, util::Prompter& prompter, std::string profileName,
-                                 const analysis::TProtocol& protocol, std::uint8_t firmwareVersion, QWidget* parent)
+TF_UploadRemote::TF_UploadRemote(util::ServerAccess server, util::Prompter& prompter,
+                                 const analysis::TProtocol& protocol, QWidget* parent)
     : QDialog(parent),
       ui_(std::make_unique<Ui::TF_UploadRemote>()),
       server_(std::move(server)),
       prompter_(prompter),
-      profileName_(std::move(profileName)),
-      protocol_(protocol),
-      firmware_(firmwareVersion) {
+      protocol_(protocol) {
     ui_->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     connect(ui_->Button1, &QPushButton::clicked, this, [this] { Button1Click(); });

@@ -20,8 +20,13 @@ namespace rivo::ui {
 class TF_UploadRemote : public QDialog {
     Q_OBJECT
 public:
-    TF_UploadRemote(util::ServerAccess server, util::Prompter& prompter, std::string profileName,
-                    const analysis::TProtocol& protocol, std::uint8_t firmwareVersion, QWidget* parent = nullptr);
+    TF_UploadRemote(util::ServerAccess server, util::Prompter& prompter, const analysis::TProtocol& protocol,
+                    QWidget* parent = nullptr);
+    // The profile's name and the device's firmware version at this opening.
+    void setProfile(std::string profileName, std::uint8_t firmwareVersion) {
+        profileName_ = std::move(profileName);
+        firmware_ = firmwareVersion;
+    }
     ~TF_UploadRemote() override;
     void setHelpOpener(std::function<void(int)> open) { openHelp_ = std::move(open); }
 
@@ -36,7 +41,7 @@ private:
     util::Prompter& prompter_;
     std::string profileName_;
     const analysis::TProtocol& protocol_;
-    std::uint8_t firmware_;
+    std::uint8_t firmware_ = 0;
     std::function<void(int)> openHelp_;
 };
 
