@@ -273,7 +273,9 @@ RunResult runTask(const SweepTask& task, const std::string& faultLine) {
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
         files[e.path()] = *util::readWholeFile(e.path());
     r.old = task.written(sim);
-    if (!faultLine.empty()) EXPECT_EQ(sim.control(faultLine), "ok");
+    if (!faultLine.empty()) {
+        EXPECT_EQ(sim.control(faultLine), "ok");
+    }
     args.insert(args.begin(), {"--port", sim.link(), "--yes"});
     r.cli = runCli(args);
     r.written = task.written(sim);
