@@ -216,8 +216,8 @@ TEST(LircLearnDevice, TerminalRunSkipsAndCancelsAtTheThirdKey) {
         << r.err;
     EXPECT_NE(r.out.find("KEY_3"), std::string::npos);
     EXPECT_EQ(r.out.find("KEY_4"), std::string::npos);
+    EXPECT_EQ(*util::readWholeFile(file), before);
     EXPECT_TRUE(captureStops(d));
-    EXPECT_NE(d.sim.control("state").find("\"key_capture\":false"), std::string::npos);
 
     // Inconsistent presses: the error names the causes; cancelling there
     // (answer "2") ends a single-key run without writing.
