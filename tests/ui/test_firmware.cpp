@@ -80,12 +80,19 @@ struct MainWithFirmware {
     }
     // "Firmware" in the main window: returns once the modal window has
     // closed, so what the test does in it runs from `inWindow`, called once
-    // the window is up and shows its list.
-    void openFirmwareWindow(std::function<void()> inWindow) {
-        test::onNextDialog<ui::TF_Firmware>([this, inWindow](ui::TF_Firmware*) {
+    // the window is up and shows its list. A window still open `closeWithin`
+    // ms after that is closed here, so that a test fails instead of hanging;
+    // false then.
+    bool openFirmwareWindow(std::function<void()> inWindow, int closeWithin = 120000) {
+        bool closedInTime = true;
+        test::onNextDialog<ui::TF_Firmware>([this, inWindow, closeWithin, &closedInTime](ui::TF_Firmware* w) {
             if (QTest::qWaitFor([&] { return listed(); }, 15000)) inWindow();
+            if (QTest::qWaitFor([&] { return !w->isVisible(); }, closeWithin)) return;
+            closedInTime = false;
+            w->done(QDialog::Rejected);  // no question: the test has already failed
         });
         main.findChild<QPushButton*>("Bt_Firmware")->click();
+        return closedInTime;
     }
     bool listed() { return launcher.window().findChild<QListWidget*>("ListBox1")->count() > 0; }
     template <class T>
@@ -108,6 +115,12 @@ struct MainWithFirmware {
     ui::TForm1 main{&prompter};
     ui::FirmwareWindowLauncher launcher{main, session.access(), server.url()};
 };
+
+std::string joined(const std::vector<std::string>& texts) {
+    std::string out;
+    for (const auto& t : texts) out += (out.empty() ? "" : " | ") + t;
+    return out;
+}
 
 }  // namespace
 
@@ -295,7 +308,7 @@ void FirmwareUiTest::fromTheMainWindowNotesReachWindowAndLogFileAndTheInitialisa
 
     std::vector<int> initialising;
     QString windowLog;
-    m.openFirmwareWindow([&] {
+    const bool closed = m.openFirmwareWindow([&] {
         m.sim.control("drop-ack once");  // one reopening: one note
         auto* label = m.child<QLabel>("Lb_Progress");
         QObject::connect(m.child<QProgressBar>("ProgressBar1"), &QProgressBar::valueChanged, [&initialising, label](int v) {
@@ -307,6 +320,7 @@ void FirmwareUiTest::fromTheMainWindowNotesReachWindowAndLogFileAndTheInitialisa
         if (QTest::qWaitFor([&] { return m.child<QPlainTextEdit>("Memo_Log")->isVisible(); }, 30000))
             windowLog = m.child<QPlainTextEdit>("Memo_Log")->toPlainText();
     });
+    QVERIFY2(closed, qPrintable(QString::fromStdString("Window still open; asked: " + joined(m.prompter.texts()))));
     QCOMPARE(m.launcher.window().result(), int(QDialog::Accepted));
     QVERIFY2(windowLog.contains(QString::fromUtf8("Port neu geöffnet, Versuch 2")), qPrintable(windowLog));
     QCOMPARE(m.simState()["firmware"].get<int>(), 33);
@@ -324,7 +338,7 @@ void FirmwareUiTest::afterARestartFailureTheNextOpeningClosesWithoutTheQuestion(
     QVERIFY(m.start());
     using Phase = maintenance::FirmwareTransfer::Phase;
     bool failed = false, runningAfterFailure = false;
-    m.openFirmwareWindow([&] {
+    QVERIFY(m.openFirmwareWindow([&] {
         auto& w = m.launcher.window();
         m.child<QListWidget>("ListBox1")->setCurrentRow(1);
         m.child<QPushButton>("Bt_Install")->click();
@@ -336,7 +350,7 @@ void FirmwareUiTest::afterARestartFailureTheNextOpeningClosesWithoutTheQuestion(
         m.prompter.clear();
         m.prompter.script({Button::Yes});
         w.reject();  // the close box: "Ja"
-    });
+    }));
     QVERIFY(failed);
     QVERIFY(runningAfterFailure);
     QCOMPARE(m.prompter.texts(), std::vector<std::string>{maintenance::texts::kCloseWhileRunning});
@@ -347,12 +361,12 @@ void FirmwareUiTest::afterARestartFailureTheNextOpeningClosesWithoutTheQuestion(
     QVERIFY(m.main.device().DeviceFound);
     m.prompter.clear();
     bool runningAtOpening = true;
-    m.openFirmwareWindow([&] {
+    QVERIFY(m.openFirmwareWindow([&] {
         // The list still shows the last opening's entries until the window
         // has read it anew; the flag must be gone by then.
         runningAtOpening = !QTest::qWaitFor([&] { return !m.launcher.window().UpdateRunning(); }, 5000);
         m.child<QPushButton>("Button1")->click();
-    });
+    }));
     QVERIFY(!runningAtOpening);
     QVERIFY(!m.launcher.window().isVisible());
     for (const auto& t : m.prompter.texts()) QVERIFY2(t != maintenance::texts::kCloseWhileRunning, t.c_str());
