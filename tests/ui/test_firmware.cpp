@@ -344,6 +344,9 @@ void FirmwareUiTest::afterARestartFailureTheNextOpeningClosesWithoutTheQuestion(
         m.child<QPushButton>("Bt_Install")->click();
         // The device leaves the update mode and does not come back.
         if (!QTest::qWaitFor([&] { return w.transfer().phase() == Phase::FindDevice; }, 120000)) return;
+        // The way out is still on the line when the phase changes; pulled
+        // before it arrives, the device would come back in update mode.
+        if (!QTest::qWaitFor([&] { return !m.simState()["update_mode"].get<bool>(); }, 5000)) return;
         m.sim.control("unplug");
         failed = QTest::qWaitFor([&] { return w.transfer().phase() == Phase::Failed; }, 30000);
         runningAfterFailure = w.UpdateRunning();
