@@ -2,6 +2,8 @@
 // before an install, the progress panel during a real transfer, the close
 // question, and the change log; and the window as the main window opens it.
 #include <QAction>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -85,12 +87,23 @@ struct MainWithFirmware {
     // false then.
     bool openFirmwareWindow(std::function<void()> inWindow, int closeWithin = 120000) {
         bool closedInTime = true;
-        test::onNextDialog<ui::TF_Firmware>([this, inWindow, closeWithin, &closedInTime](ui::TF_Firmware* w) {
-            if (QTest::qWaitFor([&] { return listed(); }, 15000)) inWindow();
-            if (QTest::qWaitFor([&] { return !w->isVisible(); }, closeWithin)) return;
-            closedInTime = false;
-            w->done(QDialog::Rejected);  // no question: the test has already failed
+        // Polled, not waited for: the window reads its list in a loop of its
+        // own, which a wait begun inside it would keep from returning.
+        QTimer poll;
+        QElapsedTimer since;
+        since.start();
+        bool done = false;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* w = qobject_cast<ui::TF_Firmware*>(QApplication::activeModalWidget());
+            if (!done && w && (listed() || since.elapsed() > 15000)) {
+                done = true;
+                if (listed()) inWindow();
+                if (QTest::qWaitFor([&] { return !w->isVisible(); }, closeWithin)) return;
+                closedInTime = false;
+                w->done(QDialog::Rejected);  // no question: the test has already failed
+            }
         });
+        poll.start(20);
         main.findChild<QPushButton*>("Bt_Firmware")->click();
         return closedInTime;
     }
