@@ -30,7 +30,8 @@ trap 'rm -f "$log"' EXIT
 status=0
 (cd build-asan && ctest --output-on-failure -j "$test_jobs") | tee "$log" || status=$?
 passed=$(grep -cE 'Test +#[0-9]+: .* Passed ' "$log" || true)
-failed=$(grep -cE 'Test +#[0-9]+: .* (\*\*\*Failed|\*\*\*Timeout|\*\*\*Exception|Not Run)' "$log" || true)
+# ctest joins the name and the verdict with dots: "....***Failed".
+failed=$(grep -cE 'Test +#[0-9]+: .*(\*\*\*Failed|\*\*\*Timeout|\*\*\*Exception|\*\*\*Not Run)' "$log" || true)
 skipped=$(grep -cE '\*\*\*Skipped' "$log" || true)
 if [ "$status" -ne 0 ]; then
   echo "tests: $passed passed, $failed failed, $skipped skipped"
