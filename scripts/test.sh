@@ -13,16 +13,16 @@ jobs=$(nproc)
 # the processor: run more of them at once than there are cores.
 test_jobs=${RIVO_TEST_JOBS:-$((jobs * 3))}
 
-echo "== build (g++, warnings as errors)"
+echo "== build (g++, warnings as errors) (at ${SECONDS} s)"
 bash scripts/build.sh
 
-echo "== build (clang, ASan+UBSan, tests and fuzz targets)"
+echo "== build (clang, ASan+UBSan, tests and fuzz targets) (at ${SECONDS} s)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
   -DCMAKE_CXX_COMPILER=clang++ -DRIVO_SANITIZE=ON -DRIVO_BUILD_FUZZ=ON -DRIVO_BUILD_BENCH=OFF \
   -DRIVO_PACKAGE_TREE="$PWD/build" >/dev/null
 cmake --build build-asan
 
-echo "== tests (ASan+UBSan)"
+echo "== tests (ASan+UBSan) (at ${SECONDS} s)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 log=$(mktemp)
@@ -30,15 +30,17 @@ trap 'rm -f "$log"' EXIT
 status=0
 (cd build-asan && ctest --output-on-failure -j "$test_jobs") | tee "$log" || status=$?
 passed=$(grep -cE 'Test +#[0-9]+: .* Passed ' "$log" || true)
-failed=$(grep -cE 'Test +#[0-9]+: .* (\*\*\*Failed|\*\*\*Timeout|\*\*\*Exception|Not Run)' "$log" || true)
+# ctest joins the name and the verdict with dots: "....***Failed".
+failed=$(grep -cE 'Test +#[0-9]+: .*(\*\*\*Failed|\*\*\*Timeout|\*\*\*Exception|\*\*\*Not Run)' "$log" || true)
 skipped=$(grep -cE '\*\*\*Skipped' "$log" || true)
 if [ "$status" -ne 0 ]; then
   echo "tests: $passed passed, $failed failed, $skipped skipped"
   exit "$status"
 fi
 
-echo "== fuzz smoke runs (build-asan)"
+echo "== fuzz smoke runs (build-asan) (at ${SECONDS} s)"
 unset ASAN_OPTIONS UBSAN_OPTIONS
 bash scripts/fuzz.sh --tree build-asan --jobs "$jobs" 20
 
+echo "== done (at ${SECONDS} s)"
 echo "tests: $passed passed, 0 failed, $skipped skipped"

@@ -188,7 +188,6 @@ private slots:
         };
         expectDialog();
         w.findChild<QAction*>("Problemtasteanalysieren1")->trigger();
-        expectDialog();
         w.keyDialog().Taste = "KEY_POWER";
         onNextDialog<ui::TF_EditLircKey>([&](ui::TF_EditLircKey* k) {
             CloseAfter closer{k};

@@ -575,7 +575,9 @@ private slots:
         });
         QCOMPARE(learn.learnEntry(1, false, false), 2);
         QVERIFY(prompter.contains(texts::kCancelRunQuestion));
-        QVERIFY(d.sim.control("state").find("\"key_capture\":false") != std::string::npos);
+        // "LQJV" has no acknowledgement: the stand-in carries it out a few
+        // milliseconds later at line speed.
+        QTRY_VERIFY(d.sim.control("state").find("\"key_capture\":false") != std::string::npos);
 
         // "Abbrechen" on the inconsistency question skips the key in a run, and
         // ends learning for a single key.

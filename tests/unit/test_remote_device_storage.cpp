@@ -65,11 +65,15 @@ private:
                 continue;
             }
             if (pending.empty()) continue;
-            // A quiet spell ends a command: the link has no framing.
+            // A quiet spell ends a command: the link has no framing. It is
+            // recorded before it is answered, so that whoever got the answer
+            // also finds the command in the record.
+            {
+                std::lock_guard lock(mutex_);
+                commands_.push_back(pending);
+            }
             if (pending == "FNR") reply(nameReply);
             if (pending == "FPR") reply(blockReply);
-            std::lock_guard lock(mutex_);
-            commands_.push_back(pending);
             pending.clear();
         }
     }
