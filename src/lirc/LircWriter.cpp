@@ -24,7 +24,8 @@ std::string lircRemoteName(const std::string& profileName) {
     if (profileName.empty()) return "unknown";
     std::string name = profileName;
     for (char& c : name)
-        if (c == ' ' || c == '\t' || c == '#' || c == '\r' || c == '\n' || c == '\v' || c == '\f') c = '_';
+        // Blanks and control characters would end or split the name for lircd.
+        if (static_cast<unsigned char>(c) < 0x20 || c == ' ' || c == '#' || c == '\x7F') c = '_';
     return name;
 }
 
