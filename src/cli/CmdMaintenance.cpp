@@ -19,12 +19,8 @@ namespace {
 
 using maintenance::ConfigTransfer;
 
-// A backup file that cannot be used or written.
-constexpr int kFileError = 12;
 // The device did not take or give the whole configuration.
-constexpr int kTransferFailed = 13;
-// The user said no.
-constexpr int kCancelled = 1;
+constexpr int kConfigTransferFailed = 13;
 
 inline constexpr const char* kRestoreQuestion =
     "Die Konfiguration des Geräts wird durch die Konfiguration aus der Datei ersetzt.\nFortfahren?";
@@ -66,7 +62,7 @@ int result(DeviceSession& session, const ConfigTransfer& t, bool done, const Glo
     if (t.kind() != ConfigTransfer::Kind::Backup) reportPartialWrite(session.err());
     return session.lostOr(t.kind() == ConfigTransfer::Kind::Backup && t.blocksDone() == maintenance::kConfigBlocks
                               ? kFileError
-                              : kTransferFailed);
+                              : kConfigTransferFailed);
 }
 
 int backup(const GlobalOptions& options, const std::string& file) {
@@ -118,7 +114,7 @@ int reset(const GlobalOptions& options) {
     if (int code = session.lostOr(exitcode::Ok); code != exitcode::Ok) return code;
     if (t.image() != maintenance::resetImage(dev.DeviceVersion, dev.FirmwareVersion, tcr[0]) || tcr[0] != tcr[1]) {
         session.err() << kReadsDiffer << "\n";
-        return kTransferFailed;
+        return kConfigTransferFailed;
     }
     bool done = runWithProgress(t, session, options.json);
     return result(session, t, done, options);
@@ -158,7 +154,7 @@ int settings(const GlobalOptions& options, const SettingsArgs* change) {
     }
     if (byte != again) {
         session.err() << kReadsDiffer << "\n";
-        return kTransferFailed;
+        return kConfigTransferFailed;
     }
     if (change) {
         auto s = maintenance::decodeOtherSettings(byte);
