@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the g++ build (warnings are errors;
-# it is the tree scripts/run.sh uses), then the clang tree with
-# AddressSanitizer + UndefinedBehaviorSanitizer, where every test runs and
-# the libFuzzer targets are built beside them, then a short smoke run of
-# each fuzz target from that tree.
+# Builds everything and runs every test: the g++ build of the programs,
+# benchmarks and package (warnings are errors; it is the tree scripts/run.sh
+# uses), then the clang tree with AddressSanitizer +
+# UndefinedBehaviorSanitizer (warnings are errors too), where every test is
+# built and runs and the libFuzzer targets are built beside them, then a
+# short smoke run of each fuzz target from that tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -14,11 +15,11 @@ jobs=$(nproc)
 test_jobs=${RIVO_TEST_JOBS:-$((jobs * 3))}
 
 echo "== build (g++, warnings as errors) (at ${SECONDS} s)"
-bash scripts/build.sh
+RIVO_BUILD_TESTS=OFF bash scripts/build.sh
 
 echo "== build (clang, ASan+UBSan, tests and fuzz targets) (at ${SECONDS} s)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-  -DCMAKE_CXX_COMPILER=clang++ -DRIVO_SANITIZE=ON -DRIVO_BUILD_FUZZ=ON -DRIVO_BUILD_BENCH=OFF \
+  -DCMAKE_CXX_COMPILER=clang++ -DRIVO_WERROR=ON -DRIVO_SANITIZE=ON -DRIVO_BUILD_FUZZ=ON -DRIVO_BUILD_BENCH=OFF \
   -DRIVO_PACKAGE_TREE="$PWD/build" >/dev/null
 cmake --build build-asan
 

@@ -18,7 +18,7 @@ class TF_OtherSettings : public QDialog {
 public:
     explicit TF_OtherSettings(device::Device& device, QWidget* parent = nullptr);
     ~TF_OtherSettings() override;
-    void open();
+    void open() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
