@@ -103,10 +103,8 @@ int reset(const GlobalOptions& options) {
         return kCancelled;
     }
     auto checked = maintenance::checkedReset(session.device());
-    if (checked.check != device::WriteCheck::Ok) {
-        device::reportWriteCheck(session.prompter(), checked.check, false);
-        return exitCodeOf(checked.check, kTransferFailed);
-    }
+    if (checked.check != device::WriteCheck::Ok)
+        return reportedExitCode(session.prompter(), checked.check, false, kTransferFailed);
     bool done = runWithProgress(*checked.transfer, session, options.json);
     return result(session, *checked.transfer, done, options);
 }
@@ -137,10 +135,8 @@ int settings(const GlobalOptions& options, const SettingsArgs* change) {
     // Read twice: a byte lost or garbled on the way would otherwise be
     // written back as the settings the user did not change.
     auto read = maintenance::readOtherSettingsTwice(dev);
-    if (read.check != device::WriteCheck::Ok) {
-        device::reportWriteCheck(session.prompter(), read.check, false);
-        return exitCodeOf(read.check, kTransferFailed);
-    }
+    if (read.check != device::WriteCheck::Ok)
+        return reportedExitCode(session.prompter(), read.check, false, kTransferFailed);
     std::uint8_t byte = read.byte;
     if (change) {
         auto s = maintenance::decodeOtherSettings(byte);
@@ -150,8 +146,7 @@ int settings(const GlobalOptions& options, const SettingsArgs* change) {
                       : *change->flash == "red" ? maintenance::LedFlash::Red
                                                 : maintenance::LedFlash::None;
         auto check = maintenance::writeOtherSettingsChecked(dev, maintenance::encodeOtherSettings(s), byte);
-        device::reportWriteCheck(session.prompter(), check, false);
-        if (check != device::WriteCheck::Ok) return exitCodeOf(check);
+        if (check != device::WriteCheck::Ok) return reportedExitCode(session.prompter(), check, false);
     }
     printSettings(options, byte);
     return exitcode::Ok;

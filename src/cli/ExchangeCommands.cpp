@@ -132,10 +132,9 @@ int download(const GlobalOptions& options, long long id) {
     }
     if (!options.json) std::cout << "Einstellungen werden gespeichert...\n";
     remote::runSaveSequence(save, dev.waiter());
-    if (auto check = save.check(dev.connected()); check != device::WriteCheck::Ok) {
-        device::reportWriteCheck(session.prompter(), check, true);
-        return exitCodeOf(check);
-    }
+    // Protocol and name are two commands: a part of them may be in the device.
+    if (auto check = save.check(dev.connected()); check != device::WriteCheck::Ok)
+        return reportedExitCode(session.prompter(), check, true);
     if (auto file = app::findProgramDataFile(analysis::kDefinitionsFileName))
         analysis::readProtocolDefinitions(state, *file);
     auto caption = remote::describeProtocol(state.CurrentProtocol, state);

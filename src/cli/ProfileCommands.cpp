@@ -127,10 +127,9 @@ int loadProfile(const GlobalOptions& options, const std::string& file) {
     }
     if (!options.json) std::cout << "Einstellungen werden gespeichert...\n";
     remote::runSaveSequence(save, dev.waiter());
-    if (auto check = save.check(dev.connected()); check != device::WriteCheck::Ok) {
-        device::reportWriteCheck(session.prompter(), check, true);
-        return exitCodeOf(check);
-    }
+    // Protocol and name are two commands: a part of them may be in the device.
+    if (auto check = save.check(dev.connected()); check != device::WriteCheck::Ok)
+        return reportedExitCode(session.prompter(), check, true);
     readDefinitions(profile.state);
     printProfile(options, save.readBackName(), profile.state);
     return exitcode::Ok;
@@ -165,10 +164,8 @@ int repeatSettings(const GlobalOptions& options, const std::optional<std::string
         return exitcode::Unsupported;
     }
     analysis::TProtocol p;
-    if (auto check = remote::readProtocolTwice(dev, p); check != device::WriteCheck::Ok) {
-        device::reportWriteCheck(session.prompter(), check, false);
-        return exitCodeOf(check);
-    }
+    if (auto check = remote::readProtocolTwice(dev, p); check != device::WriteCheck::Ok)
+        return reportedExitCode(session.prompter(), check, false);
     // A value not given keeps what the dialog would show for it.
     auto shown = remote::repeatSettingsTexts(p);
     auto result = remote::applyRepeatSettings(p, delay.value_or(shown.delay), interval.value_or(shown.interval));
@@ -178,9 +175,8 @@ int repeatSettings(const GlobalOptions& options, const std::optional<std::string
         return kRefused;
     }
     if (result.outcome == Outcome::Changed) {
-        auto check = remote::storeProtocolChecked(dev, p);
-        device::reportWriteCheck(session.prompter(), check, false);
-        if (check != device::WriteCheck::Ok) return exitCodeOf(check);
+        if (auto check = remote::storeProtocolChecked(dev, p); check != device::WriteCheck::Ok)
+            return reportedExitCode(session.prompter(), check, false);
     }
     if (int code = session.lostOr(exitcode::Ok); code != exitcode::Ok) return code;
     auto now = remote::repeatSettingsTexts(p);

@@ -271,10 +271,9 @@ int runTeach(const GlobalOptions& options, const TeachOptions& o) {
         return exitcode::Usage;
     }
     remote::runSaveSequence(save, waiter);
-    if (auto check = save.check(session.device().connected()); check != device::WriteCheck::Ok) {
-        device::reportWriteCheck(session.prompter(), check, true);
-        return exitCodeOf(check);
-    }
+    // Protocol and name are two commands: a part of them may be in the device.
+    if (auto check = save.check(session.device().connected()); check != device::WriteCheck::Ok)
+        return reportedExitCode(session.prompter(), check, true);
     engine.saved();
 
     const auto caption = remote::describeProtocol(s.CurrentProtocol, s);

@@ -1,6 +1,5 @@
 #pragma once
-// The exit code of a checked write (device/WriteCheck.h), whose messages
-// the core has shown already.
+// The exit code of a checked write (device/WriteCheck.h).
 #include "cli/DeviceSession.h"
 #include "device/WriteCheck.h"
 
@@ -15,6 +14,14 @@ inline int exitCodeOf(device::WriteCheck check, int readsDiffer = exitcode::NotT
     case device::WriteCheck::ReadsDiffer: return readsDiffer;
     }
     return exitcode::NotTaken;
+}
+
+// Shows why a checked write failed (nothing when it did not) and returns
+// its exit code.
+inline int reportedExitCode(util::Prompter& prompter, device::WriteCheck check, bool severalCommands,
+                            int readsDiffer = exitcode::NotTaken) {
+    device::reportWriteCheck(prompter, check, severalCommands);
+    return exitCodeOf(check, readsDiffer);
 }
 
 }  // namespace rivo::cli
