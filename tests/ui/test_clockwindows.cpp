@@ -383,8 +383,9 @@ private slots:
         QCOMPARE(child<QLabel>(&w, "Lb_Titel")->text(), QString("Konfiguration wird geladen"));
         QVERIFY(finished.wait(15000));
         QCOMPARE(finished.front().front().toBool(), false);
-        // Two blocks went in before the lost "OK": the device holds a part.
+        // The blocks before the lost "OK" and its own are in the device: a part.
         const auto said = d.prompter.texts();
+        QVERIFY(said.size() >= 2);
         QCOMPARE(std::vector<std::string>(said.end() - 2, said.end()),
                  (std::vector<std::string>{maintenance::kWriteFailedMessage, device::kPartialWrite}));
         QVERIFY(panel->isVisible());
