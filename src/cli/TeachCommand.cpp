@@ -15,8 +15,8 @@
 #include "cli/Commands.h"
 #include "cli/DefinitionsLoader.h"
 #include "cli/DeviceSession.h"
-#include "cli/ProfileCheck.h"
 #include "cli/ProtocolJson.h"
+#include "cli/WriteCheck.h"
 #include "remote/ConfirmDialogs.h"
 #include "remote/ProfileStorage.h"
 #include "remote/SaveSequence.h"
@@ -271,9 +271,9 @@ int runTeach(const GlobalOptions& options, const TeachOptions& o) {
         return exitcode::Usage;
     }
     remote::runSaveSequence(save, waiter);
-    if (int code = verifiedProfile(session, access, s.CurrentProtocol, o.name, save.readBackName());
-        code != exitcode::Ok)
-        return code;
+    // Protocol and name are two commands: a part of them may be in the device.
+    if (auto check = save.check(session.device().connected()); check != device::WriteCheck::Ok)
+        return reportedExitCode(session.prompter(), check, true);
     engine.saved();
 
     const auto caption = remote::describeProtocol(s.CurrentProtocol, s);

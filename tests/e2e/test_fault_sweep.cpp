@@ -26,7 +26,7 @@
 #include "TeachE2E.h"
 #include "actions/ActionDocument.h"
 #include "analysis/Protocol.h"
-#include "cli/PartialWrite.h"
+#include "device/WriteCheck.h"
 #include "maintenance/ConfigImage.h"
 #include "remote/ProfileFile.h"
 #include "util/AtomicFile.h"
@@ -123,7 +123,7 @@ struct SweepTask {
     // What the terminal says only when the task succeeded.
     std::vector<std::string> successTexts;
     // How it says that the device holds a part of the write.
-    std::vector<std::string> partialTexts = {cli::kPartialWrite};
+    std::vector<std::string> partialTexts = {device::kPartialWrite};
     // Not swept with a hung device yet: the profile's reads still wait
     // 300 ms for every one of their 42 or 16 bytes, so a silent device keeps
     // the terminal quiet for longer than the runner waits (30 s) and the run
@@ -152,16 +152,16 @@ const std::vector<SweepTask>& sweepTasks() {
     static const std::vector<SweepTask> tasks = {
         {"ProfileSaveTeachIn", {"--captures", teachCaptures()}, {},
          [](const TempDir&) { return std::vector<std::string>{"teach", "--name", "Gelernt", "--timeout", "5"}; },
-         eeprom(0, 58), afterLastCapture, {}, {}, {"Gespeichert im Gerät"}, {cli::kPartialWrite}, false},
+         eeprom(0, 58), afterLastCapture, {}, {}, {"Gespeichert im Gerät"}, {device::kPartialWrite}, false},
         {"ProfileSaveFile", {}, {},
          [](const TempDir& d) {
              return std::vector<std::string>{"profile", "load",
                                              put(d, "p.rcc", remote::profileFileBytes("Flur", someProtocol(), 33))};
          },
-         eeprom(0, 58), afterConnection, {}, {}, {"Name:"}, {cli::kPartialWrite}, false},
+         eeprom(0, 58), afterConnection, {}, {}, {"Name:"}, {device::kPartialWrite}, false},
         {"Repeat", {}, {},
          [](const TempDir&) { return std::vector<std::string>{"repeat", "--delay", "480", "--interval", "100"}; },
-         eeprom(0, 42), afterConnection, {}, {}, {"Wartezeit bis zur ersten Wiederholung"}, {cli::kPartialWrite},
+         eeprom(0, 42), afterConnection, {}, {}, {"Wartezeit bis zur ersten Wiederholung"}, {device::kPartialWrite},
          false},
         {"ActionTable", {}, {},
          [](const TempDir& d) {
