@@ -132,10 +132,16 @@ int loadProfile(const GlobalOptions& options, const std::string& file) {
         reportPartialWrite(session.err());
         return code;
     }
-    if (int code = verifiedProfile(session, remote::deviceAccess(dev), profile.state.CurrentProtocol, loaded.name,
+    // Held against what was written, not against the protocol the sequence
+    // read back at its end: from a device that stopped answering that is
+    // 0xFF bytes, and so is the check's own read.
+    if (int code = verifiedProfile(session, remote::deviceAccess(dev), loaded.protocol, loaded.name,
                                    save.readBackName());
         code != exitcode::Ok)
         return code;
+    // The device was found to hold what was written; the sequence's own
+    // read-back may have been the one that got lost.
+    profile.state.CurrentProtocol = loaded.protocol;
     readDefinitions(profile.state);
     printProfile(options, save.readBackName(), profile.state);
     return exitcode::Ok;

@@ -270,10 +270,14 @@ int runTeach(const GlobalOptions& options, const TeachOptions& o) {
         session.prompter().message(*refused, util::Icon::Warning);
         return exitcode::Usage;
     }
+    // The sequence ends by reading the protocol back into s.CurrentProtocol;
+    // the check holds the device against what was written.
+    const analysis::TProtocol written = s.CurrentProtocol;
     remote::runSaveSequence(save, waiter);
-    if (int code = verifiedProfile(session, access, s.CurrentProtocol, o.name, save.readBackName());
+    if (int code = verifiedProfile(session, access, written, o.name, save.readBackName());
         code != exitcode::Ok)
         return code;
+    s.CurrentProtocol = written;  // found in the device; the sequence's read-back may have been lost
     engine.saved();
 
     const auto caption = remote::describeProtocol(s.CurrentProtocol, s);
