@@ -38,6 +38,10 @@ enum class SaveResult {
     NoAnswer,     // a command was not acknowledged: stopped there
 };
 
+// The table goes to the device entry by entry: only a write refused before
+// anything was sent leaves the device as it was.
+inline bool mayHoldPartialWrite(SaveResult r) { return r == SaveResult::NoAnswer; }
+
 // Writes pin directions, the inversion (firmware 2.0 and later), the entry
 // count, the on/off entries and then the actions. The memory check shows its
 // message through `prompter`; a missing "OK" is left to the caller to report.

@@ -11,7 +11,7 @@
 #include "actions/ActionTexts.h"
 #include "actions/KeyCapture.h"
 #include "cli/DeviceSession.h"
-#include "cli/PartialWrite.h"
+#include "device/WriteCheck.h"
 #include "util/AtomicFile.h"
 
 namespace rivo::cli {
@@ -110,16 +110,15 @@ int readTable(DeviceSession& session, ActionTable& table) {
 }
 
 int writeTable(DeviceSession& session, const ActionTable& table) {
-    switch (saveActionsToDevice(deviceLink(session.device()), table, session.prompter())) {
+    auto result = saveActionsToDevice(deviceLink(session.device()), table, session.prompter());
+    switch (result) {
     case SaveResult::Ok: return exitcode::Ok;
     case SaveResult::TooLarge: return kRefused;
     case SaveResult::Incomplete: return kTransferError;  // nothing was sent
     case SaveResult::NoAnswer: break;
     }
-    // The table goes to the device entry by entry: a stop part-way leaves
-    // some of them.
     if (session.device().connected()) session.prompter().message(texts::kTransferFailed, util::Icon::Error);
-    reportPartialWrite(session.err());
+    if (mayHoldPartialWrite(result)) device::reportPartialWrite(session.prompter());
     if (!session.device().connected()) return session.deviceLost();
     return kTransferError;
 }

@@ -2,7 +2,6 @@
 // functions in the terminal. "wakeup set --epoch" is meant as the wake-up
 // command of recording programs, which hand over the next recording's start
 // in seconds since 1970.
-#include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <memory>
@@ -46,20 +45,6 @@ int silentOr(DeviceSession& session, const clock::ClockBytes& b, int code) {
     if (int lost = session.lostOr(code); lost != code) return lost;
     return b[1] != device::kNoByte ? code : session.deviceLost();
 }
-
-// Seconds the device clock `b` is ahead of the entry it was set to.
-long long clockDrift(const clock::ClockBytes& b, const DateTimeEntry& entry) {
-    std::string d = clock::entryDigits(entry, true);  // yymmddhhmmss
-    auto two = [&](int i) { return std::stoi(d.substr(static_cast<std::size_t>(2 * i), 2)); };
-    std::tm set{}, now{};
-    set.tm_year = 100 + two(0), set.tm_mon = two(1) - 1, set.tm_mday = two(2);
-    set.tm_hour = two(3), set.tm_min = two(4), set.tm_sec = two(5);
-    now.tm_year = 100 + b[0], now.tm_mon = b[1] - 1, now.tm_mday = b[2];
-    now.tm_hour = b[3], now.tm_min = b[4], now.tm_sec = b[5];
-    return static_cast<long long>(::timegm(&now)) - static_cast<long long>(::timegm(&set));
-}
-// How far the clock read back may be from the time set plus the time since.
-constexpr long long kClockTolerance = 3;
 
 std::string isoDate(const clock::ClockBytes& b) {
     char s[32];
@@ -136,21 +121,9 @@ int setClock(const GlobalOptions& options, const ClockArgs& a) {
     if (a.dst) dst = *a.dst == "on";
     std::string correction = a.correction ? *a.correction : std::to_string(ctl.CorrectionValue);
     // A correction given on the command line is the answer to the window's
-    // question already. The device acknowledges none of the set commands:
-    // its success message waits until the clock reads back as set.
-    HeldPrompter held(session.prompter());
-    std::time_t sent = std::time(nullptr);
-    if (!ctl.setTime(entry, a.autoCalibration, correction, dst, held, true)) {
-        held.release();
-        return kRefused;
-    }
-    // The switch first: a device that stops answering shows in the clock read.
-    bool dstNow = ctl.GetDayLightSaving();
-    auto b = ctl.readClock();
-    bool answered = b[1] != device::kNoByte;
-    bool matches = answered && std::llabs(clockDrift(b, entry) - (std::time(nullptr) - sent)) <= kClockTolerance &&
-                   (a.autoCalibration || dstNow == dst);
-    return verifiedWrite(session, held, answered, matches, true);
+    // question already.
+    auto check = ctl.setTimeChecked(entry, a.autoCalibration, correction, dst, session.prompter(), true);
+    return check ? exitCodeOf(*check) : kRefused;
 }
 
 int showWakeup(const GlobalOptions& options) {
@@ -201,19 +174,8 @@ int setWakeup(const GlobalOptions& options, const ClockArgs& a, bool enabled) {
     }
     if (int code = session.open(); code != exitcode::Ok) return code;
     ClockControl ctl(session.device());
-    // "WS" is not acknowledged: the message waits until the timer reads back.
-    HeldPrompter held(session.prompter());
-    if (!ctl.setWakeup(enabled, entry, held)) {
-        held.release();
-        return kRefused;
-    }
-    auto b = ctl.readWakeup();
-    bool answered = b[1] != device::kNoByte;
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%.2d%.2d%.2d%.2d%.2d", b[0] % 100, b[1] % 100, b[2] % 100, b[3] % 100,
-                  b[4] % 100);
-    bool matches = enabled ? digits == clock::entryDigits(entry, false) : b[1] == 0;
-    return verifiedWrite(session, held, answered, matches, false);
+    auto check = ctl.setWakeupChecked(enabled, entry, session.prompter());
+    return check ? exitCodeOf(*check) : kRefused;
 }
 
 const CommandRegistration clockReg(50, [](CLI::App& app, GlobalOptions& options, ExitCode& exit) {

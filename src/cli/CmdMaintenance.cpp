@@ -2,7 +2,6 @@
 // window and the other-settings window in the terminal.
 #include <unistd.h>
 
-#include <array>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -10,6 +9,7 @@
 
 #include "cli/DeviceSession.h"
 #include "cli/WriteCheck.h"
+#include "maintenance/CheckedReset.h"
 #include "maintenance/ConfigTransfer.h"
 #include "maintenance/OtherSettings.h"
 #include "util/Text.h"
@@ -62,8 +62,7 @@ int result(DeviceSession& session, const ConfigTransfer& t, bool done, const Glo
         std::cout << j.dump() << "\n";
     }
     if (done) return exitcode::Ok;
-    // Restore and reset write block after block: any failure may leave some.
-    if (t.kind() != ConfigTransfer::Kind::Backup) reportPartialWrite(session.err());
+    if (t.mayHoldPartialWrite()) device::reportPartialWrite(session.prompter());
     return session.lostOr(t.kind() == ConfigTransfer::Kind::Backup && t.blocksDone() == maintenance::kConfigBlocks
                               ? kFileError
                               : kTransferFailed);
@@ -103,25 +102,11 @@ int reset(const GlobalOptions& options) {
         session.err() << "Abgebrochen.\n";
         return kCancelled;
     }
-    device::Device& dev = session.device();
-    // The reset image carries the device's clock correction, read once by
-    // the transfer. Read it twice more beforehand: a reply lost or garbled
-    // on the way would otherwise be written into the device for good.
-    std::array<std::uint8_t, 4> tcr[2]{};
-    bool usesCorrection = maintenance::resetImage(dev.DeviceVersion, dev.FirmwareVersion, {}) != maintenance::ConfigImage{};
-    for (auto& read : tcr) {
-        if (!usesCorrection) break;
-        dev.request("TCR");
-        for (auto& b : read) b = dev.readByte();
-    }
-    auto t = ConfigTransfer::reset(dev);
-    if (int code = session.lostOr(exitcode::Ok); code != exitcode::Ok) return code;
-    if (t.image() != maintenance::resetImage(dev.DeviceVersion, dev.FirmwareVersion, tcr[0]) || tcr[0] != tcr[1]) {
-        session.err() << kReadsDiffer << "\n";
-        return kTransferFailed;
-    }
-    bool done = runWithProgress(t, session, options.json);
-    return result(session, t, done, options);
+    auto checked = maintenance::checkedReset(session.device());
+    if (checked.check != device::WriteCheck::Ok)
+        return reportedExitCode(session.prompter(), checked.check, false, kTransferFailed);
+    bool done = runWithProgress(*checked.transfer, session, options.json);
+    return result(session, *checked.transfer, done, options);
 }
 
 void printSettings(const GlobalOptions& options, std::uint8_t byte) {
@@ -149,17 +134,10 @@ int settings(const GlobalOptions& options, const SettingsArgs* change) {
     device::Device& dev = session.device();
     // Read twice: a byte lost or garbled on the way would otherwise be
     // written back as the settings the user did not change.
-    std::uint8_t byte = maintenance::readOtherSettings(dev);
-    std::uint8_t again = maintenance::readOtherSettings(dev);
-    if (int code = session.lostOr(exitcode::Ok); code != exitcode::Ok) return code;
-    if (byte == device::kNoByte && again == device::kNoByte) {
-        session.err() << kNoAnswer << "\n";
-        return exitcode::DeviceLost;
-    }
-    if (byte != again) {
-        session.err() << kReadsDiffer << "\n";
-        return kTransferFailed;
-    }
+    auto read = maintenance::readOtherSettingsTwice(dev);
+    if (read.check != device::WriteCheck::Ok)
+        return reportedExitCode(session.prompter(), read.check, false, kTransferFailed);
+    std::uint8_t byte = read.byte;
     if (change) {
         auto s = maintenance::decodeOtherSettings(byte);
         if (change->power) s.powerRestore = *change->power == "on";
@@ -167,15 +145,8 @@ int settings(const GlobalOptions& options, const SettingsArgs* change) {
             s.flash = *change->flash == "green" ? maintenance::LedFlash::Green
                       : *change->flash == "red" ? maintenance::LedFlash::Red
                                                 : maintenance::LedFlash::None;
-        std::uint8_t wanted = maintenance::encodeOtherSettings(s);
-        maintenance::writeOtherSettings(dev, wanted);
-        // Not acknowledged: what the device reads back is what it took.
-        byte = maintenance::readOtherSettings(dev);
-        HeldPrompter held(session.prompter());
-        if (int code = verifiedWrite(session, held, byte != device::kNoByte || wanted == device::kNoByte,
-                                     byte == wanted, false);
-            code != exitcode::Ok)
-            return code;
+        auto check = maintenance::writeOtherSettingsChecked(dev, maintenance::encodeOtherSettings(s), byte);
+        if (check != device::WriteCheck::Ok) return reportedExitCode(session.prompter(), check, false);
     }
     printSettings(options, byte);
     return exitcode::Ok;

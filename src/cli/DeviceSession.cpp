@@ -3,6 +3,7 @@
 #include "app/Settings.h"
 #include "device/DeviceTexts.h"
 #include "device/HardwareVersion.h"
+#include "device/WriteCheck.h"
 
 namespace rivo::cli {
 
@@ -27,7 +28,7 @@ DeviceSession::~DeviceSession() {
 int DeviceSession::lostOr(int code) { return device_.connected() ? code : deviceLost(); }
 
 int DeviceSession::deviceLost() {
-    err_ << "Das Gerät antwortet nicht mehr.\n";
+    err_ << device::kNoAnswer << "\n";
     return exitcode::DeviceLost;
 }
 

@@ -9,6 +9,7 @@
 #include "cli/DeviceSession.h"
 #include "cli/ProtocolJson.h"
 #include "cli/ServerAccess.h"
+#include "cli/WriteCheck.h"
 #include "remote/ExchangeTexts.h"
 #include "remote/ProfileExchange.h"
 #include "remote/ProfileName.h"
@@ -131,9 +132,9 @@ int download(const GlobalOptions& options, long long id) {
     }
     if (!options.json) std::cout << "Einstellungen werden gespeichert...\n";
     remote::runSaveSequence(save, dev.waiter());
-    if (!dev.connected()) {
-        return session.deviceLost();
-    }
+    // Protocol and name are two commands: a part of them may be in the device.
+    if (auto check = save.check(dev.connected()); check != device::WriteCheck::Ok)
+        return reportedExitCode(session.prompter(), check, true);
     if (auto file = app::findProgramDataFile(analysis::kDefinitionsFileName))
         analysis::readProtocolDefinitions(state, *file);
     auto caption = remote::describeProtocol(state.CurrentProtocol, state);

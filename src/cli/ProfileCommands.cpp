@@ -6,12 +6,11 @@
 #include "analysis/Definitions.h"
 #include "app/DataFiles.h"
 #include "cli/DeviceSession.h"
-#include "cli/ProfileCheck.h"
 #include "cli/WriteCheck.h"
 #include "cli/ProtocolJson.h"
 #include "remote/ProfileFile.h"
 #include "remote/ProfileStorage.h"
-#include "remote/ProtocolBlock.h"
+#include "remote/ProtocolCheck.h"
 #include "remote/RepeatSettings.h"
 #include "remote/SaveSequence.h"
 #include "util/Text.h"
@@ -85,7 +84,7 @@ int showProfile(const GlobalOptions& options) {
 SavedProfile saveDeviceProfile(device::Device& dev, const std::string& file) {
     DeviceProfile profile;
     readProfile(dev, profile);
-    if (!dev.connected()) return {profile.name, "Das Gerät antwortet nicht mehr."};
+    if (!dev.connected()) return {profile.name, device::kNoAnswer};
     return {profile.name, remote::saveProfileFile(file, profile.name, profile.state.CurrentProtocol,
                                                   static_cast<std::uint8_t>(dev.FirmwareVersion))};
 }
@@ -128,20 +127,9 @@ int loadProfile(const GlobalOptions& options, const std::string& file) {
     }
     if (!options.json) std::cout << "Einstellungen werden gespeichert...\n";
     remote::runSaveSequence(save, dev.waiter());
-    if (int code = session.lostOr(exitcode::Ok); code != exitcode::Ok) {
-        reportPartialWrite(session.err());
-        return code;
-    }
-    // Held against what was written, not against the protocol the sequence
-    // read back at its end: from a device that stopped answering that is
-    // 0xFF bytes, and so is the check's own read.
-    if (int code = verifiedProfile(session, remote::deviceAccess(dev), loaded.protocol, loaded.name,
-                                   save.readBackName());
-        code != exitcode::Ok)
-        return code;
-    // The device was found to hold what was written; the sequence's own
-    // read-back may have been the one that got lost.
-    profile.state.CurrentProtocol = loaded.protocol;
+    // Protocol and name are two commands: a part of them may be in the device.
+    if (auto check = save.check(dev.connected()); check != device::WriteCheck::Ok)
+        return reportedExitCode(session.prompter(), check, true);
     readDefinitions(profile.state);
     printProfile(options, save.readBackName(), profile.state);
     return exitcode::Ok;
@@ -175,18 +163,9 @@ int repeatSettings(const GlobalOptions& options, const std::optional<std::string
         session.err() << "Die Tasten-Wiederholung kann erst ab Firmware 2.1 eingestellt werden.\n";
         return exitcode::Unsupported;
     }
-    const auto fw = static_cast<std::uint8_t>(dev.FirmwareVersion);
-    // Read twice: the block goes back to the device with only the two
-    // repeat fields changed, so a byte lost or garbled on the way in would
-    // be stored for good.
-    analysis::TProtocol p, again;
-    remote::getProtocolFromDevice(remote::deviceAccess(dev), p);
-    remote::getProtocolFromDevice(remote::deviceAccess(dev), again);
-    if (int code = session.lostOr(exitcode::Ok); code != exitcode::Ok) return code;
-    if (remote::encodeProtocolBlock(p, fw) != remote::encodeProtocolBlock(again, fw)) {
-        session.err() << kReadsDiffer << "\n";
-        return exitcode::NotTaken;
-    }
+    analysis::TProtocol p;
+    if (auto check = remote::readProtocolTwice(dev, p); check != device::WriteCheck::Ok)
+        return reportedExitCode(session.prompter(), check, false);
     // A value not given keeps what the dialog would show for it.
     auto shown = remote::repeatSettingsTexts(p);
     auto result = remote::applyRepeatSettings(p, delay.value_or(shown.delay), interval.value_or(shown.interval));
@@ -196,15 +175,8 @@ int repeatSettings(const GlobalOptions& options, const std::optional<std::string
         return kRefused;
     }
     if (result.outcome == Outcome::Changed) {
-        remote::StoreProtocolToDevice(remote::deviceAccess(dev), p);
-        // What the device reads back is what it took.
-        analysis::TProtocol back;
-        remote::getProtocolFromDevice(remote::deviceAccess(dev), back);
-        HeldPrompter held(session.prompter());
-        if (int code = verifiedWrite(session, held, true,
-                                     remote::encodeProtocolBlock(back, fw) == remote::encodeProtocolBlock(p, fw), false);
-            code != exitcode::Ok)
-            return code;
+        if (auto check = remote::storeProtocolChecked(dev, p); check != device::WriteCheck::Ok)
+            return reportedExitCode(session.prompter(), check, false);
     }
     if (int code = session.lostOr(exitcode::Ok); code != exitcode::Ok) return code;
     auto now = remote::repeatSettingsTexts(p);

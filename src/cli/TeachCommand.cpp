@@ -15,8 +15,8 @@
 #include "cli/Commands.h"
 #include "cli/DefinitionsLoader.h"
 #include "cli/DeviceSession.h"
-#include "cli/ProfileCheck.h"
 #include "cli/ProtocolJson.h"
+#include "cli/WriteCheck.h"
 #include "remote/ConfirmDialogs.h"
 #include "remote/ProfileStorage.h"
 #include "remote/SaveSequence.h"
@@ -270,14 +270,10 @@ int runTeach(const GlobalOptions& options, const TeachOptions& o) {
         session.prompter().message(*refused, util::Icon::Warning);
         return exitcode::Usage;
     }
-    // The sequence ends by reading the protocol back into s.CurrentProtocol;
-    // the check holds the device against what was written.
-    const analysis::TProtocol written = s.CurrentProtocol;
     remote::runSaveSequence(save, waiter);
-    if (int code = verifiedProfile(session, access, written, o.name, save.readBackName());
-        code != exitcode::Ok)
-        return code;
-    s.CurrentProtocol = written;  // found in the device; the sequence's read-back may have been lost
+    // Protocol and name are two commands: a part of them may be in the device.
+    if (auto check = save.check(session.device().connected()); check != device::WriteCheck::Ok)
+        return reportedExitCode(session.prompter(), check, true);
     engine.saved();
 
     const auto caption = remote::describeProtocol(s.CurrentProtocol, s);

@@ -1,38 +1,27 @@
 #pragma once
-// The end of a write the device does not acknowledge: it has been read back,
-// and the terminal either shows the held messages (the device holds what was
-// written) or says why not and returns a failing exit code.
+// The exit code of a checked write (device/WriteCheck.h).
 #include "cli/DeviceSession.h"
-#include "cli/HeldPrompter.h"
-#include "cli/PartialWrite.h"
+#include "device/WriteCheck.h"
 
 namespace rivo::cli {
 
-inline constexpr const char* kNotTaken = "Das Gerät hat die neuen Werte nicht übernommen.";
-inline constexpr const char* kNoAnswer = "Das Gerät antwortet nicht mehr.";
-inline constexpr const char* kReadsDiffer =
-    "Das Gerät hat zweimal verschieden geantwortet; es wurde nichts geändert. Bitte versuchen Sie es noch einmal.";
+// `readsDiffer`: the command's code for two reads that disagreed.
+inline int exitCodeOf(device::WriteCheck check, int readsDiffer = exitcode::NotTaken) {
+    switch (check) {
+    case device::WriteCheck::Ok: return exitcode::Ok;
+    case device::WriteCheck::NoAnswer: return exitcode::DeviceLost;
+    case device::WriteCheck::NotTaken: return exitcode::NotTaken;
+    case device::WriteCheck::ReadsDiffer: return readsDiffer;
+    }
+    return exitcode::NotTaken;
+}
 
-// `answered`: the read-back got a reply; `matches`: it shows what was
-// written; `severalWrites`: the write took more than one command, so that a
-// part of it may have been carried out.
-inline int verifiedWrite(DeviceSession& session, HeldPrompter& held, bool answered, bool matches,
-                         bool severalWrites) {
-    int code = session.lostOr(exitcode::Ok);
-    if (code == exitcode::Ok && !answered) {
-        session.err() << kNoAnswer << "\n";
-        code = exitcode::DeviceLost;
-    }
-    if (code == exitcode::Ok && !matches) {
-        session.prompter().message(kNotTaken, util::Icon::Error);
-        code = exitcode::NotTaken;
-    }
-    if (code == exitcode::Ok) {
-        held.release();
-        return code;
-    }
-    if (severalWrites) reportPartialWrite(session.err());
-    return code;
+// Shows why a checked write failed (nothing when it did not) and returns
+// its exit code.
+inline int reportedExitCode(util::Prompter& prompter, device::WriteCheck check, bool severalCommands,
+                            int readsDiffer = exitcode::NotTaken) {
+    device::reportWriteCheck(prompter, check, severalCommands);
+    return exitCodeOf(check, readsDiffer);
 }
 
 }  // namespace rivo::cli

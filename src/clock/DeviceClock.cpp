@@ -1,8 +1,11 @@
 #include "clock/DeviceClock.h"
 
 #include <cstdio>
+#include <ctime>
 
+#include "clock/ClockReadBack.h"
 #include "clock/ClockTexts.h"
+#include "util/HeldPrompter.h"
 
 namespace rivo::clock {
 
@@ -111,7 +114,8 @@ bool ClockControl::GetLastCorrection() {
 
 bool ClockControl::GetDayLightSaving() {
     device_.request("TDR");
-    return device_.readByte() == 1;
+    DaylightSaving = device_.readByte() == 1;
+    return DaylightSaving;
 }
 
 bool ClockControl::setTime(const DateTimeEntry& entry, bool autoCalibration, const std::string& correctionText,
@@ -152,6 +156,43 @@ bool ClockControl::setWakeup(bool enabled, const DateTimeEntry& entry, util::Pro
     device_.request(setWakeupCommand(firmware(), entryDigits(entry, false)));
     prompter.message(texts::kWakeupSet);
     return true;
+}
+
+std::optional<device::WriteCheck> ClockControl::setTimeChecked(const DateTimeEntry& entry, bool autoCalibration,
+                                                               const std::string& correctionText, bool daylightSaving,
+                                                               util::Prompter& prompter, bool correctionConfirmed) {
+    util::HeldPrompter held(prompter);
+    std::time_t sent = std::time(nullptr);
+    if (!setTime(entry, autoCalibration, correctionText, daylightSaving, held, correctionConfirmed)) {
+        held.release();
+        return std::nullopt;
+    }
+    // The switch first: a device that stops answering shows in the clock read.
+    bool dstNow = GetDayLightSaving();
+    ClockBytes b = readClock();
+    bool answered = b[1] != device::kNoByte;
+    bool matches = answered && clockShows(b, entry, std::time(nullptr) - sent) &&
+                   (autoCalibration || dstNow == daylightSaving);
+    auto check = device::judgeReadBack(device_.connected(), answered, matches);
+    if (check == device::WriteCheck::Ok) held.release();
+    // Correction, clock and switch are separate commands.
+    device::reportWriteCheck(prompter, check, true);
+    return check;
+}
+
+std::optional<device::WriteCheck> ClockControl::setWakeupChecked(bool enabled, const DateTimeEntry& entry,
+                                                                 util::Prompter& prompter) {
+    util::HeldPrompter held(prompter);
+    if (!setWakeup(enabled, entry, held)) {
+        held.release();
+        return std::nullopt;
+    }
+    Wakeup = readWakeup();
+    bool answered = Wakeup[1] != device::kNoByte;
+    auto check = device::judgeReadBack(device_.connected(), answered, wakeupShows(Wakeup, enabled, entry));
+    if (check == device::WriteCheck::Ok) held.release();
+    device::reportWriteCheck(prompter, check, false);
+    return check;
 }
 
 }  // namespace rivo::clock

@@ -5,7 +5,8 @@
 // so that the window and the terminal send exactly the same bytes.
 //
 // The set commands get no acknowledgement; what the device took shows in
-// the reads that follow.
+// the reads that follow, and the checked forms of the two button actions
+// read it back before they say that it worked.
 #include <array>
 #include <cstdint>
 #include <ctime>
@@ -14,6 +15,7 @@
 
 #include "clock/ClockFields.h"
 #include "device/Device.h"
+#include "device/WriteCheck.h"
 #include "util/Prompter.h"
 
 namespace rivo::clock {
@@ -65,6 +67,7 @@ public:
     // "TCL" into SecondsSinceClockSet; returns whether auto-calibration may
     // be chosen (a silent device reads as "long enough").
     bool GetLastCorrection();
+    // "TDR" into DaylightSaving; returns it.
     bool GetDayLightSaving();
 
     bool autoCalibrationAllowed() const { return SecondsSinceClockSet >= kAutoCalMinSeconds; }
@@ -82,8 +85,20 @@ public:
     // else checks the entry and programs it. True when a command was sent.
     bool setWakeup(bool enabled, const DateTimeEntry& entry, util::Prompter& prompter);
 
+    // The same two actions, then the switch and the clock (or the timer,
+    // into Wakeup) read back: the success message only when they show what
+    // was sent, else why not (device::reportWriteCheck). Nothing when the
+    // entry was refused and nothing was sent.
+    std::optional<device::WriteCheck> setTimeChecked(const DateTimeEntry& entry, bool autoCalibration,
+                                                     const std::string& correctionText, bool daylightSaving,
+                                                     util::Prompter& prompter, bool correctionConfirmed = false);
+    std::optional<device::WriteCheck> setWakeupChecked(bool enabled, const DateTimeEntry& entry,
+                                                       util::Prompter& prompter);
+
     std::int32_t CorrectionValue = 0;
     std::uint32_t SecondsSinceClockSet = 0;
+    bool DaylightSaving = false;
+    WakeupBytes Wakeup{};  // as the checked wake-up setting read it back
 
 private:
     std::uint32_t readBigEndian32(const char* command);

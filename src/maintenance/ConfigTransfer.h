@@ -70,6 +70,9 @@ public:
     // The messages to show when it failed, in order.
     const std::vector<std::string>& errors() const { return errors_; }
     const ConfigImage& image() const { return image_; }
+    // A restore or reset writes block after block: one that failed may have
+    // left some of them in the device.
+    bool mayHoldPartialWrite() const { return kind_ != Kind::Backup && state_ == State::Failed; }
 
 private:
     ConfigTransfer(device::Device& d, Kind kind) : device_(d), kind_(kind) {}

@@ -33,6 +33,20 @@ void writeOtherSettings(device::Device& d, std::uint8_t byte) {
                             writeOtherSettingsCommand(static_cast<std::uint8_t>(d.FirmwareVersion), byte));
 }
 
+SettingsRead readOtherSettingsTwice(device::Device& d) {
+    std::uint8_t first = readOtherSettings(d);
+    std::uint8_t again = readOtherSettings(d);
+    bool answered = first != device::kNoByte || again != device::kNoByte;
+    return {device::judgeTwoReads(d.connected(), answered, first == again), first};
+}
+
+device::WriteCheck writeOtherSettingsChecked(device::Device& d, std::uint8_t byte, std::uint8_t& readBack) {
+    writeOtherSettings(d, byte);
+    readBack = readOtherSettings(d);
+    bool answered = readBack != device::kNoByte || byte == device::kNoByte;
+    return device::judgeReadBack(d.connected(), answered, readBack == byte);
+}
+
 const char* ledFlashName(LedFlash f) {
     switch (f) {
     case LedFlash::None: return "none";

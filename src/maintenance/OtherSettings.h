@@ -6,6 +6,7 @@
 #include <string>
 
 #include "device/Device.h"
+#include "device/WriteCheck.h"
 
 namespace rivo::maintenance {
 
@@ -25,6 +26,18 @@ std::uint8_t readOtherSettings(device::Device& d);
 // discarding input first.
 std::string writeOtherSettingsCommand(std::uint8_t firmware, std::uint8_t byte);
 void writeOtherSettings(device::Device& d, std::uint8_t byte);
+
+// The byte read twice before a change is written back: Ok and the byte, or
+// why nothing may be written (the reads disagree, or nothing came).
+struct SettingsRead {
+    device::WriteCheck check = device::WriteCheck::NoAnswer;
+    std::uint8_t byte = device::kNoByte;
+};
+SettingsRead readOtherSettingsTwice(device::Device& d);
+
+// Writes the byte and reads it back; `readBack` gets what the device now
+// holds. The messages are left to the caller (device::reportWriteCheck).
+device::WriteCheck writeOtherSettingsChecked(device::Device& d, std::uint8_t byte, std::uint8_t& readBack);
 
 const char* ledFlashName(LedFlash f);  // "none", "green", "red"
 

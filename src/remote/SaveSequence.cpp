@@ -15,9 +15,22 @@ std::optional<std::string> SaveSequence::start(const std::string& utf8Name) {
         nameBytes_ = *encoded.bytes;
     }
     readBackName_.clear();
+    readBackWhole_ = readBackMatches_ = false;
     progress_ = 0;
     step_ = Step::StoreProtocol;
     return std::nullopt;
+}
+
+void SaveSequence::readBack() {
+    readBackName_ = getConfigNameFromDevice(device_);
+    ProtocolBlock block{};
+    readBackWhole_ = readProtocolBlock(device_, block) == static_cast<int>(block.size());
+    decodeProtocolBlock(block, current_);
+    readBackMatches_ = block == written_ && readBackName_ == decodeDeviceName(nameBytes_);
+}
+
+device::WriteCheck SaveSequence::check(bool connected) const {
+    return device::judgeReadBack(connected, readBackWhole_, readBackMatches_);
 }
 
 SaveSequence::TickResult SaveSequence::tick() {
@@ -26,6 +39,7 @@ SaveSequence::TickResult SaveSequence::tick() {
         return {progress_, std::nullopt};
     case Step::StoreProtocol:
         progress_ = kind_ == Kind::Full ? 33 : 50;
+        written_ = encodeProtocolBlock(current_, device_.firmwareVersion);
         StoreProtocolToDevice(device_, current_);
         step_ = kind_ == Kind::Full ? Step::StoreName : Step::Finish;
         break;
@@ -37,10 +51,7 @@ SaveSequence::TickResult SaveSequence::tick() {
         break;
     case Step::Finish:
         progress_ = 100;
-        if (kind_ == Kind::Full) {
-            readBackName_ = getConfigNameFromDevice(device_);
-            getProtocolFromDevice(device_, current_);
-        }
+        if (kind_ == Kind::Full) readBack();
         step_ = Step::Idle;
         break;
     }

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "analysis/Protocol.h"
+#include "device/WriteCheck.h"
 #include "remote/ProfileStorage.h"
+#include "remote/ProtocolBlock.h"
 #include "util/Clock.h"
 
 namespace rivo::remote {
@@ -48,8 +50,13 @@ public:
     int progress() const { return progress_; }
     // The name the device reported in the read-back of a full sequence.
     const std::string& readBackName() const { return readBackName_; }
+    // After a full sequence: whether the read-back shows the protocol block
+    // and the name as they were sent (the device acknowledges neither).
+    // `connected`: the port still holds.
+    device::WriteCheck check(bool connected) const;
 
 private:
+    void readBack();
     DeviceAccess device_;
     analysis::TProtocol& current_;
     Kind kind_;
@@ -57,6 +64,9 @@ private:
     int progress_ = 0;
     std::string nameBytes_;  // Windows-1252
     std::string readBackName_;
+    ProtocolBlock written_{};
+    bool readBackWhole_ = false;
+    bool readBackMatches_ = false;
 };
 
 // Runs a started sequence to its end, waiting between the steps.

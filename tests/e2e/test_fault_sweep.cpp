@@ -26,7 +26,7 @@
 #include "TeachE2E.h"
 #include "actions/ActionDocument.h"
 #include "analysis/Protocol.h"
-#include "cli/PartialWrite.h"
+#include "device/WriteCheck.h"
 #include "maintenance/ConfigImage.h"
 #include "remote/ProfileFile.h"
 #include "util/AtomicFile.h"
@@ -123,7 +123,7 @@ struct SweepTask {
     // What the terminal says only when the task succeeded.
     std::vector<std::string> successTexts;
     // How it says that the device holds a part of the write.
-    std::vector<std::string> partialTexts = {cli::kPartialWrite};
+    std::vector<std::string> partialTexts = {device::kPartialWrite};
     // What a successful run shows of the content it wrote (a reply lost on
     // the way must not be shown as the device's content).
     std::vector<std::string> successShows = {};
@@ -150,14 +150,14 @@ const std::vector<SweepTask>& sweepTasks() {
     static const std::vector<SweepTask> tasks = {
         {"ProfileSaveTeachIn", {"--captures", teachCaptures()}, {},
          [](const TempDir&) { return std::vector<std::string>{"teach", "--name", "Gelernt", "--timeout", "5"}; },
-         eeprom(0, 58), afterLastCapture, {}, {}, {"Gespeichert im Gerät"}, {cli::kPartialWrite},
+         eeprom(0, 58), afterLastCapture, {}, {}, {"Gespeichert im Gerät"}, {device::kPartialWrite},
          {"Protokoll:  NEC"}},
         {"ProfileSaveFile", {}, {},
          [](const TempDir& d) {
              return std::vector<std::string>{"profile", "load",
                                              put(d, "p.rcc", remote::profileFileBytes("Flur", someProtocol(), 33))};
          },
-         eeprom(0, 58), afterConnection, {}, {}, {"Name:"}, {cli::kPartialWrite},
+         eeprom(0, 58), afterConnection, {}, {}, {"Name:"}, {device::kPartialWrite},
          {"Name:            Flur", "Bits:            32", "RepeatDelay:     30"}},
         {"Repeat", {}, {},
          [](const TempDir&) { return std::vector<std::string>{"repeat", "--delay", "480", "--interval", "100"}; },

@@ -26,6 +26,7 @@
 #include "actions/ui/TF_OnOff_Config.h"
 #include "actions/ui/TF_OutputAction.h"
 #include "app/ui/TForm1.h"
+#include "device/WriteCheck.h"
 
 using namespace rivo;
 using actions::CaptureState;
@@ -811,8 +812,9 @@ void ActionWindowsTest::failedWriteKeepsTheWindowOpenWithTheChanges() {
     d.prompter.script({Button::Yes});
     w.close();
     QVERIFY(w.isVisible());
-    QCOMPARE(d.prompter.texts(),
-             (std::vector<std::string>{actions::texts::kTransferQuestion, actions::texts::kTransferFailed}));
+    // The count went in, the entries did not: the device holds a part.
+    QCOMPARE(d.prompter.texts(), (std::vector<std::string>{actions::texts::kTransferQuestion,
+                                                           actions::texts::kTransferFailed, device::kPartialWrite}));
     QCOMPARE(child<QTableWidget>(&w, "StringGrid1")->rowCount(), 3);
     QVERIFY(w.changed());
     // Closing again retries the write, which now goes through.

@@ -21,6 +21,7 @@
 #include "SimDevice.h"
 #include "clock/ClockTexts.h"
 #include "clock/ui/TF_Timer.h"
+#include "device/WriteCheck.h"
 #include "maintenance/ConfigTransfer.h"
 #include "maintenance/ui/TFChangeLog.h"
 #include "maintenance/ui/TF_Info.h"
@@ -224,7 +225,8 @@ private slots:
     }
 
     // Opening reads each value once, and so does setting the clock: the
-    // window shows what the setting read back instead of asking again.
+    // window shows what the setting read back (the clock read back to check
+    // it took the time) instead of asking again.
     void timerReadsEachValueOnce() {
         SimDevice d({"--firmware", "33"});
         QVERIFY(d.ready());
@@ -246,7 +248,8 @@ private slots:
         before = commandCounts(d);
         QTest::mouseClick(child<QPushButton>(&w, "Bt_SetTime"), Qt::LeftButton);
         QCOMPARE(d.prompter.texts().back(), std::string(clock::texts::kClockSet));
-        QCOMPARE(sentSince(d, before), counted({{"TCS", 1}, {"TS", 1}, {"TDS", 1}, {"TCR", 1}, {"TCL", 1}, {"TDR", 1}}));
+        QCOMPARE(sentSince(d, before),
+                 counted({{"TCS", 1}, {"TS", 1}, {"TDS", 1}, {"TCR", 1}, {"TCL", 1}, {"TDR", 1}, {"TR", 1}}));
         // What the setting read back is on show.
         QCOMPARE(child<QLineEdit>(&w, "Ed_Korrektur")->text(), QString("-12"));
         QVERIFY(!child<QCheckBox>(&w, "Chk_AutoCal")->isEnabled());
@@ -380,7 +383,11 @@ private slots:
         QCOMPARE(child<QLabel>(&w, "Lb_Titel")->text(), QString("Konfiguration wird geladen"));
         QVERIFY(finished.wait(15000));
         QCOMPARE(finished.front().front().toBool(), false);
-        QCOMPARE(d.prompter.texts().back(), std::string(maintenance::kWriteFailedMessage));
+        // The blocks before the lost "OK" and its own are in the device: a part.
+        const auto said = d.prompter.texts();
+        QVERIFY(said.size() >= 2);
+        QCOMPARE(std::vector<std::string>(said.end() - 2, said.end()),
+                 (std::vector<std::string>{maintenance::kWriteFailedMessage, device::kPartialWrite}));
         QVERIFY(panel->isVisible());
         QVERIFY(!child<QPushButton>(&w, "Bt_ok")->isVisible());
         QVERIFY(!child<QLabel>(&w, "Lb_Fertig")->isVisible());
@@ -452,7 +459,7 @@ private slots:
         QVERIFY(d.ready());
         d.device.port().WriteComString(d.device.ComHandle, std::string("ES1QJV\x05", 7));
         QTest::qWait(50);
-        ui::TF_OtherSettings w(d.device);
+        ui::TF_OtherSettings w(d.device, d.prompter);
         w.show();
         QVERIFY(child<QRadioButton>(&w, "Radio_CfgLED_Red")->isChecked());
         QVERIFY(child<QCheckBox>(&w, "chk_PowerFail")->isChecked());

@@ -16,6 +16,7 @@
 
 #include "RemoteUiSupport.h"
 #include "SimDevice.h"
+#include "device/WriteCheck.h"
 #include "remote/ConfirmDialogs.h"
 #include "remote/ProfileStorage.h"
 #include "remote/TeachLog.h"
@@ -188,6 +189,9 @@ void RemoteWindowTest::standardTemplateTeachInEndsWithTheProfileInTheDevice() {
     QCOMPARE(f.text("Lb_Name"), QString("Wohnzimmer"));
     QCOMPARE(f.text("Lb_Protokoll"), QString("NEC"));
     QVERIFY(f.window->profileUnsaved());
+    // The read-back found what was sent: no message after the save.
+    QVERIFY2(!f.d.prompter.contains(device::kNotTaken) && !f.d.prompter.contains(device::kNoAnswer),
+             f.d.prompter.texts().empty() ? "" : f.d.prompter.texts().back().c_str());
 }
 
 // Every capture of the detection phase is kept as the analysis recorded it;
@@ -427,6 +431,7 @@ void RemoteWindowTest::profileFilesSaveAndLoad() {
     QVERIFY(f.d.prompter.entries().empty());
     QCOMPARE(f.page(), QString("Panel5"));
     QTRY_COMPARE_WITH_TIMEOUT(f.page(), QString("Pnl_Main"), 5000);
+    QVERIFY(f.d.prompter.entries().empty());  // read back as sent: nothing to say
     const auto stored = test::storedProfile(f.d.sim);
     QCOMPARE(stored.name, std::string("Geladen"));
     QCOMPARE(int(stored.protocol.Coding), 2);
@@ -585,6 +590,8 @@ void RemoteWindowTest::repeatSettingsAreSentOnOk() {
     QCOMPARE(shownDelay, QString::number(delayBefore * 10));
     QTRY_COMPARE(int(test::storedProfile(f.d.sim).protocol.RepeatInterval), 24);
     QCOMPARE(int(test::storedProfile(f.d.sim).protocol.RepeatDelay), 48);
+    // Read back as stored: the refusal above is all that was said.
+    QCOMPARE(f.d.prompter.texts().size(), std::size_t(1));
 }
 
 void RemoteWindowTest::giveUpOffersRawMode() {

@@ -5,6 +5,7 @@
 #include "ScriptedPrompter.h"
 
 #include "clock/ClockFields.h"
+#include "clock/ClockReadBack.h"
 #include "clock/ClockTexts.h"
 #include "clock/DeviceClock.h"
 #include "clock/TimeText.h"
@@ -169,6 +170,40 @@ TEST(ClockCommands, LabelsAndWakeupFields) {
     WakeupFields off = wakeupFields({26, 0, 24, 18, 30});
     EXPECT_FALSE(off.enabled);
     EXPECT_EQ(off.day + off.year, "");
+}
+
+// The read-back of a clock set just now: the seconds since sending count,
+// across the end of a minute, a day or a year alike; a few seconds more
+// or a garbled field do not.
+TEST(ClockReadBack, ClockShowsTheEntryPlusTheTimeSince) {
+    DateTimeEntry newYear{"31", "12", "2026", "23", "59", "58"};
+    struct Case {
+        ClockBytes read;
+        long long elapsed;
+        bool shows;
+    } cases[] = {
+        {{26, 12, 31, 23, 59, 58}, 0, true},
+        {{27, 1, 1, 0, 0, 1}, 3, true},    // over the new year
+        {{27, 1, 1, 0, 0, 1}, 0, true},    // three seconds is still the same setting
+        {{27, 1, 1, 0, 0, 2}, 0, false},   // four is not
+        {{26, 12, 31, 23, 59, 58}, 4, false},
+        {{26, 11, 31, 23, 59, 58}, 0, false},  // a garbled month
+        {{0x40, 12, 31, 23, 59, 58}, 0, false},  // a garbled year
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(clockShows(c.read, newYear, c.elapsed), c.shows)
+            << int(c.read[0]) << "-" << int(c.read[1]) << "-" << int(c.read[2]) << " " << int(c.read[5]) << " after "
+            << c.elapsed << " s";
+}
+
+TEST(ClockReadBack, WakeupShowsTheEntryOrOff) {
+    DateTimeEntry e{"24", "12", "2026", "18", "30", ""};
+    EXPECT_TRUE(wakeupShows({26, 12, 24, 18, 30}, true, e));
+    EXPECT_FALSE(wakeupShows({26, 12, 24, 18, 31}, true, e));
+    EXPECT_FALSE(wakeupShows({26, 0, 24, 18, 30}, true, e));
+    // Off is month 0, whatever the other bytes hold.
+    EXPECT_TRUE(wakeupShows({26, 0, 24, 18, 30}, false, e));
+    EXPECT_FALSE(wakeupShows({26, 12, 24, 18, 30}, false, e));
 }
 
 TEST(ClockTimeText, ParsesOnlyTheExactShapes) {

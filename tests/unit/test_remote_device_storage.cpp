@@ -192,6 +192,44 @@ TEST(DeviceStorage, SaveSequenceSendsProtocolNameThenReadsBack) {
     EXPECT_EQ(sent[3], "FPR");
     EXPECT_EQ(seq.readBackName(), "TV");
     EXPECT_EQ(p.Coding, 7);  // the device's state, not the program's copy
+    EXPECT_EQ(seq.check(true), rivo::device::WriteCheck::NotTaken);
+}
+
+// Block and name are not acknowledged: the save counts as done only when the
+// read-back shows both as sent. The name is compared as the device holds it
+// (Windows-1252), so a name with an umlaut that came back whole is taken.
+TEST(DeviceStorage, SaveSequenceJudgesItsReadBack) {
+    TProtocol p;
+    p.Coding = 4;
+    p.RepeatDelay = 48;
+    const std::string block = [&] {
+        auto b = encodeProtocolBlock(p, 33);
+        return std::string(b.begin(), b.end());
+    }();
+    const std::string name = std::string("K\xFC" "che") + std::string(11, '\0');
+    struct Case {
+        const char* what;
+        std::string nameReply, blockReply;
+        rivo::device::WriteCheck expected;
+    } cases[] = {
+        {"both as sent", name, block, rivo::device::WriteCheck::Ok},
+        {"old name", std::string("Flur") + std::string(12, '\0'), block, rivo::device::WriteCheck::NotTaken},
+        {"one block byte off", name, std::string(block).replace(20, 1, 1, '\x5A'),
+         rivo::device::WriteCheck::NotTaken},
+        {"block cut short", name, block.substr(0, 30), rivo::device::WriteCheck::NoAnswer},
+    };
+    for (const auto& c : cases) {
+        Link link;
+        link.receiver.nameReply = c.nameReply;
+        link.receiver.blockReply = c.blockReply;
+        TProtocol current = p;
+        SaveSequence seq(link.access(33), current);
+        ASSERT_EQ(seq.start("Küche"), std::nullopt);
+        NoWait wait;
+        runSaveSequence(seq, wait);
+        EXPECT_EQ(seq.check(true), c.expected) << c.what;
+        EXPECT_EQ(seq.check(false), rivo::device::WriteCheck::NoAnswer) << c.what;
+    }
 }
 
 TEST(DeviceStorage, CaptionFromTheDefinitions) {

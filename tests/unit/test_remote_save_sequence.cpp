@@ -40,6 +40,8 @@ TEST(SaveSequence, FullSequenceStepsAndProgress) {
     // The read-back of a silent device: sixteen "ÿ" and a block of 0xFF.
     EXPECT_EQ(characterCount(seq.readBackName()), 16u);
     EXPECT_EQ(p.Coding, 0xFF);
+    // Said as a device that does not answer, not as one that refused.
+    EXPECT_EQ(seq.check(true), rivo::device::WriteCheck::NoAnswer);
     EXPECT_EQ(seq.tick().next, std::nullopt);
 }
 

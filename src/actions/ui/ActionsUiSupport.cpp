@@ -5,6 +5,7 @@
 #include <QScrollBar>
 
 #include "actions/ActionTexts.h"
+#include "device/WriteCheck.h"
 #include "util/ui/TickTimer.h"
 
 namespace rivo::ui {
@@ -126,6 +127,7 @@ bool closeWithTransfer(bool changed, device::Device& device, const actions::Acti
     // A table that was not read whole has already said why it is not written.
     if (result != actions::SaveResult::Incomplete)
         prompter.message(actions::texts::kTransferFailed, util::Icon::Error);
+    if (actions::mayHoldPartialWrite(result)) device::reportPartialWrite(prompter);
     return false;
 }
 

@@ -77,7 +77,8 @@ bool confirmDelete(util::Prompter& prompter);
 
 // The question both list windows ask when closing with changes. True when
 // the window may close: nothing changed, "Nein", or the write succeeded.
-// A failed write is reported and keeps the window open with the changes.
+// A failed write is reported (with the warning that the device may hold a
+// part of the table) and keeps the window open with the changes.
 bool closeWithTransfer(bool changed, device::Device& device, const actions::ActionTable& table,
                        util::Prompter& prompter);
 

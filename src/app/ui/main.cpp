@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     // Clock, settings, add-on modules, configuration and the Info menu.
     auto help = [&window](int topic) { window.showHelp(topic); };
     rivo::ui::TF_Timer timerWindow(window.device(), window.prompter(), help, &window);
-    rivo::ui::TF_OtherSettings otherSettings(window.device(), &window);
+    rivo::ui::TF_OtherSettings otherSettings(window.device(), window.prompter(), &window);
     rivo::ui::TF_Zusatzmodule modules(&window);
     rivo::ui::TF_SaveConfig saveConfig(window.device(), window.prompter(), help, &window);
     rivo::ui::TF_Info info(window.prompter(), [] { return rivo::app::findProgramDataFile("changelog.txt"); }, &window);

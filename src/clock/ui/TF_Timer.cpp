@@ -133,8 +133,10 @@ void TF_Timer::showClock() {
     ui_->Lb_Time_Big->setText(q(labels.time));
 }
 
-void TF_Timer::GetWakeupTime() {
-    auto f = clock::wakeupFields(control_.readWakeup());
+void TF_Timer::GetWakeupTime() { showWakeup(control_.readWakeup()); }
+
+void TF_Timer::showWakeup(const clock::WakeupBytes& b) {
+    auto f = clock::wakeupFields(b);
     ui_->Chk_Wakeup->setChecked(f.enabled);
     ui_->Ed_Wake_Tag->setText(q(f.day));
     ui_->Ed_Wake_Monat->setText(q(f.month));
@@ -213,20 +215,21 @@ void TF_Timer::Bt_SetTimeClick() {
     // The check judges the texts, all fields together; the colours follow
     // them, so the field it complains about shows red.
     colourGroup(newTime_);
-    bool sent = control_.setTime(entryOf(newTime_), ui_->Chk_AutoCal->isChecked(), s(ui_->Ed_Korrektur),
-                                 ui_->Chk_DayLightSaving->isChecked(), prompter_);
-    if (!sent) return;
-    // Setting read the correction value and the time since setting back;
-    // the clock group shows them. The wake-up fields keep whatever the user
-    // is typing there.
+    auto check = control_.setTimeChecked(entryOf(newTime_), ui_->Chk_AutoCal->isChecked(), s(ui_->Ed_Korrektur),
+                                         ui_->Chk_DayLightSaving->isChecked(), prompter_);
+    if (check != device::WriteCheck::Ok) return;
+    // Setting read the correction value, the time since setting and the
+    // switch back; the clock group shows them. The wake-up fields keep
+    // whatever the user is typing there.
     showCorrectionValue();
     showAutoCalState();
-    GetDayLightSaving();
+    ui_->Chk_DayLightSaving->setChecked(control_.DaylightSaving);
 }
 
 void TF_Timer::Bt_SetWakeupClick() {
     colourGroup(wake_);
-    if (control_.setWakeup(ui_->Chk_Wakeup->isChecked(), entryOf(wake_), prompter_)) GetWakeupTime();
+    auto check = control_.setWakeupChecked(ui_->Chk_Wakeup->isChecked(), entryOf(wake_), prompter_);
+    if (check == device::WriteCheck::Ok) showWakeup(control_.Wakeup);
 }
 
 const TF_Timer::DateFields* TF_Timer::groupOf(const QLineEdit* field) const {

@@ -4,9 +4,12 @@
 // programming or switching off the wake-up time.
 //
 // The window reads the device when it opens (each value once), polls the
-// clock once a second, and shows a group again after its set command went
-// out. It does not read again when one of its message boxes closes, so what
-// the user typed but has not sent stays in the fields.
+// clock once a second, and reads a group back after its set command went
+// out (the device acknowledges none of them): the success message and the
+// group as the device holds it only when the read-back shows what was sent,
+// else why not, with the fields left as typed. It does not read again when
+// one of its message boxes closes, so what the user typed but has not sent
+// stays in the fields.
 #include <QDialog>
 #include <functional>
 #include <memory>
@@ -59,6 +62,7 @@ private:
     };
     void FormActivate();
     void GetWakeupTime();
+    void showWakeup(const clock::WakeupBytes& b);
     void GetCorrectionValue();
     void GetLastCorrection();
     void GetDayLightSaving();

@@ -1,15 +1,19 @@
 #include "maintenance/ui/TF_OtherSettings.h"
 
+#include <QTimer>
+
 #include "device/Device.h"
+#include "device/WriteCheck.h"
 #include "maintenance/OtherSettings.h"
 #include "ui_TF_OtherSettings.h"
+#include "util/Prompter.h"
 
 namespace rivo::ui {
 
 using maintenance::LedFlash;
 
-TF_OtherSettings::TF_OtherSettings(device::Device& device, QWidget* parent)
-    : QDialog(parent), ui_(std::make_unique<Ui::TF_OtherSettings>()), device_(device) {
+TF_OtherSettings::TF_OtherSettings(device::Device& device, util::Prompter& prompter, QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::TF_OtherSettings>()), device_(device), prompter_(prompter) {
     ui_->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     connect(ui_->Button1, &QPushButton::clicked, this, &TF_OtherSettings::Button1Click);
@@ -26,7 +30,16 @@ void TF_OtherSettings::showEvent(QShowEvent* event) {
 }
 
 void TF_OtherSettings::FormShow() {
-    auto s = maintenance::decodeOtherSettings(maintenance::readOtherSettings(device_));
+    auto read = maintenance::readOtherSettingsTwice(device_);
+    // Whatever the boxes show goes back whole on "OK": a byte that was not
+    // read reliably must not get there.
+    ui_->Button1->setEnabled(read.check == device::WriteCheck::Ok);
+    if (read.check != device::WriteCheck::Ok) {
+        device::reportWriteCheck(prompter_, read.check, false);
+        QTimer::singleShot(0, this, &QDialog::reject);
+        return;
+    }
+    auto s = maintenance::decodeOtherSettings(read.byte);
     ui_->Radio_CfgLED_No->setChecked(true);
     if (s.flash == LedFlash::Green) ui_->Radio_CfgLED_Green->setChecked(true);
     if (s.flash == LedFlash::Red) ui_->Radio_CfgLED_Red->setChecked(true);
@@ -39,8 +52,11 @@ void TF_OtherSettings::Button1Click() {
     s.flash = ui_->Radio_CfgLED_Green->isChecked() ? LedFlash::Green
               : ui_->Radio_CfgLED_Red->isChecked() ? LedFlash::Red
                                                    : LedFlash::None;
-    maintenance::writeOtherSettings(device_, maintenance::encodeOtherSettings(s));
-    accept();
+    std::uint8_t held = 0;
+    auto check = maintenance::writeOtherSettingsChecked(device_, maintenance::encodeOtherSettings(s), held);
+    device::reportWriteCheck(prompter_, check, false);
+    // Not taken: the window stays open with the choice, for another try.
+    if (check == device::WriteCheck::Ok) accept();
 }
 
 }  // namespace rivo::ui

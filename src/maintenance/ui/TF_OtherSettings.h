@@ -1,6 +1,11 @@
 #pragma once
 // "Sonstige Einstellungen": switching the PC on after a power failure and
 // the LED flash on every key press.
+//
+// The settings byte is read twice when the window opens: two reads that
+// disagree (or no answer) are said and close the window before anything
+// can be written back. "OK" writes the byte and reads it back (the device
+// does not acknowledge it); the window closes only when the device holds it.
 #include <QDialog>
 #include <memory>
 
@@ -10,13 +15,16 @@ class TF_OtherSettings;
 namespace rivo::device {
 class Device;
 }
+namespace rivo::util {
+class Prompter;
+}
 
 namespace rivo::ui {
 
 class TF_OtherSettings : public QDialog {
     Q_OBJECT
 public:
-    explicit TF_OtherSettings(device::Device& device, QWidget* parent = nullptr);
+    TF_OtherSettings(device::Device& device, util::Prompter& prompter, QWidget* parent = nullptr);
     ~TF_OtherSettings() override;
     void open();
 
@@ -29,6 +37,7 @@ private:
 
     std::unique_ptr<Ui::TF_OtherSettings> ui_;
     device::Device& device_;
+    util::Prompter& prompter_;
 };
 
 }  // namespace rivo::ui

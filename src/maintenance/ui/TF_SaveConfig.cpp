@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 
 #include "device/Device.h"
+#include "device/WriteCheck.h"
+#include "maintenance/CheckedReset.h"
 #include "ui_TF_SaveConfig.h"
 #include "util/Prompter.h"
 #include "util/ui/TickTimer.h"
@@ -115,9 +117,13 @@ void TF_SaveConfig::Bt_ZurucksetzenClick() {
     // Paused already for the correction value the reset reads first.
     statusWasOn_ = device_.panel().Status_Timer;
     device_.setStatusTimer(false);
-    auto t = ConfigTransfer::reset(device_);
+    auto checked = maintenance::checkedReset(device_);
     device_.setStatusTimer(statusWasOn_);
-    start(std::move(t));
+    if (checked.check != device::WriteCheck::Ok) {
+        device::reportWriteCheck(prompter_, checked.check, false);
+        return;
+    }
+    start(std::move(*checked.transfer));
 }
 
 void TF_SaveConfig::Bt_okClick() { ui_->Pnl_Progress->hide(); }
@@ -154,6 +160,7 @@ void TF_SaveConfig::finish() {
         b->setEnabled(true);
     bool completed = t.state() == ConfigTransfer::State::Done;
     for (const auto& m : t.errors()) prompter_.message(m, util::Icon::Error);
+    if (t.mayHoldPartialWrite()) device::reportPartialWrite(prompter_);
     if (completed) {
         ui_->Lb_Fertig->show();
         ui_->Bt_ok->show();

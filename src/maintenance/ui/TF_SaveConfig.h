@@ -3,7 +3,9 @@
 // restore from a file, reset to the defaults, each with the progress panel.
 // The sequences run on a window timer, so the window repaints between
 // blocks; the main window's status poll is paused while one runs, so that
-// no status request falls between two blocks.
+// no status request falls between two blocks. A restore or reset that
+// fails says that the device may hold a part of the new configuration; a
+// reset whose clock correction reads differently three times writes nothing.
 #include <QDialog>
 #include <functional>
 #include <memory>

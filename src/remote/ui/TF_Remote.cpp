@@ -7,11 +7,13 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include "device/WriteCheck.h"
 #include "remote/ConfirmDialogs.h"
 #include "remote/ExchangeTexts.h"
 #include "remote/ProfileFile.h"
 #include "remote/ProfileName.h"
 #include "remote/ProfileStorage.h"
+#include "remote/ProtocolCheck.h"
 #include "remote/RemoteHelpTexts.h"
 #include "remote/ui/TF_ConfirmStandardMask.h"
 #include "remote/ui/TF_DownloadRemote.h"
@@ -266,8 +268,18 @@ void TF_Remote::Bt_DetailsClick() {
 }
 
 void TF_Remote::Bt_RepeatSettingsClick() {
+    // The block goes back whole with the two repeat fields changed: it is
+    // read twice first, and the dialog works on what the device holds.
+    analysis::TProtocol held = s_.CurrentProtocol;
+    if (auto check = remote::readProtocolTwice(device_, held); check != device::WriteCheck::Ok) {
+        device::reportWriteCheck(prompter_, check, false);
+        return;
+    }
+    s_.CurrentProtocol = held;
+    showProtocolCaption();
     TF_RepeatSettings dialog(s_.CurrentProtocol, prompter_, this);
-    if (dialog.exec() == QDialog::Accepted) remote::StoreProtocolToDevice(access(), s_.CurrentProtocol);
+    if (dialog.exec() != QDialog::Accepted) return;
+    device::reportWriteCheck(prompter_, remote::storeProtocolChecked(device_, s_.CurrentProtocol), false);
 }
 
 void TF_Remote::message(const std::string& text, util::Icon icon) { prompter_.message(text, icon); }
@@ -362,6 +374,9 @@ std::optional<int> TF_Remote::saveStep() {
     if (engine_.view().page == WizardPage::Saving) engine_.saved();
     ui_->Ed_Name->clear();
     if (!closing_) showMain(save_->readBackName());
+    // Protocol block and name are not acknowledged: the read-back says
+    // whether the device took them.
+    device::reportWriteCheck(prompter_, save_->check(device_.connected()), true);
     return std::nullopt;
 }
 

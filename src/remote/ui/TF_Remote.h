@@ -4,6 +4,9 @@
 // files and the dialogs for details and key repeat. The teach-in engine does
 // the capturing and judging; this window shows its pages and passes on the
 // user's clicks, and a timer calls the engine at the intervals it asks for.
+// A profile save ends with the read-back the device's silence on "FPS" and
+// "FNS" calls for; the repeat times are read twice before the dialog and
+// read back after they were stored (device/WriteCheck.h).
 #include <QDialog>
 #include <QString>
 #include <functional>
