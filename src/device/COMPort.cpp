@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -116,6 +117,12 @@ PortHandle COMPort::OpenComPort(const std::string& name, OpenError* why) {
         return fail(err == EWOULDBLOCK ? OpenError::Busy : openErrorOf(err));
     }
     ::ioctl(fd, TIOCEXCL);
+    // The link's waits are short and meant to the microsecond (the 10 ms
+    // quiet read that ends every flush, the reply deadlines); the kernel's
+    // default timer slack would let each of them end up to 50 us late. This
+    // is the calling thread's setting, and the thread that talks to the
+    // device is the one that wants it.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     struct stat st {};
     ::fstat(fd, &st);
     PortHandle h = nextHandle_++;

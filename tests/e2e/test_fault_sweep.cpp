@@ -124,11 +124,9 @@ struct SweepTask {
     std::vector<std::string> successTexts;
     // How it says that the device holds a part of the write.
     std::vector<std::string> partialTexts = {device::kPartialWrite};
-    // Not swept with a hung device yet: the profile's reads still wait
-    // 300 ms for every one of their 42 or 16 bytes, so a silent device keeps
-    // the terminal quiet for longer than the runner waits (30 s) and the run
-    // is cut off. Sweep it once those reads wait by the reply's length.
-    bool sweepSilent = true;
+    // What a successful run shows of the content it wrote (a reply lost on
+    // the way must not be shown as the device's content).
+    std::vector<std::string> successShows = {};
 };
 
 // The connection ends with the wake-up timer's read (the main window's
@@ -152,17 +150,18 @@ const std::vector<SweepTask>& sweepTasks() {
     static const std::vector<SweepTask> tasks = {
         {"ProfileSaveTeachIn", {"--captures", teachCaptures()}, {},
          [](const TempDir&) { return std::vector<std::string>{"teach", "--name", "Gelernt", "--timeout", "5"}; },
-         eeprom(0, 58), afterLastCapture, {}, {}, {"Gespeichert im Gerät"}, {device::kPartialWrite}, false},
+         eeprom(0, 58), afterLastCapture, {}, {}, {"Gespeichert im Gerät"}, {device::kPartialWrite},
+         {"Protokoll:  NEC"}},
         {"ProfileSaveFile", {}, {},
          [](const TempDir& d) {
              return std::vector<std::string>{"profile", "load",
                                              put(d, "p.rcc", remote::profileFileBytes("Flur", someProtocol(), 33))};
          },
-         eeprom(0, 58), afterConnection, {}, {}, {"Name:"}, {device::kPartialWrite}, false},
+         eeprom(0, 58), afterConnection, {}, {}, {"Name:"}, {device::kPartialWrite},
+         {"Name:            Flur", "Bits:            32", "RepeatDelay:     30"}},
         {"Repeat", {}, {},
          [](const TempDir&) { return std::vector<std::string>{"repeat", "--delay", "480", "--interval", "100"}; },
-         eeprom(0, 42), afterConnection, {}, {}, {"Wartezeit bis zur ersten Wiederholung"}, {device::kPartialWrite},
-         false},
+         eeprom(0, 42), afterConnection, {}, {}, {"Wartezeit bis zur ersten Wiederholung"}},
         {"ActionTable", {}, {},
          [](const TempDir& d) {
              return std::vector<std::string>{"actions", "load",
@@ -323,6 +322,15 @@ void judge(const SweepTask& task, const Step& step, const std::string& fault, co
         // the write that the task may do without (the firmware's interval
         // adjustment, which says so).
         EXPECT_EQ(r.written, newContent) << "success reported, but the device holds something else\n" << said;
+        // Every task reads the device back before it is done, so a device
+        // that stopped answering before the goodbye left it a read that got
+        // nothing: success then means a missing reply was taken for one.
+        if ((fault == "silent" || fault == "unplug") && task.namedSteps.empty()) {
+            EXPECT_TRUE(step.goodbye) << "success reported, though the device stopped answering before the end\n"
+                                      << said;
+        }
+        for (const auto& shown : task.successShows)
+            EXPECT_NE(r.cli.out.find(shown), std::string::npos) << "success shows other content\n" << said;
         ++tally.success;
         return;
     }
@@ -355,7 +363,6 @@ std::vector<Case> sweepCases() {
     std::vector<Case> cases;
     for (std::size_t t = 0; t < sweepTasks().size(); ++t)
         for (std::size_t f = 0; f < std::size(kFaults); ++f) {
-            if (std::string(kFaults[f]) == "silent" && !sweepTasks()[t].sweepSilent) continue;
             const auto& named = sweepTasks()[t].namedSteps;
             if (named.empty()) cases.push_back({t, f, -1});
             for (std::size_t s = 0; s < named.size(); ++s) cases.push_back({t, f, static_cast<int>(s)});

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -37,6 +38,10 @@ Expected<void> SimLoop::start() {
     signals_ = ::signalfd(-1, &mask, SFD_NONBLOCK | SFD_CLOEXEC);
     if (signals_ < 0) return Unexpected(std::string("signalfd: ") + std::strerror(errno));
     ::signal(SIGPIPE, SIG_IGN);
+    // A byte on the line is due at its moment; the kernel's default timer
+    // slack (50 us) would let every wake-up of the loop come that much late,
+    // which a UART never is.
+    if (options_.wireSpeed) ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 
     auto link = PtyLink::open(options_.linkPath);
     if (!link) return Unexpected(link.error());
@@ -97,6 +102,9 @@ void SimLoop::deliverInput(TimePoint now) {
             in_.pop_front();
         }
         rx_.receive(bytes, stamp);
+        // The device answers from the moment the command's last byte was in,
+        // not from whenever this loop came round to it.
+        queueOutput(stamp);
     }
 }
 
@@ -106,12 +114,12 @@ SimClock::duration SimLoop::processingTime() {
     return std::chrono::duration_cast<SimClock::duration>(std::chrono::duration<double, std::milli>(ms));
 }
 
-void SimLoop::queueOutput(TimePoint now) {
+void SimLoop::queueOutput(TimePoint from) {
     std::string bytes = rx_.takeOutput();
     if (!link_ || bytes.empty()) return;  // nobody to hear it
     // What the device produced at once (one reply, one acknowledgement)
     // leaves it after one processing time.
-    now += processingTime();
+    TimePoint now = from + processingTime();
     for (char c : bytes) {
         if (out_.size() >= kMaxPendingOutput) break;
         TimePoint due = now;

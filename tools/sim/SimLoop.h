@@ -48,7 +48,9 @@ public:
 private:
     void deliverInput(TimePoint now);
     void readLink(TimePoint now);
-    void queueOutput(TimePoint now);
+    // Output the receiver produced at `from` goes on the line after one
+    // processing time, byte by byte.
+    void queueOutput(TimePoint from);
     void writeLink(TimePoint now);
     void saveIfChanged();
     SimClock::duration processingTime();
