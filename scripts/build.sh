@@ -6,7 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 source scripts/ccache-env.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRIVO_WERROR=ON >/dev/null
+# RIVO_BUILD_TESTS=OFF leaves the test programs out (the test command runs
+# them in its sanitizer tree); the benchmarks and the package are built.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRIVO_WERROR=ON \
+  -DRIVO_BUILD_TESTS="${RIVO_BUILD_TESTS:-ON}" >/dev/null
 if [ $# -gt 0 ]; then
   cmake --build build --target "$@"
 else

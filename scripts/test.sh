@@ -1,46 +1,50 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the g++ build (warnings are errors;
-# it is the tree scripts/run.sh uses), then the clang tree with
-# AddressSanitizer + UndefinedBehaviorSanitizer, where every test runs and
-# the libFuzzer targets are built beside them, then a short smoke run of
-# each fuzz target from that tree.
+# Builds everything and runs every test: the g++ build of the programs,
+# benchmarks and package (warnings are errors; it is the tree scripts/run.sh
+# uses), then the clang tree with AddressSanitizer +
+# UndefinedBehaviorSanitizer (warnings are errors too), where every test is
+# built and runs and the libFuzzer targets are built beside them, then a
+# short smoke run of each fuzz target from that tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 source scripts/ccache-env.sh
 jobs=$(nproc)
 # Most end-to-end and window tests wait on the stand-in and the line, not
-# the processor: run more of them at once than there are cores.
-test_jobs=${RIVO_TEST_JOBS:-$((jobs * 3))}
+# the processor (at three per core the processors were a third busy): run
+# eight per core.
+test_jobs=${RIVO_TEST_JOBS:-$((jobs * 8))}
 
 echo "== build (g++, warnings as errors) (at ${SECONDS} s)"
-bash scripts/build.sh
+RIVO_BUILD_TESTS=OFF bash scripts/build.sh
 
 echo "== build (clang, ASan+UBSan, tests and fuzz targets) (at ${SECONDS} s)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-  -DCMAKE_CXX_COMPILER=clang++ -DRIVO_SANITIZE=ON -DRIVO_BUILD_FUZZ=ON -DRIVO_BUILD_BENCH=OFF \
+  -DCMAKE_CXX_COMPILER=clang++ -DRIVO_WERROR=ON -DRIVO_SANITIZE=ON -DRIVO_BUILD_FUZZ=ON -DRIVO_BUILD_BENCH=OFF \
   -DRIVO_PACKAGE_TREE="$PWD/build" >/dev/null
 cmake --build build-asan
 
-echo "== tests (ASan+UBSan) (at ${SECONDS} s)"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+fuzz_log=$(mktemp)
+trap 'rm -f "$log" "$fuzz_log"' EXIT
+# The fuzz smoke runs, one target at a time, take the processor time the
+# waiting tests leave; their report follows the tests'.
+echo "== tests (ASan+UBSan), beside them the fuzz smoke runs (at ${SECONDS} s)"
+bash scripts/fuzz.sh --tree build-asan --jobs 1 20 >"$fuzz_log" 2>&1 &
+fuzz_pid=$!
 status=0
-(cd build-asan && ctest --output-on-failure -j "$test_jobs") | tee "$log" || status=$?
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --output-on-failure -j "$test_jobs") | tee "$log" || status=$?
 passed=$(grep -cE 'Test +#[0-9]+: .* Passed ' "$log" || true)
 # ctest joins the name and the verdict with dots: "....***Failed".
 failed=$(grep -cE 'Test +#[0-9]+: .*(\*\*\*Failed|\*\*\*Timeout|\*\*\*Exception|\*\*\*Not Run)' "$log" || true)
 skipped=$(grep -cE '\*\*\*Skipped' "$log" || true)
-if [ "$status" -ne 0 ]; then
-  echo "tests: $passed passed, $failed failed, $skipped skipped"
-  exit "$status"
-fi
-
-echo "== fuzz smoke runs (build-asan) (at ${SECONDS} s)"
-unset ASAN_OPTIONS UBSAN_OPTIONS
-bash scripts/fuzz.sh --tree build-asan --jobs "$jobs" 20
+echo "== tests done; fuzz smoke runs (at ${SECONDS} s)"
+fuzz_status=0
+wait "$fuzz_pid" || fuzz_status=$?
+cat "$fuzz_log"
 
 echo "== done (at ${SECONDS} s)"
-echo "tests: $passed passed, 0 failed, $skipped skipped"
+echo "tests: $passed passed, $failed failed, $skipped skipped"
+[ "$status" -eq 0 ] || exit "$status"
+exit "$fuzz_status"

@@ -30,7 +30,7 @@ const TDecode* nearestOther(const ADecode& table, int length, const TDecode* sel
 
 bool hasHeader(const AnalysisState& s) { return !s.HeaderPulseLengths.empty(); }
 
-std::string joinLengths(const ADecode& table) {
+std::string usedLengthsText(const ADecode& table) {
     std::string out;
     for (const TDecode& e : table) {
         if (e.Buffer.empty()) continue;
@@ -41,7 +41,7 @@ std::string joinLengths(const ADecode& table) {
 }
 
 std::string tablesText(const AnalysisState& s) {
-    return "Puls-Längen: " + joinLengths(s.PulseLengths) + " / Pausen-Längen: " + joinLengths(s.SpaceLengths);
+    return "Puls-Längen: " + usedLengthsText(s.PulseLengths) + " / Pausen-Längen: " + usedLengthsText(s.SpaceLengths);
 }
 
 struct Outlier {

@@ -61,4 +61,13 @@ std::optional<std::string> findProgramDataFile(const std::string& name) {
     return findDataFile(name, executableFolder());
 }
 
+std::optional<std::string> findProgramDataFolder(const std::string& name) {
+    for (const auto& folder : dataFolders(executableFolder())) {
+        std::error_code ec;
+        fs::path candidate = fs::path(folder) / name;
+        if (fs::is_directory(candidate, ec)) return candidate.string();
+    }
+    return std::nullopt;
+}
+
 }  // namespace rivo::app

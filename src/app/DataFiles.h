@@ -21,4 +21,7 @@ std::optional<std::string> findDataFile(const std::string& name, const std::stri
 // findDataFile for the running executable.
 std::optional<std::string> findProgramDataFile(const std::string& name);
 
+// The first existing folder `name` in the running executable's dataFolders.
+std::optional<std::string> findProgramDataFolder(const std::string& name);
+
 }  // namespace rivo::app

@@ -107,7 +107,7 @@ int runAccuracy(const AccuracyOptions& o, bool json) {
     return malformed > 0 ? 1 : 0;
 }
 
-const CommandRegistration registration(61, [](CLI::App& app, GlobalOptions& global, ExitCode& exit) {
+const CommandRegistration accuracyReg(61, [](CLI::App& app, GlobalOptions& global, ExitCode& exit) {
     auto opts = std::make_shared<AccuracyOptions>();
     auto* cmd = app.add_subcommand(
         "accuracy", "Aufgezeichnete Fernbedienungen bewerten: würde das Anlernen ein Protokoll speichern?");

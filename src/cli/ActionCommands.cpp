@@ -21,9 +21,6 @@ using namespace rivo::actions;
 namespace texts = rivo::actions::texts;
 
 // Exit codes beyond the connection's.
-constexpr int kCancelled = 1;      // a question was answered "Nein"
-constexpr int kRefused = exitcode::Usage;  // a code, number or table the device cannot take
-constexpr int kFileError = 12;     // a document that cannot be read, written or understood
 constexpr int kNoKeyPress = 13;    // --timeout passed without a key press
 constexpr int kTransferError = 14; // the table could not be read or written completely
 constexpr int kInterrupted = 130;  // Ctrl-C

@@ -213,7 +213,7 @@ int runAnalyze(const AnalyzeOptions& o, bool json) {
     return malformed > 0 ? 1 : 0;
 }
 
-const CommandRegistration registration(60, [](CLI::App& app, GlobalOptions& global, ExitCode& exit) {
+const CommandRegistration analyzeReg(60, [](CLI::App& app, GlobalOptions& global, ExitCode& exit) {
     auto opts = std::make_shared<AnalyzeOptions>();
     auto* cmd = app.add_subcommand("analyze", "Aufgezeichnete Infrarot-Signale analysieren (Protokollerkennung)");
     cmd->add_option("FILE", opts->file, "Datei mit einer Aufzeichnung je Zeile (Längen in Ticks oder JSON mit \"ticks\")")

@@ -22,8 +22,6 @@ namespace {
 using clock::ClockControl;
 using clock::DateTimeEntry;
 
-constexpr int kRefused = exitcode::Usage;
-
 struct ClockArgs {
     std::string time;
     bool now = false;

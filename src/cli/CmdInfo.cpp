@@ -47,7 +47,7 @@ int showInfo(const GlobalOptions& options) {
     return code;
 }
 
-CommandRegistration reg(11, [](CLI::App& app, GlobalOptions& options, ExitCode& exit) {
+CommandRegistration infoReg(11, [](CLI::App& app, GlobalOptions& options, ExitCode& exit) {
     auto* cmd = app.add_subcommand("info", "Gerät suchen und Versionen, Name, Uhrzeit und Wakeup-Zeit zeigen");
     cmd->callback([&options, &exit] { exit.value = showInfo(options); });
 });

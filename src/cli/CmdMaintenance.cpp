@@ -19,12 +19,8 @@ namespace {
 
 using maintenance::ConfigTransfer;
 
-// A backup file that cannot be used or written.
-constexpr int kFileError = 12;
 // The device did not take or give the whole configuration.
-constexpr int kTransferFailed = 13;
-// The user said no.
-constexpr int kCancelled = 1;
+constexpr int kConfigTransferFailed = 13;
 
 inline constexpr const char* kRestoreQuestion =
     "Die Konfiguration des Geräts wird durch die Konfiguration aus der Datei ersetzt.\nFortfahren?";
@@ -65,7 +61,7 @@ int result(DeviceSession& session, const ConfigTransfer& t, bool done, const Glo
     if (t.mayHoldPartialWrite()) device::reportPartialWrite(session.prompter());
     return session.lostOr(t.kind() == ConfigTransfer::Kind::Backup && t.blocksDone() == maintenance::kConfigBlocks
                               ? kFileError
-                              : kTransferFailed);
+                              : kConfigTransferFailed);
 }
 
 int backup(const GlobalOptions& options, const std::string& file) {
@@ -104,7 +100,7 @@ int reset(const GlobalOptions& options) {
     }
     auto checked = maintenance::checkedReset(session.device());
     if (checked.check != device::WriteCheck::Ok)
-        return reportedExitCode(session.prompter(), checked.check, false, kTransferFailed);
+        return reportedExitCode(session.prompter(), checked.check, false, kConfigTransferFailed);
     bool done = runWithProgress(*checked.transfer, session, options.json);
     return result(session, *checked.transfer, done, options);
 }
@@ -136,7 +132,7 @@ int settings(const GlobalOptions& options, const SettingsArgs* change) {
     // written back as the settings the user did not change.
     auto read = maintenance::readOtherSettingsTwice(dev);
     if (read.check != device::WriteCheck::Ok)
-        return reportedExitCode(session.prompter(), read.check, false, kTransferFailed);
+        return reportedExitCode(session.prompter(), read.check, false, kConfigTransferFailed);
     std::uint8_t byte = read.byte;
     if (change) {
         auto s = maintenance::decodeOtherSettings(byte);

@@ -41,7 +41,7 @@ int listPorts(const GlobalOptions& options) {
     return 0;
 }
 
-CommandRegistration reg(10, [](CLI::App& app, GlobalOptions& options, ExitCode& exit) {
+CommandRegistration portsReg(10, [](CLI::App& app, GlobalOptions& options, ExitCode& exit) {
     auto* cmd = app.add_subcommand("ports", "Ports, die bei der Gerätesuche geprüft werden");
     cmd->callback([&options, &exit] { exit.value = listPorts(options); });
 });

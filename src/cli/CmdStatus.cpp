@@ -25,7 +25,7 @@ int pollStatus(const GlobalOptions& options) {
     return exitcode::Ok;
 }
 
-CommandRegistration reg(12, [](CLI::App& app, GlobalOptions& options, ExitCode& exit) {
+CommandRegistration statusReg(12, [](CLI::App& app, GlobalOptions& options, ExitCode& exit) {
     auto* cmd = app.add_subcommand("status", "eine Statusabfrage (Uhrzeit des Geräts)");
     cmd->callback([&options, &exit] { exit.value = pollStatus(options); });
 });

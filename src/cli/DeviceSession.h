@@ -37,6 +37,11 @@ inline constexpr int NotASerialPort = 11;   // --port names something that is no
 inline constexpr int NotTaken = 14;         // a write the device does not acknowledge did not read back
 }  // namespace exitcode
 
+// Exit codes several commands share beyond the connection's.
+inline constexpr int kCancelled = 1;              // a question was answered "Nein", or a run was cancelled
+inline constexpr int kRefused = exitcode::Usage;  // a code, name, number or table the device cannot take
+inline constexpr int kFileError = 12;             // a file that cannot be read, written or understood
+
 // Reads the device's profile and writes it to a profile file: the name it
 // was saved under, or the message to show.
 struct SavedProfile {

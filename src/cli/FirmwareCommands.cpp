@@ -24,10 +24,9 @@ namespace {
 
 namespace mt = maintenance;
 
-constexpr int kCancelled = 1;        // a question was answered no, or the image needs a newer program
 constexpr int kImageFileError = 12;  // the image file cannot be read
 constexpr int kImageRefused = 15;    // the image failed the check; the device was not touched
-constexpr int kTransferFailed = 16;  // the transfer or the restart failed
+constexpr int kFirmwareTransferFailed = 16;  // the transfer or the restart failed
 
 // An image file is a few tens of kilobytes; anything far larger is no image.
 constexpr std::streamoff kMaxImageFile = 4 << 20;
@@ -138,7 +137,7 @@ int runTransfer(DeviceSession& session, const mt::HexImage& image, int newVersio
         if (t.active() || t.succeeded()) progress.show(t.label(), t.progress());
     });
     progress.finish();
-    if (!transfer.succeeded()) return kTransferFailed;
+    if (!transfer.succeeded()) return kFirmwareTransferFailed;
     session.err() << "Firmware " << mt::firmwareVersionText(static_cast<std::uint8_t>(transfer.installedVersion()))
                   << " ist installiert.\n";
     return exitcode::Ok;

@@ -25,10 +25,6 @@ namespace {
 
 using namespace rivo::lirc;
 
-// A configuration or key-name file that cannot be read or written.
-constexpr int kFileError = 12;
-// Learning was cancelled.
-constexpr int kCancelled = 1;
 
 struct LircArgs {
     std::string file;
@@ -308,9 +304,9 @@ void printProgress(const std::string& key, int progress) {
 // Learns one key, as the learning dialog does.
 LearnResult learnKey(device::Device& dev, TerminalPrompter& prompter, T_LircEntry& entry, bool singleKeyMode,
                      bool add, bool askBeforeCancel, double timeoutSeconds) {
-    std::cout << "\n" << texts::kPressKey << ": " << entry.KeyName << "\n"
-              << texts::kPressRepeatedly << "\n"
-              << texts::kDoNotHold << "\n"
+    std::cout << "\n" << lirc::texts::kPressKey << ": " << entry.KeyName << "\n"
+              << lirc::texts::kPressRepeatedly << "\n"
+              << lirc::texts::kDoNotHold << "\n"
               << (singleKeyMode ? "(a + Eingabe: Abbrechen)\n"
                                 : std::string("(s + Eingabe: Taste überspringen, a + Eingabe: komplett Abbrechen)\n"))
               << std::flush;
@@ -330,7 +326,7 @@ LearnResult learnKey(device::Device& dev, TerminalPrompter& prompter, T_LircEntr
             break;
         }
         if (typed == Typed::Cancel) {
-            if (!askBeforeCancel || prompter.ask(texts::kCancelRunQuestion, util::Buttons::YesNo, util::Icon::Question) == util::Button::Yes)
+            if (!askBeforeCancel || prompter.ask(lirc::texts::kCancelRunQuestion, util::Buttons::YesNo, util::Icon::Question) == util::Button::Yes)
                 break;
         }
         auto step = session.tick();
@@ -387,7 +383,7 @@ int learnConfig(const GlobalOptions& options, const LircArgs& a) {
         }
     }
     if (int code = session.open(); code != exitcode::Ok) {
-        if (code == exitcode::NoDevice) session.prompter().message(texts::kNoDevice, util::Icon::Error);
+        if (code == exitcode::NoDevice) session.prompter().message(lirc::texts::kNoDevice, util::Icon::Error);
         return code;
     }
     device::Device& dev = session.device();

@@ -159,7 +159,7 @@ int runToggle(const GlobalOptions& options, const ToggleOptions& o) {
     return exitcode::Ok;
 }
 
-const CommandRegistration reg(45, [](CLI::App& app, GlobalOptions& options, ExitCode& exit) {
+const CommandRegistration problemKeyReg(45, [](CLI::App& app, GlobalOptions& options, ExitCode& exit) {
     auto o = std::make_shared<ProblemKeyOptions>();
     auto* cmd = app.add_subcommand("problem-key", "eine Taste mehrmals drücken und untersuchen, warum sie Probleme macht");
     cmd->add_option("--presses", o->presses, "so oft wird die Taste gedrückt (Vorgabe 10)")

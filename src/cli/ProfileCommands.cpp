@@ -18,10 +18,6 @@
 namespace rivo::cli {
 namespace {
 
-// A profile file that could not be read or written.
-constexpr int kFileError = 12;
-// A name or value the device cannot take.
-constexpr int kRefused = exitcode::Usage;
 
 struct DeviceProfile {
     std::string name;

@@ -293,7 +293,7 @@ int runTeach(const GlobalOptions& options, const TeachOptions& o) {
     return exitcode::Ok;
 }
 
-CommandRegistration reg(40, [](CLI::App& app, GlobalOptions& options, ExitCode& exit) {
+CommandRegistration teachReg(40, [](CLI::App& app, GlobalOptions& options, ExitCode& exit) {
     auto o = std::make_shared<TeachOptions>();
     auto* cmd = app.add_subcommand("teach", "eine Fernbedienung anlernen und im Gerät speichern");
     cmd->add_option("--name", o->name, "Name des Profils (max. 16 Zeichen)")->required();

@@ -137,7 +137,6 @@ private:
     std::function<void(const std::string&)> log_;
     std::function<void()> progressShown_;
     Phase phase_ = Phase::Idle;
-    Phase retryPhase_ = Phase::Idle;
     std::vector<WriteStep> packets_;
     std::size_t nextPacket_ = 0;
     std::uint32_t eraseAddress_ = 0;

@@ -34,7 +34,7 @@ public:
                      pid.c_str(), "-L", log_.c_str(), confFile.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        // The socket appears once the file has been read.
+        // Wait for the socket.
         for (int i = 0; i < 1000 && !std::filesystem::exists(socket_); ++i) {
             int status = 0;
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -43,6 +43,11 @@ public:
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
+        // The socket can be there before the remotes are: on a busy machine
+        // a first LIST found none. Wait a while for them (a file lircd
+        // takes no remote from costs that while).
+        for (int i = 0; i < 50 && running() && list("").empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ~Lircd() {
         if (pid_ <= 0) return;

@@ -234,6 +234,18 @@ TEST(ActionsE2E, ClosingAnyCaptureLeavesTheDeviceQuiet) {
         auto rt = runtime(d.sim);
         return rt["key_capture"] == false && rt["input_reporting"] == false;
     };
+    // Quiet in between is not enough: a start still on the line would turn
+    // the capture on again. Every command written has arrived once the
+    // stand-in's history stops growing.
+    auto settled = [&] {
+        std::size_t seen = static_cast<std::size_t>(-1);
+        for (int i = 0; i < 40; ++i) {
+            std::size_t now = Json::parse(d.sim.control("history")).size();
+            if (now == seen && quiet()) return;
+            seen = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+    };
     {
         // Closing the output editor during an input-pin reception.
         KeyCodeCapture cap(deviceLink(d.device), CaptureConfig::outputEditor());
@@ -241,7 +253,7 @@ TEST(ActionsE2E, ClosingAnyCaptureLeavesTheDeviceQuiet) {
         waitFor([&] { return runtime(d.sim)["input_reporting"] == true; });
         ASSERT_EQ(runtime(d.sim)["input_reporting"], true);
         cap.close();
-        waitFor(quiet);
+        settled();
         EXPECT_TRUE(quiet());
     }
     {
@@ -252,7 +264,7 @@ TEST(ActionsE2E, ClosingAnyCaptureLeavesTheDeviceQuiet) {
         auto r = pollUntilEvent(cap);
         ASSERT_EQ(r.event, KeyCodeCapture::Event::Pin);
         EXPECT_EQ(r.pin, 2);
-        waitFor(quiet);
+        settled();
         EXPECT_TRUE(quiet());
     }
     {
@@ -264,7 +276,7 @@ TEST(ActionsE2E, ClosingAnyCaptureLeavesTheDeviceQuiet) {
             KeyCodeCapture gone(deviceLink(d.device), CaptureConfig::outputEditor());
             gone.start();
         }
-        waitFor(quiet);
+        settled();
         EXPECT_TRUE(quiet());
     }
 }

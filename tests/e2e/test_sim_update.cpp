@@ -23,14 +23,23 @@ std::string pattern(int seed) {
     return s;
 }
 
+// The device restarts into its bootloader before it answers: a probe that
+// reaches the stand-in together with the restarting command is cleared with
+// it. Asks again until the restarted device answers (a busy machine may take
+// longer than a real restart).
+std::string probeAfterRestart(RawPort& port, std::size_t replyLength) {
+    std::string probe;
+    for (int i = 0; i < 20 && probe.empty(); ++i) probe = port.ask(bytes({0xFE}), replyLength, 100);
+    return probe;
+}
+
 }  // namespace
 
 TEST(SimUpdate, GuardedCommandEntersUpdateModeAndProbeSaysSo) {
     SimProcess sim({"--edition", "2"});
     RawPort port(sim.link());
     port.write("EFQJV");
-    pauseMs(30);
-    EXPECT_EQ(port.ask(bytes({0xFE}), 2), bytes({1, 2}));
+    EXPECT_EQ(probeAfterRestart(port, 2), bytes({1, 2}));
     // Letters mean nothing to the bootloader, and the port setup's stop
     // command must not disturb it.
     EXPECT_EQ(port.ask("LQJVVC", 1, 100), "");
@@ -41,8 +50,7 @@ TEST(SimUpdate, Firmware16EntersWithBareCommand) {
     SimProcess sim({"--firmware", "16"});
     RawPort port(sim.link());
     port.write("EF");
-    pauseMs(40);
-    EXPECT_EQ(port.ask(bytes({0xFE}), 2), bytes({1, 1}));
+    EXPECT_EQ(probeAfterRestart(port, 2), bytes({1, 1}));
 }
 
 TEST(SimUpdate, EraseWriteReadAndStateKeptAcrossRestart) {
@@ -83,8 +91,7 @@ TEST(SimUpdate, HardwareVersionPacketAndVersionRead) {
     RawPort port(sim.link());
     EXPECT_EQ(port.ask(bytes({0x06, 0x01, 0x01, 0x00, 0x20}), 1), bytes({18}));
     port.write(bytes({0x02, 0x08, 0x00, 0x00, 0x20, 0x02, 0x10, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
-    pauseMs(30);
-    port.readAll(20);
+    EXPECT_EQ(port.read(1), "f");
     EXPECT_EQ(port.ask(bytes({0x06, 0x01, 0x01, 0x00, 0x20}), 1), bytes({16}));
 }
 
@@ -98,8 +105,7 @@ TEST(SimUpdate, ConfigurationReadAndResetSequenceReturnToNormal) {
     // Leaving: four bytes answered by one, then the restart byte.
     EXPECT_EQ(port.ask(bytes({0x05, 0x01, 0xFE, 0x00}), 1), "f");
     port.write(bytes({0xFF}));
-    pauseMs(30);
-    EXPECT_EQ(port.ask(bytes({0xFE}), 1), bytes({2}));
+    EXPECT_EQ(probeAfterRestart(port, 1), bytes({2}));
     EXPECT_EQ(port.ask("R", 2), "OK");
     EXPECT_EQ(sim.control("state").find("\"update_mode\":false") != std::string::npos, true);
 }

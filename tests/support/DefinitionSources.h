@@ -8,6 +8,8 @@
 
 #include "Synth.h"
 #include "analysis/AnalysisState.h"
+#include "analysis/CodingMatch.h"
+#include "analysis/Protocol.h"
 
 namespace rivo::testsupport {
 
@@ -89,6 +91,19 @@ inline bool serialAddressFor(const TCoding& def, const std::string& source, std:
     }
     if (source == "NEC") return def.Protocol.Bits == 49;  // 16 ones whatever the address
     return true;
+}
+
+// The definitions frames of their own can be synthesized for, by index:
+// not entry 0, not the RC6/MCE combination (it has a test of its own), not a
+// catch-all (checked with protocols no definition lists).
+inline std::vector<int> definitionsWithFrames(const AnalysisState& s) {
+    std::vector<int> out;
+    for (std::size_t i = 0; i < s.Codings.size(); ++i) {
+        const TCoding& def = s.Codings[i];
+        if (def.Nummer == 0 || def.Nummer == kCodingRC6MCE || isCatchAll(def.Protocol)) continue;
+        out.push_back(static_cast<int>(i));
+    }
+    return out;
 }
 
 }  // namespace rivo::testsupport

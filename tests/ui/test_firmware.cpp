@@ -381,6 +381,9 @@ void FirmwareUiTest::afterARestartFailureTheNextOpeningClosesWithoutTheQuestion(
         // The list still shows the last opening's entries until the window
         // has read it anew; the flag must be gone by then.
         runningAtOpening = !QTest::qWaitFor([&] { return !m.launcher.window().UpdateRunning(); }, 5000);
+        // "Schließen" is still disabled from the transfer until the list has
+        // been read; a click before that would be lost on a busy machine.
+        QVERIFY(QTest::qWaitFor([&] { return m.child<QPushButton>("Button1")->isEnabled(); }, 30000));
         m.child<QPushButton>("Button1")->click();
     }));
     QVERIFY(!runningAtOpening);

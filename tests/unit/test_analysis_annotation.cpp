@@ -59,8 +59,6 @@ class AnnotatedDefinition : public ::testing::TestWithParam<int> {};
 TEST_P(AnnotatedDefinition, ListedBitsAreTheDecodedCodeAndEveryLengthHasItsPlace) {
     AnalysisState s = definitions();
     const TCoding def = s.Codings.at(static_cast<std::size_t>(GetParam()));
-    if (def.Nummer == 0 || def.Nummer == kCodingRC6MCE || isCatchAll(def.Protocol))
-        GTEST_SKIP() << "no frame of its own";
     const Expectation* e = expectationFor(def);
     ASSERT_NE(e, nullptr) << def.Protocolname;
     // The first source whose frames can have this definition's bit count.
@@ -107,7 +105,7 @@ TEST_P(AnnotatedDefinition, ListedBitsAreTheDecodedCodeAndEveryLengthHasItsPlace
 }
 
 INSTANTIATE_TEST_SUITE_P(Definitions, AnnotatedDefinition,
-                         ::testing::Range(0, static_cast<int>(definitions().Codings.size())),
+                         ::testing::ValuesIn(definitionsWithFrames(definitions())),
                          [](const ::testing::TestParamInfo<int>& info) { return "Nummer" + std::to_string(info.param); });
 
 // --- Damaged frames ----------------------------------------------------------

@@ -114,8 +114,6 @@ TEST_P(DefinitionRoundTrip, CleanFramesAreRecognisedWithOneCodePerKey) {
     AnalysisState s = loadDefinitions();
     ASSERT_LT(GetParam(), static_cast<int>(s.Codings.size()));
     const TCoding def = s.Codings[GetParam()];
-    if (def.Nummer == 0 || def.Nummer == kCodingRC6MCE) GTEST_SKIP() << "checked by its own test";
-    if (isCatchAll(def.Protocol)) GTEST_SKIP() << "a catch-all: checked with unlisted protocols";
     const Expectation* e = expectationFor(def);
     ASSERT_NE(e, nullptr) << "no synthesized source for definition " << int(def.Nummer) << " " << def.Protocolname;
     for (const auto& source : e->sources) {
@@ -153,8 +151,6 @@ TEST_P(DefinitionRoundTrip, JitteredFramesAreMostlyRecognisedAndRarelyWrong) {
     AnalysisState s = loadDefinitions();
     ASSERT_LT(GetParam(), static_cast<int>(s.Codings.size()));
     const TCoding def = s.Codings[GetParam()];
-    if (def.Nummer == 0 || def.Nummer == kCodingRC6MCE) GTEST_SKIP() << "checked by its own test";
-    if (isCatchAll(def.Protocol)) GTEST_SKIP() << "a catch-all: checked with unlisted protocols";
     const Expectation* e = expectationFor(def);
     ASSERT_NE(e, nullptr);
     for (const auto& source : e->sources) {
@@ -187,13 +183,13 @@ TEST_P(DefinitionRoundTrip, JitteredFramesAreMostlyRecognisedAndRarelyWrong) {
     }
 }
 
-int definitionCount() {
+std::vector<int> definitionsToRoundTrip() {
     AnalysisState s;
     readProtocolDefinitions(s, kDefinitions);
-    return static_cast<int>(s.Codings.size());
+    return definitionsWithFrames(s);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryDefinition, DefinitionRoundTrip, ::testing::Range(0, definitionCount()),
+INSTANTIATE_TEST_SUITE_P(EveryDefinition, DefinitionRoundTrip, ::testing::ValuesIn(definitionsToRoundTrip()),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Nummer" + std::to_string(info.param);
                          });

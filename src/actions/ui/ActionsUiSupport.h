@@ -12,14 +12,18 @@
 #include "actions/KeyCapture.h"
 #include "device/Device.h"
 #include "util/Prompter.h"
+#include "util/ui/QtText.h"
 
 class QKeyEvent;
 
 namespace rivo::ui {
 
+// The capture button's two captions, in both editors.
+inline constexpr const char* kGetCode = "Code empfangen";
+inline constexpr const char* kCancelCapture = "Abbrechen";
+
 class TickTimer;
 
-inline QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // The editors' key-code capture and input-pin reception, polled by a timer
 // named "Timer1" (200 ms). What arrives is handed to the callbacks; the

@@ -8,11 +8,6 @@
 
 namespace rivo::ui {
 
-namespace {
-constexpr const char* kGetCode = "Code empfangen";
-constexpr const char* kCancel = "Abbrechen";
-}  // namespace
-
 TF_EditOnOffAction::TF_EditOnOffAction(device::Device& device, util::Prompter& prompter, QWidget* parent)
     : QDialog(parent),
       ui_(std::make_unique<Ui::TF_EditOnOffAction>()),
@@ -74,7 +69,7 @@ void TF_EditOnOffAction::Chk_OnOffClick() {
 void TF_EditOnOffAction::Bt_getCodeClick() {
     if (capture_->state() == actions::CaptureState::Idle) {
         capture_->start();
-        ui_->Bt_getCode->setText(kCancel);
+        ui_->Bt_getCode->setText(kCancelCapture);
     } else if (capture_->cancel()) {
         ui_->Bt_getCode->setText(kGetCode);
     }

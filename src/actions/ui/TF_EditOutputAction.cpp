@@ -11,9 +11,7 @@
 namespace rivo::ui {
 
 namespace {
-constexpr const char* kGetCode = "Code empfangen";
 constexpr const char* kReceive = "Empfangen";
-constexpr const char* kCancel = "Abbrechen";
 }  // namespace
 
 TF_EditOutputAction::TF_EditOutputAction(device::Device& device, util::Prompter& prompter, QWidget* parent)
@@ -112,12 +110,12 @@ void TF_EditOutputAction::showCaptureButtons() {
     const bool capturing = state == actions::CaptureState::Capturing;
     const bool receiving = state == actions::CaptureState::Second;
     for (QPushButton* b : {ui_->Bt_getCode, ui_->Bt_getCode_In}) {
-        b->setText(capturing ? kCancel : kGetCode);
+        b->setText(capturing ? kCancelCapture : kGetCode);
         b->setEnabled(!receiving);
     }
     // A code for every key needs no capture.
     if (ui_->Chk_allCodes->isChecked()) ui_->Bt_getCode->setEnabled(false);
-    ui_->Bt_receiveInputPin->setText(receiving ? kCancel : kReceive);
+    ui_->Bt_receiveInputPin->setText(receiving ? kCancelCapture : kReceive);
     ui_->Bt_receiveInputPin->setEnabled(!capturing);
 }
 

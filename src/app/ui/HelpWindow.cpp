@@ -8,14 +8,15 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/DataFiles.h"
+
 namespace rivo::ui {
 
 QString helpFolder() {
-    const QString app = QCoreApplication::applicationDirPath();
-    const QStringList candidates{app + "/help", app + "/data/help", app + "/../share/rivomatic/help",
-                                 QStringLiteral(RIVO_SOURCE_DATA_DIR "/help")};
-    for (const QString& dir : candidates)
-        if (QFileInfo(dir).isDir()) return QDir(dir).canonicalPath();
+    // A portable copy keeps its data in a folder beside the program.
+    const QString portable = QCoreApplication::applicationDirPath() + "/data/help";
+    if (QFileInfo(portable).isDir()) return QDir(portable).canonicalPath();
+    if (auto dir = app::findProgramDataFolder("help")) return QDir(QString::fromStdString(*dir)).canonicalPath();
     return {};
 }
 

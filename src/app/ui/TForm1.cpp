@@ -14,6 +14,7 @@
 #include "maintenance/ui/TF_initDevice.h"
 #include "ui_TForm1.h"
 #include "util/ui/MessageBoxPrompter.h"
+#include "util/ui/QtText.h"
 
 namespace rivo::ui {
 
@@ -21,7 +22,6 @@ using device::FunctionButton;
 
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr int kStatusIntervalMs = 1000;
 

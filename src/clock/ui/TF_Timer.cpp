@@ -9,6 +9,7 @@
 #include "device/Device.h"
 #include "ui_TF_Timer.h"
 #include "util/Prompter.h"
+#include "util/ui/QtText.h"
 
 namespace rivo::ui {
 
@@ -18,7 +19,6 @@ constexpr int kTimer1IntervalMs = 1000;
 // The colour of an invalid value (0x0000FF in the window system's BGR order).
 constexpr const char* kRedSheet = "color: #FF0000;";
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string s(const QLineEdit* e) { return e->text().toStdString(); }
 
 int widthOf(const QLineEdit* e) { return e->maxLength() >= 4 ? 4 : 2; }
@@ -129,8 +129,8 @@ void TF_Timer::Timer1Timer() {
 
 void TF_Timer::showClock() {
     auto labels = clock::clockLabels(control_.readClock());
-    ui_->Lb_Date_Big->setText(q(labels.date));
-    ui_->Lb_Time_Big->setText(q(labels.time));
+    ui_->Lb_Date_Big->setText(qs(labels.date));
+    ui_->Lb_Time_Big->setText(qs(labels.time));
 }
 
 void TF_Timer::GetWakeupTime() { showWakeup(control_.readWakeup()); }
@@ -138,11 +138,11 @@ void TF_Timer::GetWakeupTime() { showWakeup(control_.readWakeup()); }
 void TF_Timer::showWakeup(const clock::WakeupBytes& b) {
     auto f = clock::wakeupFields(b);
     ui_->Chk_Wakeup->setChecked(f.enabled);
-    ui_->Ed_Wake_Tag->setText(q(f.day));
-    ui_->Ed_Wake_Monat->setText(q(f.month));
-    ui_->Ed_Wake_Jahr->setText(q(f.year));
-    ui_->Ed_Wake_Std->setText(q(f.hour));
-    ui_->Ed_Wake_Min->setText(q(f.minute));
+    ui_->Ed_Wake_Tag->setText(qs(f.day));
+    ui_->Ed_Wake_Monat->setText(qs(f.month));
+    ui_->Ed_Wake_Jahr->setText(qs(f.year));
+    ui_->Ed_Wake_Std->setText(qs(f.hour));
+    ui_->Ed_Wake_Min->setText(qs(f.minute));
     colourGroup(wake_);
     // Changing the box from the program runs its click handler.
     Chk_WakeupClick();
@@ -188,11 +188,11 @@ void TF_Timer::Chk_AutoCalClick() {
 }
 
 void TF_Timer::SpinButton1UpClick() {
-    ui_->Ed_Korrektur->setText(q(clock::stepCorrection(s(ui_->Ed_Korrektur), +1)));
+    ui_->Ed_Korrektur->setText(qs(clock::stepCorrection(s(ui_->Ed_Korrektur), +1)));
 }
 
 void TF_Timer::SpinButton1DownClick() {
-    ui_->Ed_Korrektur->setText(q(clock::stepCorrection(s(ui_->Ed_Korrektur), -1)));
+    ui_->Ed_Korrektur->setText(qs(clock::stepCorrection(s(ui_->Ed_Korrektur), -1)));
 }
 
 void TF_Timer::colourGroup(const DateFields& f) {
@@ -269,9 +269,9 @@ void TF_Timer::fieldExit(QLineEdit* field) {
     const DateFields* g = groupOf(field);
     if (!g) return;
     if (field == g->year) {
-        if (!field->text().isEmpty()) field->setText(q(clock::completeYear(s(field))));
+        if (!field->text().isEmpty()) field->setText(qs(clock::completeYear(s(field))));
     } else {
-        field->setText(q(clock::completeTwoDigits(s(field))));
+        field->setText(qs(clock::completeTwoDigits(s(field))));
     }
 }
 
@@ -284,7 +284,7 @@ bool TF_Timer::eventFilter(QObject* watched, QEvent* event) {
             }
         } else if (event->type() == QEvent::KeyRelease) {
             std::string now = clock::correctionAfterKeyUp(s(field));
-            if (now != s(field)) field->setText(q(now));
+            if (now != s(field)) field->setText(qs(now));
         }
         return QDialog::eventFilter(watched, event);
     }

@@ -40,7 +40,7 @@ public:
     ~TF_Timer() override;
 
     // Opens the window modally.
-    void open();
+    void open() override;
 
     clock::ClockControl& control() { return control_; }
     QTimer* timer1() const { return timer1_; }

@@ -7,6 +7,7 @@
 #include "lirc/LearnCodes.h"
 #include "ui_TF_ProblemKey.h"
 #include "util/ui/TickTimer.h"
+#include "util/ui/QtText.h"
 
 namespace rivo::ui {
 
@@ -17,7 +18,6 @@ constexpr const char* kNoDefinitions =
     "Die Datei mit den Protokoll-Definitionen konnte nicht gelesen werden; ohne sie ist keine Analyse möglich.";
 constexpr const char* kWaiting = "Drücken Sie jetzt die Taste, jeweils kurz ...";
 constexpr const char* kNothingCaptured = "Es wurde kein Tastendruck empfangen.";
-QString q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 TF_ProblemKey::TF_ProblemKey(LircUiContext& ctx, QWidget* parent)
@@ -37,7 +37,7 @@ TF_ProblemKey::~TF_ProblemKey() = default;
 
 void TF_ProblemKey::analyseKey(const std::string& keyName) {
     key_ = keyName;
-    ui_->Lb_Taste->setText(q("Taste: " + (keyName.empty() ? std::string("(nicht in der Datei)") : keyName)));
+    ui_->Lb_Taste->setText(qs("Taste: " + (keyName.empty() ? std::string("(nicht in der Datei)") : keyName)));
     ui_->Memo_Ergebnis->clear();
     ui_->Lb_Hinweis->clear();
     ui_->ProgressBar1->setValue(0);
@@ -125,11 +125,11 @@ void TF_ProblemKey::finish() {
 
 void TF_ProblemKey::showReport() {
     QStringList lines;
-    for (const auto& l : remote::problemKeyLines(*report_)) lines << q(l);
+    for (const auto& l : remote::problemKeyLines(*report_)) lines << qs(l);
     // The advice stands on its own below the figures.
     if (!lines.isEmpty()) lines.removeLast();
     ui_->Memo_Ergebnis->setPlainText(lines.join('\n'));
-    ui_->Lb_Hinweis->setText(q(report_->adviceText));
+    ui_->Lb_Hinweis->setText(qs(report_->adviceText));
     ui_->Bt_SignalAnzeigen->setEnabled(true);
 }
 

@@ -20,7 +20,7 @@ public:
     void clear();
     void addLine(const QString& line);
     QString text() const;
-    void open() { exec(); }
+    void open() override { exec(); }
 
 private:
     std::unique_ptr<Ui::TFChangeLog> ui_;

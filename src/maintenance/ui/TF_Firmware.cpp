@@ -9,13 +9,13 @@
 #include "maintenance/ui/TFChangeLog.h"
 #include "ui_TF_Firmware.h"
 #include "util/Prompter.h"
+#include "util/ui/QtText.h"
 
 namespace rivo::ui {
 
 namespace mt = maintenance;
 
 namespace {
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 TF_Firmware::TF_Firmware(device::Device& device, util::Prompter& prompter, util::ServerAccess server,

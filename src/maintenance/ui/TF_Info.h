@@ -25,7 +25,7 @@ public:
     TF_Info(util::Prompter& prompter, std::function<std::optional<std::string>()> findReleaseNotes,
             QWidget* parent = nullptr);
     ~TF_Info() override;
-    void open() { exec(); }
+    void open() override { exec(); }
 
     TFChangeLog& changeLog() { return *changeLog_; }
     void Button2Click();

@@ -26,7 +26,7 @@ class TF_OtherSettings : public QDialog {
 public:
     TF_OtherSettings(device::Device& device, util::Prompter& prompter, QWidget* parent = nullptr);
     ~TF_OtherSettings() override;
-    void open();
+    void open() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -38,7 +38,7 @@ public:
                   QWidget* parent = nullptr);
     ~TF_SaveConfig() override;
 
-    void open();
+    void open() override;
     void setFileChooser(FileChooser choose) { chooseFile_ = std::move(choose); }
     bool running() const { return transfer_.has_value(); }
     const maintenance::ConfigTransfer* transfer() const { return transfer_ ? &*transfer_ : nullptr; }

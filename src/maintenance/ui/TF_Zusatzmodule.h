@@ -15,7 +15,7 @@ class TF_Zusatzmodule : public QDialog {
 public:
     explicit TF_Zusatzmodule(QWidget* parent = nullptr);
     ~TF_Zusatzmodule() override;
-    void open() { exec(); }
+    void open() override { exec(); }
 
 private:
     std::unique_ptr<Ui::TF_Zusatzmodule> ui_;

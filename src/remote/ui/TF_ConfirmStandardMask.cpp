@@ -5,15 +5,15 @@
 namespace rivo::ui {
 
 namespace {
-enum Result { Closed = 0, Standard = 1, New = 2 };
+enum MaskChoice { MaskClosed = 0, MaskStandard = 1, MaskNew = 2 };
 }
 
 TF_ConfirmStandardMask::TF_ConfirmStandardMask(QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::TF_ConfirmStandardMask>()) {
     ui_->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    connect(ui_->Bt_Standard, &QPushButton::clicked, this, [this] { done(Standard); });
-    connect(ui_->Bt_Neu, &QPushButton::clicked, this, [this] { done(New); });
+    connect(ui_->Bt_Standard, &QPushButton::clicked, this, [this] { done(MaskStandard); });
+    connect(ui_->Bt_Neu, &QPushButton::clicked, this, [this] { done(MaskNew); });
 }
 
 TF_ConfirmStandardMask::~TF_ConfirmStandardMask() = default;
@@ -25,8 +25,8 @@ void TF_ConfirmStandardMask::showEvent(QShowEvent* event) {
 
 util::Button TF_ConfirmStandardMask::ask() {
     switch (exec()) {
-    case Standard: return util::Button::Yes;
-    case New: return util::Button::No;
+    case MaskStandard: return util::Button::Yes;
+    case MaskNew: return util::Button::No;
     default: return util::Button::Cancel;
     }
 }

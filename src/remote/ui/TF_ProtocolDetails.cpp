@@ -9,6 +9,7 @@
 #include "remote/ui/TF_RepeatSettings.h"
 #include "ui_TF_ProtocolDetails.h"
 #include "util/ui/TickTimer.h"
+#include "util/ui/QtText.h"
 
 namespace rivo::ui {
 
@@ -17,7 +18,6 @@ using remote::DetailsPage;
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string str(const QLineEdit* e) { return e->text().toStdString(); }
 
 void setGrey(QLabel* label, bool grey) { label->setStyleSheet(grey ? "color: rgb(128,128,128);" : QString()); }
@@ -98,7 +98,7 @@ void TF_ProtocolDetails::FormShow() {
     const auto t = remote::detailsTexts(p);
     ui_->Button1->setEnabled(true);
     ui_->Stack_Details->setCurrentWidget(ui_->Pnl_Editor);
-    ui_->Lb_Protocol->setText(p.Coding < s_.Codings.size() ? q(s_.Codings[p.Coding].Protocolname) : QString());
+    ui_->Lb_Protocol->setText(p.Coding < s_.Codings.size() ? qs(s_.Codings[p.Coding].Protocolname) : QString());
     ui_->Cmb_Modulation->setCurrentIndex(p.Modulation < remote::kDetailsModulationItems.size() ? p.Modulation : -1);
     fillCommon(t);
     const bool repeat = device_.FirmwareVersion >= 33;
@@ -115,16 +115,16 @@ void TF_ProtocolDetails::FormShow() {
 }
 
 void TF_ProtocolDetails::fillCommon(const remote::DetailsTexts& t) {
-    ui_->Ed_Bits->setText(q(t.bits));
-    ui_->Ed_Separator->setText(q(t.separator));
-    ui_->Ed_ToggleBit->setText(q(t.toggleBit));
-    ui_->Ed_CodeCount->setText(q(t.codeCount));
-    ui_->Ed_EPS->setText(q(t.eps));
-    ui_->Ed_PHead->setText(q(t.headPulse));
-    ui_->Ed_SHead->setText(q(t.headSpace));
-    ui_->Ed_Mask->setText(q(t.mask));
-    ui_->Ed_Delay->setText(q(t.delay));
-    ui_->Ed_DelayRaw->setText(q(t.delay));
+    ui_->Ed_Bits->setText(qs(t.bits));
+    ui_->Ed_Separator->setText(qs(t.separator));
+    ui_->Ed_ToggleBit->setText(qs(t.toggleBit));
+    ui_->Ed_CodeCount->setText(qs(t.codeCount));
+    ui_->Ed_EPS->setText(qs(t.eps));
+    ui_->Ed_PHead->setText(qs(t.headPulse));
+    ui_->Ed_SHead->setText(qs(t.headSpace));
+    ui_->Ed_Mask->setText(qs(t.mask));
+    ui_->Ed_Delay->setText(qs(t.delay));
+    ui_->Ed_DelayRaw->setText(qs(t.delay));
     ui_->Chk_NRC17->setChecked(t.nrc17Checked);
     ui_->Chk_NRC17->setText(t.sonavis ? remote::kSonavisCaption : remote::kNrc17Caption);
 }
@@ -137,27 +137,27 @@ void TF_ProtocolDetails::showPage(const remote::DetailsTexts& t) {
     switch (remote::detailsPage(s_.CurrentProtocol.Modulation)) {
     case DetailsPage::PDM:
     case DetailsPage::PWM:
-        ui_->Ed_0_P_PDM->setText(q(t.pdmPulse));
-        ui_->Ed_0_S_PWM->setText(q(t.pwmSpace));
+        ui_->Ed_0_P_PDM->setText(qs(t.pdmPulse));
+        ui_->Ed_0_S_PWM->setText(qs(t.pwmSpace));
         for (int i = 0; i < 8; ++i) {
-            findChild<QLineEdit*>(QStringLiteral("Ed_%1_S_PDM").arg(i))->setText(q(t.pdmSpace[i]));
-            findChild<QLineEdit*>(QStringLiteral("Ed_%1_P_PWM").arg(i))->setText(q(t.pwmPulse[i]));
+            findChild<QLineEdit*>(QStringLiteral("Ed_%1_S_PDM").arg(i))->setText(qs(t.pdmSpace[i]));
+            findChild<QLineEdit*>(QStringLiteral("Ed_%1_P_PWM").arg(i))->setText(qs(t.pwmPulse[i]));
         }
         (s_.CurrentProtocol.Modulation == analysis::PWM ? ui_->Pnl_PWM : ui_->Pnl_PDM)->show();
         break;
     case DetailsPage::RC:
-        ui_->Ed_0_P_RC5->setText(q(t.rcHalfPulse));
-        ui_->Ed_0_S_RC5->setText(q(t.rcHalfSpace));
-        ui_->Ed_1_P_RC5->setText(q(t.rcFullPulse));
-        ui_->Ed_1_S_RC5->setText(q(t.rcFullSpace));
-        ui_->Ed_Mode->setText(q(t.rcMode));
+        ui_->Ed_0_P_RC5->setText(qs(t.rcHalfPulse));
+        ui_->Ed_0_S_RC5->setText(qs(t.rcHalfSpace));
+        ui_->Ed_1_P_RC5->setText(qs(t.rcFullPulse));
+        ui_->Ed_1_S_RC5->setText(qs(t.rcFullSpace));
+        ui_->Ed_Mode->setText(qs(t.rcMode));
         ui_->Ed_Mode->setEnabled(t.rcModeEnabled);
         setGrey(ui_->Lb_Mode, !t.rcModeEnabled);
         ui_->Pnl_RC->show();
         break;
     case DetailsPage::SERIAL:
-        ui_->Ed_Bitlen->setText(q(t.serialBitLength));
-        ui_->Ed_0_P_SERIAL->setText(q(t.serialPulse));
+        ui_->Ed_Bitlen->setText(qs(t.serialBitLength));
+        ui_->Ed_0_P_SERIAL->setText(qs(t.serialPulse));
         ui_->Ed_CodeCount->setEnabled(false);
         ui_->Pnl_SERIAL->show();
         break;
@@ -221,7 +221,7 @@ bool TF_ProtocolDetails::leaveCodeCount() {
         ui_->Ed_CodeCount->setFocus();
         return false;
     }
-    ui_->Ed_CodeCount->setText(q(check.text));
+    ui_->Ed_CodeCount->setText(qs(check.text));
     changeCodeCount();
     return true;
 }

@@ -24,6 +24,7 @@
 #include "remote/ui/TF_UploadRemote.h"
 #include "ui_TF_Remote.h"
 #include "util/ui/TickTimer.h"
+#include "util/ui/QtText.h"
 
 namespace rivo::ui {
 
@@ -32,7 +33,6 @@ using remote::WizardView;
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 // Name editors hold at most 16 characters: any further key except
 // Backspace (and the keys that end the editing) is swallowed.
@@ -173,14 +173,14 @@ void TF_Remote::FormShow() {
 void TF_Remote::showMain(const std::string& name) {
     ui_->Ed_Profilname->hide();
     ui_->Stack_Pages->setCurrentWidget(ui_->Pnl_Main);
-    ui_->Lb_Name->setText(q(name));
+    ui_->Lb_Name->setText(qs(name));
     showProtocolCaption();
 }
 
 void TF_Remote::showProtocolCaption() {
     const auto caption = remote::describeProtocol(s_.CurrentProtocol, s_);
-    ui_->Lb_Protokoll->setText(q(caption.protocolName));
-    ui_->Lb_Modulation->setText(q(caption.modulationName));
+    ui_->Lb_Protokoll->setText(qs(caption.protocolName));
+    ui_->Lb_Modulation->setText(qs(caption.modulationName));
 }
 
 void TF_Remote::Bt_erstellenClick() {
@@ -257,7 +257,7 @@ void TF_Remote::Bt_ladenClick() {
         s_.CurrentProtocol = before;
         return;
     }
-    ui_->Ed_Name->setText(q(loaded.name));
+    ui_->Ed_Name->setText(qs(loaded.name));
     profileUnsaved_ = false;
 }
 
@@ -325,7 +325,7 @@ void TF_Remote::Bt_downloadClick() {
         s_.CurrentProtocol = before;
         return;
     }
-    ui_->Ed_Name->setText(q(profile->name));
+    ui_->Ed_Name->setText(qs(profile->name));
     profileUnsaved_ = true;
 }
 
@@ -439,10 +439,10 @@ void TF_Remote::showPhase(int n, const WizardView& v) {
     page->findChild<QProgressBar*>(bars[n - 2])->setValue(std::min(v.progress, 100));
     if (n == 2) {
         ui_->Chk_RAW_Mode->setChecked(v.rawModeChecked);
-        ui_->Lb_Protokoll2->setText(q(v.protocolName));
-        ui_->Lb_Modulation2->setText(q(v.modulationName));
+        ui_->Lb_Protokoll2->setText(qs(v.protocolName));
+        ui_->Lb_Modulation2->setText(qs(v.modulationName));
     }
-    if (n == 3) ui_->Lb_ToggleBit->setText(q(v.toggleBitText));
+    if (n == 3) ui_->Lb_ToggleBit->setText(qs(v.toggleBitText));
     ui_->Stack_Pages->setCurrentWidget(page);
     (v.result ? next : v.running ? cancel : start)->setFocus();
 }

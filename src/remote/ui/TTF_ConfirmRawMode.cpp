@@ -8,7 +8,7 @@
 namespace rivo::ui {
 
 namespace {
-enum Result { Closed = 0, Retry = 1, Abort = 2, Raw = 3 };
+enum RawChoice { RawClosed = 0, RawRetry = 1, RawAbort = 2, RawKeep = 3 };
 }
 
 TTF_ConfirmRawMode::TTF_ConfirmRawMode(QWidget* parent)
@@ -20,17 +20,17 @@ TTF_ConfirmRawMode::TTF_ConfirmRawMode(QWidget* parent)
     setTabOrder(ui_->Button3, ui_->Button2);
     ui_->Label3->setCursor(Qt::PointingHandCursor);
     ui_->Label3->installEventFilter(this);
-    connect(ui_->Button1, &QPushButton::clicked, this, [this] { done(Retry); });
-    connect(ui_->Button3, &QPushButton::clicked, this, [this] { done(Abort); });
-    connect(ui_->Button2, &QPushButton::clicked, this, [this] { done(Raw); });
+    connect(ui_->Button1, &QPushButton::clicked, this, [this] { done(RawRetry); });
+    connect(ui_->Button3, &QPushButton::clicked, this, [this] { done(RawAbort); });
+    connect(ui_->Button2, &QPushButton::clicked, this, [this] { done(RawKeep); });
 }
 
 TTF_ConfirmRawMode::~TTF_ConfirmRawMode() = default;
 
 util::Button TTF_ConfirmRawMode::ask() {
     switch (exec()) {
-    case Retry: return util::Button::Retry;
-    case Raw: return util::Button::Ignore;
+    case RawRetry: return util::Button::Retry;
+    case RawKeep: return util::Button::Ignore;
     default: return util::Button::Abort;
     }
 }
