@@ -71,9 +71,7 @@ int upload(const GlobalOptions& options, const UploadArgs& args) {
     std::string name = remote::getConfigNameFromDevice(access);
     analysis::TProtocol p;
     remote::getProtocolFromDevice(access, p);
-    if (!dev.connected()) {
-        return session.deviceLost();
-    }
+    if (!dev.connected()) return session.deviceLost();
     if (p.Modulation == analysis::RAW) {
         session.prompter().message(remote::texts::kRawNotUploadable, util::Icon::Warning);
         return exitcode::Usage;
@@ -132,9 +130,8 @@ int download(const GlobalOptions& options, long long id) {
     }
     if (!options.json) std::cout << "Einstellungen werden gespeichert...\n";
     remote::runSaveSequence(save, dev.waiter());
-    // Protocol and name are two commands: a part of them may be in the device.
-    if (auto check = save.check(dev.connected()); check != device::WriteCheck::Ok)
-        return reportedExitCode(session.prompter(), check, true);
+    if (auto check = save.reportCheck(session.prompter(), dev.connected()); check != device::WriteCheck::Ok)
+        return exitCodeOf(check);
     if (auto file = app::findProgramDataFile(analysis::kDefinitionsFileName))
         analysis::readProtocolDefinitions(state, *file);
     auto caption = remote::describeProtocol(state.CurrentProtocol, state);

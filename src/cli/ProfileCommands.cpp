@@ -18,7 +18,6 @@
 namespace rivo::cli {
 namespace {
 
-
 struct DeviceProfile {
     std::string name;
     analysis::AnalysisState state;  // CurrentProtocol and the definitions for the captions
@@ -123,9 +122,8 @@ int loadProfile(const GlobalOptions& options, const std::string& file) {
     }
     if (!options.json) std::cout << "Einstellungen werden gespeichert...\n";
     remote::runSaveSequence(save, dev.waiter());
-    // Protocol and name are two commands: a part of them may be in the device.
-    if (auto check = save.check(dev.connected()); check != device::WriteCheck::Ok)
-        return reportedExitCode(session.prompter(), check, true);
+    if (auto check = save.reportCheck(session.prompter(), dev.connected()); check != device::WriteCheck::Ok)
+        return exitCodeOf(check);
     readDefinitions(profile.state);
     printProfile(options, save.readBackName(), profile.state);
     return exitcode::Ok;

@@ -271,9 +271,8 @@ int runTeach(const GlobalOptions& options, const TeachOptions& o) {
         return exitcode::Usage;
     }
     remote::runSaveSequence(save, waiter);
-    // Protocol and name are two commands: a part of them may be in the device.
-    if (auto check = save.check(session.device().connected()); check != device::WriteCheck::Ok)
-        return reportedExitCode(session.prompter(), check, true);
+    if (auto check = save.reportCheck(session.prompter(), session.device().connected()); check != device::WriteCheck::Ok)
+        return exitCodeOf(check);
     engine.saved();
 
     const auto caption = remote::describeProtocol(s.CurrentProtocol, s);

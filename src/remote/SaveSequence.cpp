@@ -33,6 +33,12 @@ device::WriteCheck SaveSequence::check(bool connected) const {
     return device::judgeReadBack(connected, readBackWhole_, readBackMatches_);
 }
 
+device::WriteCheck SaveSequence::reportCheck(util::Prompter& prompter, bool connected) const {
+    auto result = check(connected);
+    device::reportWriteCheck(prompter, result, true);
+    return result;
+}
+
 SaveSequence::TickResult SaveSequence::tick() {
     switch (step_) {
     case Step::Idle:

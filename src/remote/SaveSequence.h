@@ -54,6 +54,9 @@ public:
     // and the name as they were sent (the device acknowledges neither).
     // `connected`: the port still holds.
     device::WriteCheck check(bool connected) const;
+    // check(), and why it failed through `prompter`: protocol block and name
+    // are two commands, so a part of them may be in the device.
+    device::WriteCheck reportCheck(util::Prompter& prompter, bool connected) const;
 
 private:
     void readBack();

@@ -376,7 +376,7 @@ std::optional<int> TF_Remote::saveStep() {
     if (!closing_) showMain(save_->readBackName());
     // Protocol block and name are not acknowledged: the read-back says
     // whether the device took them.
-    device::reportWriteCheck(prompter_, save_->check(device_.connected()), true);
+    save_->reportCheck(prompter_, device_.connected());
     return std::nullopt;
 }
 
