@@ -108,7 +108,28 @@ void AnalysisRecorder::bits(int pos, unsigned value, int width, DurationRole r) 
     if (pos < 0 || pos >= static_cast<int>(durations_.size())) return;
     RecordedDuration& d = durations_[static_cast<std::size_t>(pos)];
     d.role = r;
-    for (int b = width - 1; b >= 0; --b) d.bits += (value >> b) & 1u ? '1' : '0';
+    // Bits above the value's width are 0; shifting by them is not defined.
+    constexpr int kValueBits = 32;
+    for (int b = width - 1; b >= 0; --b) d.bits += b < kValueBits && ((value >> b) & 1u) ? '1' : '0';
+}
+
+void AnalysisRecorder::run(int pos, bool bit, int count, DurationRole r) {
+    pos = translate(pos);
+    if (pos < 0 || pos >= static_cast<int>(durations_.size())) return;
+    RecordedDuration& d = durations_[static_cast<std::size_t>(pos)];
+    d.role = r;
+    if (count > 0) d.bits.append(static_cast<std::size_t>(count), bit ? '1' : '0');
+}
+
+namespace {
+bool pulseKind(ClusterKind k) { return k == ClusterKind::HeaderPulse || k == ClusterKind::Pulse; }
+}  // namespace
+
+void AnalysisRecorder::group(int pos, ClusterKind kind, int length) {
+    pos = translate(pos);
+    if (pos < 0 || pos >= static_cast<int>(durations_.size())) return;
+    if (pulseKind(kind) != (pos % 2 == 0)) return;
+    durations_[static_cast<std::size_t>(pos)].group = RecordedGroup{kind, length};
 }
 
 void AnalysisRecorder::fail(AnalysisFailure f) {
@@ -137,6 +158,8 @@ void AnalysisRecorder::modulationUnknown(const AnalysisState& s) {
         pick = space;
     AnalysisFailure f = pick ? pick->failure : AnalysisFailure{};
     f.rule = FailureRule::Modulation;
+    f.inferred = f.position >= 0;
+    decoded_ = false;
     f.tolerance = s.Tolerance;
     f.detail = tablesText(s);
     failure_ = std::move(f);
@@ -149,16 +172,48 @@ void AnalysisRecorder::beginMatching() {
 
 namespace {
 
-// First capture position whose length is `length` within the tolerance, of
-// pulses (even) or spaces (odd), after the header.
-int firstPositionOf(const AnalysisState& s, int length, bool pulses) {
-    const int n = storedLength(s);
-    for (int pos = (hasHeader(s) ? 2 : 0) + (pulses ? 0 : 1); pos < n; pos += 2)
-        if (compareBitLength(s, lengthAt(s, pos), length)) return pos;
-    return -1;
+// The group a lookup in the table gives a length: the shortest entry whose
+// length it matches, as the decoders look lengths up.
+int lookedUpGroup(const AnalysisState& s, const ADecode& table, int length) {
+    int best = -1;
+    for (const TDecode& e : table)
+        if (compareBitLength(s, length, e.Laenge) && (best < 0 || e.Laenge < best)) best = e.Laenge;
+    return best;
 }
 
 }  // namespace
+
+int AnalysisRecorder::separatorPosition(const AnalysisState& s, int separator) const {
+    for (std::size_t pos = 0; pos < durations_.size(); ++pos)
+        if (durations_[pos].role == DurationRole::Separator) return static_cast<int>(pos);
+    const int n = storedLength(s);
+    for (int pos = (hasHeader(s) ? 3 : 1); pos < n; pos += 2)
+        if (compareBitLength(s, lengthAt(s, pos), separator)) return pos;
+    return -1;
+}
+
+int AnalysisRecorder::memberFarthestFrom(const AnalysisState& s, ClusterKind kind, int length, int expected) const {
+    int best = -1;
+    const auto consider = [&](int pos) {
+        if (best < 0 || std::abs(lengthAt(s, pos) - expected) > std::abs(lengthAt(s, best) - expected)) best = pos;
+    };
+    bool decided = false;
+    for (std::size_t pos = 0; pos < durations_.size(); ++pos) {
+        const auto& g = durations_[pos].group;
+        if (!g || g->kind != kind) continue;
+        decided = true;
+        if (g->length == length) consider(static_cast<int>(pos));
+    }
+    if (decided) return best;
+    // The decoder read no length of this kind (the pulses of a pulse-distance
+    // frame): the members are the lengths a lookup puts in the group.
+    const bool pulses = pulseKind(kind);
+    const ADecode& table = pulses ? s.PulseLengths : s.SpaceLengths;
+    const int n = storedLength(s);
+    for (int pos = (hasHeader(s) ? 2 : 0) + (pulses ? 0 : 1); pos < n; pos += 2)
+        if (lookedUpGroup(s, table, lengthAt(s, pos)) == length) consider(pos);
+    return best;
+}
 
 void AnalysisRecorder::templateMismatch(const AnalysisState& s, const TProtocol& decoded, FailureRule rule,
                                         int score, int reached, int measured, int expected, bool countRule) {
@@ -174,14 +229,30 @@ void AnalysisRecorder::templateMismatch(const AnalysisState& s, const TProtocol&
     f.tolerance = countRule ? 0 : s.Tolerance;
     if (candidate_) f.definition = candidate_->Protocolname;
     switch (rule) {
-        case FailureRule::Bits: f.position = storedLength(s) - 1; break;
+        case FailureRule::Bits:
+            // A missing or extra bit can be anywhere; the frame's end is where it shows.
+            f.position = storedLength(s) - 1;
+            f.inferred = true;
+            break;
         case FailureRule::HeaderPulse: f.position = 0; break;
         case FailureRule::HeaderSpace: f.position = 1; break;
         case FailureRule::Separator:
-            f.position = decoded.Separator ? firstPositionOf(s, decoded.Separator, false) : -1;
+            f.position = decoded.Separator ? separatorPosition(s, decoded.Separator) : -1;
+            if (f.position >= 0) f.measured = lengthAt(s, f.position);
             break;
-        case FailureRule::SymbolPulse: f.position = firstPositionOf(s, measured, true); break;
-        case FailureRule::SymbolSpace: f.position = firstPositionOf(s, measured, false); break;
+        case FailureRule::SymbolPulse:
+        case FailureRule::SymbolSpace: {
+            // The definition was held against the group's mean; the length
+            // named is the member the decoder put in that group that lies
+            // farthest from what the definition wants.
+            const ClusterKind kind = rule == FailureRule::SymbolPulse ? ClusterKind::Pulse : ClusterKind::Space;
+            f.position = memberFarthestFrom(s, kind, measured, expected);
+            if (f.position >= 0) {
+                f.measured = lengthAt(s, f.position);
+                f.detail = "Gruppe " + std::to_string(measured) + " Ticks";
+            }
+            break;
+        }
         case FailureRule::SymbolCount: {
             // An extra symbol length is a length that stands out: name it.
             const bool pulses = decoded.Modulation == PWM;
@@ -192,6 +263,7 @@ void AnalysisRecorder::templateMismatch(const AnalysisState& s, const TProtocol&
                 f.expected = o->expected;
                 f.tolerance = s.Tolerance;
                 f.countRule = false;
+                f.inferred = true;
             }
             break;
         }
@@ -207,6 +279,7 @@ void AnalysisRecorder::templateMismatch(const AnalysisState& s, const TProtocol&
 }
 
 void AnalysisRecorder::codingResult(const AnalysisState& s, const TProtocol& decoded, bool listed) {
+    decoded_ = true;
     if (listed) return;
     if (best_) {
         fail(best_->failure);

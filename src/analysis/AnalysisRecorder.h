@@ -13,6 +13,9 @@
 
 namespace rivo::analysis {
 
+// The length tables a length can be looked up in.
+enum class ClusterKind : std::uint8_t { HeaderPulse, HeaderSpace, Pulse, Space };
+
 // What a length of the capture is to the decoder.
 enum class DurationRole : std::uint8_t {
     Unused,     // not read by the decoder (after the frame, or a family without a per-length walk)
@@ -41,6 +44,10 @@ enum class FailureRule : std::uint8_t {
 struct AnalysisFailure {
     FailureRule rule = FailureRule::None;
     int position = -1;        // capture position of the length at fault; -1 when no single length is
+    // The position is the analysis' best guess, not a length it rejected:
+    // a missing bit or a length that stands out of its table could be
+    // anywhere the rule cannot see.
+    bool inferred = false;
     bool countRule = false;   // measured/expected are counts (bits, symbols), not ticks
     int measured = 0;
     int expected = 0;         // the nearest length (or count) the rule accepts
@@ -50,9 +57,17 @@ struct AnalysisFailure {
     int deviation() const { return measured - expected; }
 };
 
+// The length group a decoder took a length for: the table it looked in and
+// the representative length (Laenge) of the entry it chose.
+struct RecordedGroup {
+    ClusterKind kind = ClusterKind::Pulse;
+    int length = 0;
+};
+
 struct RecordedDuration {
     DurationRole role = DurationRole::Unused;
     std::string bits;  // bit values this length decided, in reading order
+    std::optional<RecordedGroup> group;  // empty where the decoder chose none
 };
 
 class AnalysisRecorder {
@@ -65,6 +80,12 @@ public:
     void role(int pos, DurationRole role);
     // `width` bits of `value`, most significant first, decided by the length at pos.
     void bits(int pos, unsigned value, int width, DurationRole role = DurationRole::BitCell);
+    // `count` equal bits (a bit-serial run can be longer than any integer).
+    void run(int pos, bool bit, int count, DurationRole role = DurationRole::BitCell);
+    // The decoder read the length at pos as a member of this group. A group
+    // of the other kind than the position's (a rewritten copy maps a space
+    // onto the pulse it came from) is not the position's own and is ignored.
+    void group(int pos, ClusterKind kind, int length);
 
     // A length the decoder looked up in a table that has no group for it.
     void unmatchedLength(const AnalysisState& s, const ADecode& table, int pos, int length);
@@ -85,14 +106,24 @@ public:
 
     const std::vector<RecordedDuration>& durations() const { return durations_; }
     const std::optional<AnalysisFailure>& failure() const { return failure_; }
+    // The outcome of the last recognition of the frame: empty before any,
+    // false when no modulation fitted. Teach-in may analyse a frame again
+    // (a restart with it as the first frame); this is the last word.
+    std::optional<bool> decoded() const { return decoded_; }
 
 private:
     int translate(int pos) const;
     void fail(AnalysisFailure f);
+    // The position of a member of the decoded group `length` of this kind
+    // farthest from `expected`; -1 when the decoder chose none.
+    int memberFarthestFrom(const AnalysisState& s, ClusterKind kind, int length, int expected) const;
+    // Where the separator of the decoded frame lies.
+    int separatorPosition(const AnalysisState& s, int separator) const;
 
     std::vector<RecordedDuration> durations_;
     std::vector<int> origin_;
     std::optional<AnalysisFailure> failure_;
+    std::optional<bool> decoded_;
     const TCoding* candidate_ = nullptr;
     struct Mismatch {
         AnalysisFailure failure;

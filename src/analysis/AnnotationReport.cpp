@@ -18,6 +18,7 @@ nlohmann::ordered_json failureJson(const AnalysisFailure& f) {
     j["rule"] = ruleId(f.rule);
     j["rule_name"] = ruleName(f.rule);
     j["position"] = f.position >= 0 ? nlohmann::ordered_json(f.position) : nlohmann::ordered_json(nullptr);
+    j["position_inferred"] = f.inferred;
     j["unit"] = f.countRule ? "count" : "ticks";
     j["measured"] = f.measured;
     j["expected"] = f.expected;
@@ -64,6 +65,7 @@ nlohmann::ordered_json annotationJson(const AnnotatedAnalysis& a) {
         e["us"] = std::lround(d.micros);
         e["start_us"] = std::lround(d.startMicros);
         e["cluster"] = d.cluster >= 0 ? nlohmann::ordered_json(d.cluster) : nlohmann::ordered_json(nullptr);
+        e["cluster_decided"] = d.decided;
         e["role"] = d.inFrame ? roleId(d.role) : "after_frame";
         e["bits"] = d.bits;
         durations.push_back(std::move(e));

@@ -23,6 +23,8 @@ void shiftSymbol(T6ByteArray& code, std::uint8_t e, std::uint8_t codeCount) {
     shiftBuffer(code, e & 1);
 }
 
+std::uint8_t firstLaenge(const ADecode& table) { return table.empty() ? 0 : table.front().Laenge; }
+
 int symbolWidth(std::uint8_t codeCount) { return codeCount > 4 ? 3 : codeCount > 2 ? 2 : 1; }
 
 // Notes a symbol whose length at dataPos was looked up in `table`; the
@@ -39,12 +41,15 @@ void recordSymbol(const AnalysisState& s, const ADecode& table, int cellPos, int
         return;
     }
     r->bits(dataPos, e, symbolWidth(codeCount));
+    r->group(dataPos, dataPos % 2 == 0 ? ClusterKind::Pulse : ClusterKind::Space, getSortedBitLength(table, e));
 }
 
 void recordHeader(const AnalysisState& s, int k0) {
     if (!s.Recorder || k0 == 0) return;
     s.Recorder->role(0, DurationRole::Header);
     s.Recorder->role(1, DurationRole::Header);
+    s.Recorder->group(0, ClusterKind::HeaderPulse, firstLaenge(s.HeaderPulseLengths));
+    s.Recorder->group(1, ClusterKind::HeaderSpace, firstLaenge(s.HeaderSpaceLengths));
 }
 
 // Header and first symbol of the length-coded families. Returns the first
@@ -58,8 +63,6 @@ int takeHeader(const CaptureTables& cap, TProtocol& p, int& bits) {
     ++bits;
     return 0;
 }
-
-std::uint8_t firstLaenge(const ADecode& table) { return table.empty() ? 0 : table.front().Laenge; }
 
 // Everything of a pulse-distance frame but its code; returns the first
 // symbol index and the last one in `bits`.
@@ -105,6 +108,21 @@ void setHalfLengths(const CaptureTables& cap, TProtocol& p) {
     p.One.Space = getSortedBitLength(cap.SpaceLengths, 1);
 }
 
+// A bi-phase walk tells a short half from any other: the short one is the
+// shortest group, any other the group a lookup gives (none for a length
+// that fits no group, which the walk still takes as long).
+void recordHalf(const AnalysisState& s, const CaptureTables& cap, int pos, int shortLength, bool shortHalf) {
+    const bool pulse = pos % 2 == 0;
+    const ADecode& table = pulse ? cap.PulseLengths : cap.SpaceLengths;
+    int length = shortLength;
+    if (!shortHalf) {
+        const std::uint8_t e = getBitByLength(s, table, lengthAt(cap, pos));
+        if (e == 255) return;
+        length = getSortedBitLength(table, e);
+    }
+    s.Recorder->group(pos, pulse ? ClusterKind::Pulse : ClusterKind::Space, length);
+}
+
 void walk(const AnalysisState& s, const CaptureTables& cap, int start, int bitCount,
           std::uint8_t shortPulse, std::uint8_t shortSpace, int firstBit, T6ByteArray& code,
           DurationRole role = DurationRole::BitCell) {
@@ -125,6 +143,7 @@ void walk(const AnalysisState& s, const CaptureTables& cap, int start, int bitCo
         shiftBuffer(code, bit);
         if (r) {
             r->bits(at, static_cast<unsigned>(bit), 1, role);
+            recordHalf(s, cap, at, expected, shortHalf);
             if (shortHalf) r->role(at + 1, role);
         }
         ++pos;
@@ -377,6 +396,7 @@ void decodeRC6(AnalysisState& s, TProtocol& p) {
     // Leader, start, mode and the double-width toggle bit up to the data.
     if (s.Recorder)
         for (int i = 0; i < pos; ++i) s.Recorder->role(i, DurationRole::Header);
+    recordHeader(s, hasHeader(s) ? 1 : 0);
     walk(s, s, pos, dataBits, p.Zero.Pulse, p.Zero.Space, pos % 2, p.Code);
     p.CodeCount = 2;
 }
@@ -419,16 +439,13 @@ void decodeSerial(AnalysisState& s, TProtocol& p) {
             ++n;
             v -= unit;
         }
-        if (r) {
-            r->role(pos, role);
-            r->bits(pos, 0, n, role);
-        }
+        if (r) r->run(pos, false, n, role);
     };
     int i = 0;
     if (!s.HeaderSpaceLengths.empty()) {
         p.Header.Pulse = lengthAt(s, 0);
         p.Header.Space = lengthAt(s, 1);
-        if (r) r->role(0, DurationRole::Header);
+        recordHeader(s, 1);
         zeros(1, lengthAt(s, 1) - s.HeaderSpaceLengths.front().Laenge, DurationRole::Header);
         i = 2;
     }
@@ -459,17 +476,14 @@ void decodeIMON(AnalysisState& s, TProtocol& p) {
             ++count;
             ++ones;
         }
-        if (r) r->bits(i, (1u << ones) - 1u, ones);
+        if (r) r->run(i, true, ones);
         if (i + 1 == n) break;
         for (int v = lengthAt(s, i + 1); v >= kBitTime && count < kMaxBits; v -= kBitTime) {
             shiftBuffer(p.Code, 0);
             ++count;
             ++zeros;
         }
-        if (r) {
-            r->role(i + 1, DurationRole::BitCell);
-            r->bits(i + 1, 0, zeros);
-        }
+        if (r) r->run(i + 1, false, zeros);
     }
     p.Bits = toByte(count);
     p.CodeCount = 2;

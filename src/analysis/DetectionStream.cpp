@@ -92,12 +92,12 @@ void checkSameCode(AnalysisState& s, DetectionCounters& c, DetectionStepResult& 
             s.log("Wieder der gleiche Code empfangen --> aktiviere NRC17-Mode");
             s.NRC17State = 2;
             r.nrc17 = NRC17Change::Enabled;
-            restartAnalysis(s, c);
+            r.decoded = restartAnalysis(s, c);
             break;
         default:
             s.NRC17State = 0;
             r.nrc17 = NRC17Change::Disabled;
-            restartAnalysis(s, c);
+            r.decoded = restartAnalysis(s, c);
             break;
     }
 }
@@ -179,7 +179,7 @@ bool analyseCapture(AnalysisState& s) {
     return true;
 }
 
-void restartAnalysis(AnalysisState& s, DetectionCounters& c) {
+bool restartAnalysis(AnalysisState& s, DetectionCounters& c) {
     c.ErrorCount += 1;
     c.MatchCount = 1;
     initTProtocol(s, 0);
@@ -188,7 +188,9 @@ void restartAnalysis(AnalysisState& s, DetectionCounters& c) {
     // the previous frame added); build them again so that this frame is
     // analysed as it was received.
     decodeIR_Buffer(s);
-    c.FirstCoding = decodeProtocol(s) ? s.Protocols[s.ProtocolIndex].Coding : 0;
+    const bool decoded = decodeProtocol(s);
+    c.FirstCoding = decoded ? s.Protocols[s.ProtocolIndex].Coding : 0;
+    return decoded;
 }
 
 DetectionStepResult protocolDetectionStep(AnalysisState& s, DetectionCounters& c) {
@@ -204,7 +206,7 @@ DetectionStepResult protocolDetectionStep(AnalysisState& s, DetectionCounters& c
         // Without a previous frame (the list was cut back) nothing can agree.
         const TProtocol previous = s.ProtocolIndex > 0 ? s.Protocols[s.ProtocolIndex - 1] : TProtocol{};
         logDifference(s, previous, *current);
-        restartAnalysis(s, c);
+        r.decoded = restartAnalysis(s, c);
         r.event = DetectionEvent::Different;
     } else {
         r.event = DetectionEvent::Same;
@@ -257,9 +259,13 @@ FrameReport DetectionStream::feed(std::span<const std::uint8_t> ticks) {
 
 FrameReport DetectionStream::feed(std::span<const std::uint8_t> ticks, AnnotatedAnalysis& annotation) {
     FrameReport report;
-    annotation = annotateCapture(s_, ticks);
-    report.decoded = annotation.decoded;
-    return step(std::move(report));
+    // The detection step may analyse the frame again: the recorder stays
+    // attached until the frame's final analysis is known.
+    CaptureAnnotator annotator(s_);
+    report.decoded = annotator.analyse(ticks);
+    report = step(std::move(report));
+    annotation = annotator.finish();
+    return report;
 }
 
 FrameReport DetectionStream::step(FrameReport report) {
@@ -273,6 +279,7 @@ FrameReport DetectionStream::step(FrameReport report) {
             storedName_ = report.step.protocolName;
         }
     }
+    report.decoded = report.decoded && report.step.decoded;
     if (const TProtocol* entry = newest(s_); report.decoded && entry != nullptr) {
         report.entry = *entry;
         report.codingName = codingName(s_, entry->Coding);

@@ -58,8 +58,10 @@ void logCapture(const AnalysisState& s);
 // frame cannot be decoded.
 bool analyseCapture(AnalysisState& s);
 
-// Drops every frame and analyses the current capture again as the first one.
-void restartAnalysis(AnalysisState& s, DetectionCounters& c);
+// Drops every frame and analyses the current capture again as the first
+// one. False when it cannot be decoded that way (a frame whose bits are all
+// equal needs the previous frame's lengths).
+bool restartAnalysis(AnalysisState& s, DetectionCounters& c);
 
 enum class DetectionEvent {
     First,          // first frame of a run (or a frame without coding while none is known)
@@ -85,6 +87,9 @@ struct DetectionStepResult {
     std::string protocolName;   // on success: name and modulation of the coding
     std::string modulationName;
     bool giveUp = false;        // too many restarts or frames without success
+    // The frame as the step left it decodes: false when the step started
+    // over with it as the first frame and that analysis failed.
+    bool decoded = true;
 };
 
 // The protocol-detection step after analyseCapture succeeded: compares the

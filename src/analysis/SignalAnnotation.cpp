@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 #include "analysis/Capture.h"
@@ -15,9 +16,16 @@ namespace {
 void addClusters(std::vector<LengthCluster>& out, const ADecode& table, ClusterKind kind) {
     std::vector<LengthCluster> mine;
     for (const TDecode& e : table) {
-        if (e.Buffer.empty()) continue;
-        const auto [lo, hi] = std::minmax_element(e.Buffer.begin(), e.Buffer.end());
-        mine.push_back({kind, 0, e.Laenge, static_cast<int>(e.Buffer.size()), *lo, *hi});
+        // The placeholder of an empty table; entries taken over from the
+        // previous frame have no members but are groups a decoder can choose.
+        if (e.Laenge == 0) continue;
+        LengthCluster c{kind, 0, e.Laenge, static_cast<int>(e.Buffer.size()), e.Laenge, e.Laenge};
+        if (!e.Buffer.empty()) {
+            const auto [lo, hi] = std::minmax_element(e.Buffer.begin(), e.Buffer.end());
+            c.minimum = *lo;
+            c.maximum = *hi;
+        }
+        mine.push_back(c);
     }
     std::sort(mine.begin(), mine.end(), [](const auto& a, const auto& b) { return a.length < b.length; });
     for (std::size_t i = 0; i < mine.size(); ++i) {
@@ -26,13 +34,33 @@ void addClusters(std::vector<LengthCluster>& out, const ADecode& table, ClusterK
     }
 }
 
-// The group whose members' range holds the length (every length the tables
-// were built from lies in one); -1 for a length the tables left out.
-int clusterOf(const std::vector<LengthCluster>& clusters, ClusterKind kind, int ticks) {
+int findCluster(const std::vector<LengthCluster>& clusters, ClusterKind kind, int length) {
     for (std::size_t i = 0; i < clusters.size(); ++i)
-        if (clusters[i].kind == kind && ticks >= clusters[i].minimum && ticks <= clusters[i].maximum)
-            return static_cast<int>(i);
+        if (clusters[i].kind == kind && clusters[i].length == length) return static_cast<int>(i);
     return -1;
+}
+
+// The group the decoder chose for the length. A decoder with classes of its
+// own (iTV's fixed space lengths) chose a group the tables do not have: it
+// is listed, without members.
+int decidedCluster(std::vector<LengthCluster>& clusters, const RecordedGroup& g) {
+    if (int i = findCluster(clusters, g.kind, g.length); i >= 0) return i;
+    int index = 0;
+    for (const auto& c : clusters) index += c.kind == g.kind;
+    clusters.push_back({g.kind, index, g.length, 0, g.length, g.length});
+    return static_cast<int>(clusters.size()) - 1;
+}
+
+// Where the decoder read no group (the pulses of a pulse-distance frame),
+// the group a lookup gives: the shortest whose length the length matches.
+int lookedUpCluster(const AnalysisState& s, const std::vector<LengthCluster>& clusters, ClusterKind kind, int ticks) {
+    int best = -1;
+    for (std::size_t i = 0; i < clusters.size(); ++i) {
+        const LengthCluster& c = clusters[i];
+        if (c.kind != kind || !compareBitLength(s, ticks, c.length)) continue;
+        if (best < 0 || c.length < clusters[static_cast<std::size_t>(best)].length) best = static_cast<int>(i);
+    }
+    return best;
 }
 
 ClusterKind kindAt(const AnalysisState& s, int pos) {
@@ -69,17 +97,32 @@ std::string microsText(double us) { return std::to_string(static_cast<int>(std::
 
 }  // namespace
 
-AnnotatedAnalysis annotateCapture(AnalysisState& s, std::span<const std::uint8_t> ticks) {
-    AnalysisRecorder recorder;
-    AnalysisRecorder* outer = std::exchange(s.Recorder, &recorder);
-    storeCapture(s, ticks);
-    logCapture(s);
-    const T128ByteArray received = s.IR_Buffer;
-    const int stored = storedLength(s);
+CaptureAnnotator::CaptureAnnotator(AnalysisState& s)
+    : s_(s), recorder_(std::make_unique<AnalysisRecorder>()), outer_(std::exchange(s.Recorder, recorder_.get())) {}
+
+CaptureAnnotator::~CaptureAnnotator() { detach(); }
+
+void CaptureAnnotator::detach() {
+    if (attached_) s_.Recorder = outer_;
+    attached_ = false;
+}
+
+bool CaptureAnnotator::analyse(std::span<const std::uint8_t> ticks) {
+    storeCapture(s_, ticks);
+    logCapture(s_);
+    received_ = s_.IR_Buffer;
+    stored_ = storedLength(s_);
+    announced_ = s_.IR_BufferLength;
+    return analyseCapture(s_);
+}
+
+AnnotatedAnalysis CaptureAnnotator::finish() {
+    detach();
+    const AnalysisState& s = s_;
+    const AnalysisRecorder& recorder = *recorder_;
     AnnotatedAnalysis a;
-    a.announced = s.IR_BufferLength;
-    a.decoded = analyseCapture(s);
-    s.Recorder = outer;
+    a.announced = announced_;
+    a.decoded = recorder.decoded().value_or(false);
 
     const int frameLength = storedLength(s);
     addClusters(a.clusters, s.HeaderPulseLengths, ClusterKind::HeaderPulse);
@@ -89,34 +132,49 @@ AnnotatedAnalysis annotateCapture(AnalysisState& s, std::span<const std::uint8_t
 
     const auto& recorded = recorder.durations();
     double start = 0;
-    for (int i = 0; i < stored; ++i) {
+    for (int i = 0; i < stored_; ++i) {
         AnnotatedDuration d;
         d.position = i;
         d.mark = i % 2 == 0;
-        d.ticks = received[static_cast<std::size_t>(i)];
+        d.ticks = received_[static_cast<std::size_t>(i)];
         d.micros = d.ticks * kTickMicroseconds;
         d.startMicros = start;
         start += d.micros;
         d.inFrame = i < frameLength;
-        if (d.inFrame) d.cluster = clusterOf(a.clusters, kindAt(s, i), d.ticks);
-        if (d.inFrame && i < static_cast<int>(recorded.size())) {
-            d.role = recorded[static_cast<std::size_t>(i)].role;
-            d.bits = recorded[static_cast<std::size_t>(i)].bits;
+        const RecordedDuration* r =
+            d.inFrame && i < static_cast<int>(recorded.size()) ? &recorded[static_cast<std::size_t>(i)] : nullptr;
+        if (r) {
+            d.role = r->role;
+            d.bits = r->bits;
+        }
+        if (r && r->group) {
+            d.cluster = decidedCluster(a.clusters, *r->group);
+            d.decided = true;
+        } else if (d.inFrame) {
+            d.cluster = lookedUpCluster(s, a.clusters, kindAt(s, i), d.ticks);
         }
         a.durations.push_back(std::move(d));
     }
+    a.failure = recorder.failure();
     if (a.decoded) {
         completeRoles(a.durations);
         a.frame = s.Protocols[static_cast<std::size_t>(s.ProtocolIndex)];
         a.codingName = codingName(s, a.frame.Coding);
         a.listed = !isUnlistedCoding(s, a.frame.Coding);
+        // A merge with the previous frame can find a definition after all.
+        if (a.listed && a.failure && a.failure->rule != FailureRule::UnmatchedLength) a.failure.reset();
         // RC6 keeps its start and mode bits out of the code.
         for (const auto& d : a.durations)
             if (a.frame.Modulation != RC6 || d.role == DurationRole::BitCell) a.bits += d.bits;
     }
     a.tolerance = s.Tolerance;
-    a.failure = recorder.failure();
     return a;
+}
+
+AnnotatedAnalysis annotateCapture(AnalysisState& s, std::span<const std::uint8_t> ticks) {
+    CaptureAnnotator annotator(s);
+    annotator.analyse(ticks);
+    return annotator.finish();
 }
 
 AnnotatedAnalysis annotateCapture(const std::vector<TCoding>& codings, std::span<const std::uint8_t> ticks) {
@@ -211,11 +269,15 @@ std::string failureText(const AnalysisFailure& f) {
     if (f.countRule) {
         out += ": " + std::to_string(f.measured) + " statt " + std::to_string(f.expected);
     } else if (f.position >= 0) {
-        out += ": Position " + std::to_string(f.position) + ", " + std::to_string(f.measured) + " Ticks (" +
+        out += ": Position " + std::to_string(f.position) + (f.inferred ? " (vermutet)" : "") + ", " +
+               std::to_string(f.measured) + " Ticks (" +
                microsText(f.measured * kTickMicroseconds) + "), erwartet " + std::to_string(f.expected) +
                " Ticks: " + signedText(f.deviation()) + " bei Toleranz ±" + std::to_string(f.tolerance);
     }
-    if (f.countRule && f.position >= 0) out += ", Frame endet bei Position " + std::to_string(f.position);
+    if (f.countRule && f.position >= 0) {
+        out += ", Frame endet bei Position " + std::to_string(f.position);
+        if (f.inferred) out += " (wo ein Bit fehlt oder zu viel ist, zeigt die Bitanzahl nicht)";
+    }
     if (!f.definition.empty()) out += " [nächste Definition: " + f.definition + "]";
     return out;
 }

@@ -4,6 +4,7 @@
 // frame, and where the analysis gave up and why. It is what the analysis
 // itself recorded while it ran (AnalysisRecorder), not a second decoding.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,9 +17,6 @@ namespace rivo::analysis {
 
 // Duration of one receiver tick in microseconds.
 constexpr double kTickMicroseconds = 42.3;
-
-// A length group of the tables (header pulse, header space, pulse, space).
-enum class ClusterKind : std::uint8_t { HeaderPulse, HeaderSpace, Pulse, Space };
 
 struct LengthCluster {
     ClusterKind kind = ClusterKind::Pulse;
@@ -35,6 +33,7 @@ struct AnnotatedDuration {
     double micros = 0;
     double startMicros = 0;      // from the start of the capture
     int cluster = -1;            // index into AnnotatedAnalysis::clusters; -1 for none
+    bool decided = false;        // the decoder chose the group (else it is the lookup's)
     DurationRole role = DurationRole::Unused;
     std::string bits;            // bit values it decided, in reading order
     bool inFrame = true;         // false for lengths after the first frame (cut off)
@@ -51,6 +50,34 @@ struct AnnotatedAnalysis {
     std::string bits;                          // the data bits in reading order (bit cells only)
     std::uint8_t tolerance = 0;                // tolerance the analysis ended with
     std::optional<AnalysisFailure> failure;
+};
+
+// Writes down what the analysis of one capture decides, from storing it to
+// the last step that analyses it again: teach-in's detection step can start
+// over with the frame or decode it anew, and the annotation is that of the
+// final analysis, the one whose frame the caller reports. The recorder is
+// attached to the session from construction to finish().
+class CaptureAnnotator {
+public:
+    explicit CaptureAnnotator(AnalysisState& s);
+    ~CaptureAnnotator();
+    CaptureAnnotator(const CaptureAnnotator&) = delete;
+    CaptureAnnotator& operator=(const CaptureAnnotator&) = delete;
+
+    // storeCapture, logCapture, analyseCapture.
+    bool analyse(std::span<const std::uint8_t> ticks);
+    // Detaches the recorder and builds the annotation from the session as it is now.
+    AnnotatedAnalysis finish();
+
+private:
+    void detach();
+    AnalysisState& s_;
+    std::unique_ptr<AnalysisRecorder> recorder_;
+    AnalysisRecorder* outer_;
+    bool attached_ = true;
+    T128ByteArray received_{};
+    int stored_ = 0;
+    int announced_ = 0;
 };
 
 // Stores and analyses one capture in the given session, as teach-in does

@@ -314,10 +314,10 @@ void TeachIn::readAndAnalyse() {
     info.phase = phase_;
     info.frame = framesInPhase_;
     // Stored, logged and analysed as always, with what the analysis decides
-    // written down for the signal view.
-    auto annotation = std::make_shared<AnnotatedAnalysis>(annotateCapture(s_, *ticks));
-    info.decoded = annotation->decoded;
-    info.annotation = std::move(annotation);
+    // written down for the signal view, up to the step's last analysis of it.
+    CaptureAnnotator annotator(s_);
+    info.decoded = annotator.analyse(*ticks);
+    const bool stepped = info.decoded;
     StepOutcome outcome = StepOutcome::Continue;
     inStep_ = true;
     if (!info.decoded && phase_ == LearnPhase::Detection && undecodedFrameStep(s_, counters_).giveUp)
@@ -330,9 +330,13 @@ void TeachIn::readAndAnalyse() {
         case LearnPhase::Raw: outcome = rawStep() ? StepOutcome::Continue : StepOutcome::Stop; break;
         case LearnPhase::None: outcome = StepOutcome::Stop; break;
         }
-        if (s_.ProtocolIndex >= 0 && s_.ProtocolIndex < static_cast<int>(s_.Protocols.size()))
-            info.entry = s_.Protocols[s_.ProtocolIndex];
     }
+    auto annotation = std::make_shared<AnnotatedAnalysis>(annotator.finish());
+    // The step may have started over with this frame as the first one.
+    info.decoded = info.decoded && annotation->decoded;
+    if (info.decoded && s_.ProtocolIndex >= 0 && s_.ProtocolIndex < static_cast<int>(s_.Protocols.size()))
+        info.entry = s_.Protocols[s_.ProtocolIndex];
+    info.annotation = std::move(annotation);
     info.progress = counters_.Progress;
     info.matchCount = counters_.MatchCount;
     info.errorCount = counters_.ErrorCount;
@@ -347,7 +351,7 @@ void TeachIn::readAndAnalyse() {
         running_ = false;
         return;
     }
-    if (!info.decoded || skipDelay_) {
+    if (!stepped || skipDelay_) {
         skipDelay_ = false;
         return;
     }
