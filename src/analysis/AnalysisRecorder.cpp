@@ -88,6 +88,7 @@ std::optional<AnalysisFailure> findOutlier(const AnalysisState& s, bool pulses) 
 
 void AnalysisRecorder::beginDecode(int length) {
     durations_.assign(static_cast<std::size_t>(std::max(length, 0)), RecordedDuration{});
+    beyond_.clear();
     origin_.clear();
     failure_.reset();
 }
@@ -103,22 +104,30 @@ void AnalysisRecorder::role(int pos, DurationRole r) {
     durations_[static_cast<std::size_t>(pos)].role = r;
 }
 
+std::string* AnalysisRecorder::bitsAt(int pos, DurationRole r) {
+    const int at = translate(pos);
+    if (at >= 0 && at < static_cast<int>(durations_.size())) {
+        RecordedDuration& d = durations_[static_cast<std::size_t>(at)];
+        d.role = r;
+        return &d.bits;
+    }
+    // A rewritten copy's positions past its map, or the capture's past its
+    // stored lengths: the decoder read on beyond the frame.
+    const int end = origin_.empty() ? static_cast<int>(durations_.size()) : static_cast<int>(origin_.size());
+    return pos >= end ? &beyond_ : nullptr;
+}
+
 void AnalysisRecorder::bits(int pos, unsigned value, int width, DurationRole r) {
-    pos = translate(pos);
-    if (pos < 0 || pos >= static_cast<int>(durations_.size())) return;
-    RecordedDuration& d = durations_[static_cast<std::size_t>(pos)];
-    d.role = r;
+    std::string* out = bitsAt(pos, r);
+    if (!out) return;
     // Bits above the value's width are 0; shifting by them is not defined.
     constexpr int kValueBits = 32;
-    for (int b = width - 1; b >= 0; --b) d.bits += b < kValueBits && ((value >> b) & 1u) ? '1' : '0';
+    for (int b = width - 1; b >= 0; --b) *out += b < kValueBits && ((value >> b) & 1u) ? '1' : '0';
 }
 
 void AnalysisRecorder::run(int pos, bool bit, int count, DurationRole r) {
-    pos = translate(pos);
-    if (pos < 0 || pos >= static_cast<int>(durations_.size())) return;
-    RecordedDuration& d = durations_[static_cast<std::size_t>(pos)];
-    d.role = r;
-    if (count > 0) d.bits.append(static_cast<std::size_t>(count), bit ? '1' : '0');
+    std::string* out = bitsAt(pos, r);
+    if (out && count > 0) out->append(static_cast<std::size_t>(count), bit ? '1' : '0');
 }
 
 namespace {
@@ -150,6 +159,7 @@ void AnalysisRecorder::unmatchedLength(const AnalysisState& s, const ADecode& ta
 
 void AnalysisRecorder::modulationUnknown(const AnalysisState& s) {
     durations_.assign(static_cast<std::size_t>(storedLength(s)), RecordedDuration{});
+    beyond_.clear();
     auto pulse = outlierOf(s, true), space = outlierOf(s, false);
     std::optional<Outlier> pick = pulse;
     if (space && (!pick || space->members < pick->members ||

@@ -105,6 +105,9 @@ public:
     void codingResult(const AnalysisState& s, const TProtocol& decoded, bool listed);
 
     const std::vector<RecordedDuration>& durations() const { return durations_; }
+    // Bits a decoder read past the frame's last length (a walk that runs
+    // on where lengths read as 0), in reading order.
+    const std::string& bitsBeyondEnd() const { return beyond_; }
     const std::optional<AnalysisFailure>& failure() const { return failure_; }
     // The outcome of the last recognition of the frame: empty before any,
     // false when no modulation fitted. Teach-in may analyse a frame again
@@ -120,7 +123,11 @@ private:
     // Where the separator of the decoded frame lies.
     int separatorPosition(const AnalysisState& s, int separator) const;
 
+    // Where bits decided at `pos` go: its duration, or past the end.
+    std::string* bitsAt(int pos, DurationRole role);
+
     std::vector<RecordedDuration> durations_;
+    std::string beyond_;
     std::vector<int> origin_;
     std::optional<AnalysisFailure> failure_;
     std::optional<bool> decoded_;

@@ -44,6 +44,7 @@ std::string explanationText(const AnnotatedAnalysis& a, const std::string& inden
         out += line;
     }
     if (a.decoded) out += indent + "Bits: " + (a.bits.empty() ? "-" : a.bits) + "\n";
+    if (!a.bitsBeyondEnd.empty()) out += indent + "Nach der letzten Länge gelesen: " + a.bitsBeyondEnd + "\n";
     if (a.failure) out += indent + "Fehler: " + failureText(*a.failure) + "\n";
     return out;
 }
@@ -73,6 +74,7 @@ nlohmann::ordered_json annotationJson(const AnnotatedAnalysis& a) {
     j["decoded"] = a.decoded;
     j["listed"] = a.listed;
     j["bits"] = a.bits;
+    j["bits_beyond_end"] = a.bitsBeyondEnd;
     j["failure"] = a.failure ? failureJson(*a.failure) : nlohmann::ordered_json(nullptr);
     return j;
 }

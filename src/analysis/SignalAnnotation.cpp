@@ -166,6 +166,8 @@ AnnotatedAnalysis CaptureAnnotator::finish() {
         // RC6 keeps its start and mode bits out of the code.
         for (const auto& d : a.durations)
             if (a.frame.Modulation != RC6 || d.role == DurationRole::BitCell) a.bits += d.bits;
+        a.bitsBeyondEnd = recorder.bitsBeyondEnd();
+        a.bits += a.bitsBeyondEnd;
     }
     a.tolerance = s.Tolerance;
     return a;

@@ -48,6 +48,7 @@ struct AnnotatedAnalysis {
     std::string codingName;                    // definition the frame matched; empty when none
     bool listed = false;                       // a definition (not a catch-all) fits
     std::string bits;                          // the data bits in reading order (bit cells only)
+    std::string bitsBeyondEnd;                 // of those, read past the frame's last length
     std::uint8_t tolerance = 0;                // tolerance the analysis ended with
     std::optional<AnalysisFailure> failure;
 };
