@@ -18,11 +18,13 @@ const TDecode* groupOf(const AnalysisState& s, const ADecode& table, int length)
     return best;
 }
 
-// The member-holding entry nearest to `length`, other than `self`.
-const TDecode* nearestOther(const ADecode& table, int length, const TDecode* self) {
+// The member-holding entry nearest to `length`, other than `self`; with
+// `anyGroup` also entries without members (lengths taken over from the
+// previous frame or a stored profile), which a lookup can find as well.
+const TDecode* nearestOther(const ADecode& table, int length, const TDecode* self, bool anyGroup = false) {
     const TDecode* best = nullptr;
     for (const TDecode& e : table) {
-        if (&e == self || e.Buffer.empty()) continue;
+        if (&e == self || e.Laenge == 0 || (e.Buffer.empty() && !anyGroup)) continue;
         if (!best || std::abs(e.Laenge - length) < std::abs(best->Laenge - length)) best = &e;
     }
     return best;
@@ -33,7 +35,7 @@ bool hasHeader(const AnalysisState& s) { return !s.HeaderPulseLengths.empty(); }
 std::string usedLengthsText(const ADecode& table) {
     std::string out;
     for (const TDecode& e : table) {
-        if (e.Buffer.empty()) continue;
+        if (e.Laenge == 0) continue;
         if (!out.empty()) out += ", ";
         out += std::to_string(e.Laenge);
     }
@@ -150,7 +152,7 @@ void AnalysisRecorder::unmatchedLength(const AnalysisState& s, const ADecode& ta
     f.rule = FailureRule::UnmatchedLength;
     f.position = translate(pos);
     f.measured = length;
-    const TDecode* near = nearestOther(table, f.measured, nullptr);
+    const TDecode* near = nearestOther(table, f.measured, nullptr, true);
     f.expected = near ? near->Laenge : 0;
     f.tolerance = s.Tolerance;
     f.detail = tablesText(s);

@@ -53,13 +53,19 @@ nlohmann::ordered_json reportJson(const remote::ProblemKeyReport& r) {
                                  {"members", c.members},
                                  {"spread_ticks", c.longest - c.shortest},
                                  {"spread_us", (c.longest - c.shortest) * analysis::kTickMicroseconds},
+                                 {"stored", c.stored},
+                                 {"checked", c.checked},
                                  {"deviation", c.deviation},
                                  {"verdict", remote::verdictName(c.verdict)}});
     j["codes"] = nlohmann::json::array();
     j["failures"] = nlohmann::json::array();
+    j["profile_failures"] = nlohmann::json::array();
+    j["truncated"] = nlohmann::json::array();
     for (const auto& p : r.presses) {
         j["codes"].push_back(p.profileDecodes ? util::codeText(p.code) : "");
         j["failures"].push_back(p.annotation.failure ? analysis::failureText(*p.annotation.failure) : "");
+        j["profile_failures"].push_back(p.reading.failure ? analysis::failureText(*p.reading.failure) : "");
+        j["truncated"].push_back(p.reading.truncated);
     }
     j["collisions"] = nlohmann::json::array();
     for (const auto& k : r.collisions)
@@ -125,11 +131,13 @@ int runToggle(const GlobalOptions& options, const ToggleOptions& o) {
         std::cerr << *parsed.error << "\n";
         return exitcode::Usage;
     }
-    // The protocol whose mask and toggle bit the codes are seen with: a
-    // profile file, else the one the receiver holds.
-    analysis::TProtocol protocol;
+    // The profile the receiver works with: a profile file, else the one
+    // the receiver holds. Without either, only what the codes themselves
+    // tell is shown.
+    std::optional<analysis::TProtocol> protocol;
     if (!o.profileFile.empty()) {
-        auto loaded = remote::loadProfileFile(o.profileFile, protocol, kProfileFirmware);
+        analysis::TProtocol read;
+        auto loaded = remote::loadProfileFile(o.profileFile, read, kProfileFirmware);
         if (!loaded.ok) {
             std::cerr << loaded.error << "\n";
             return exitcode::Usage;
@@ -137,21 +145,31 @@ int runToggle(const GlobalOptions& options, const ToggleOptions& o) {
         protocol = loaded.protocol;
     } else {
         DeviceSession session(options);
-        if (int code = session.open(); code != exitcode::Ok) return code;
-        remote::getProtocolFromDevice(remote::deviceAccess(session.device()), protocol);
-        if (int code = session.lostOr(exitcode::Ok); code != exitcode::Ok) return code;
+        const int opened = session.open();
+        if (opened == exitcode::Ok) {
+            analysis::TProtocol read;
+            remote::getProtocolFromDevice(remote::deviceAccess(session.device()), read);
+            if (int code = session.lostOr(exitcode::Ok); code != exitcode::Ok) return code;
+            protocol = read;
+        } else if (opened != exitcode::NoDevice) {
+            return opened;
+        }
     }
     const auto c = remote::calculateToggle(parsed.codes, protocol);
     if (options.json) {
         nlohmann::ordered_json j;
         j["differing_bits"] = c.differingBits;
         j["toggle_bit"] = c.toggleBit;
-        j["used_toggle_bit"] = c.usedToggleBit;
         j["system_mask"] = util::codeText(c.systemMask);
-        j["system_code"] = util::codeText(c.systemCode);
-        j["reported"] = nlohmann::json::array();
-        for (const auto& r : c.reported) j["reported"].push_back(util::codeText(r));
-        j["one_code"] = c.oneReportedCode;
+        j["profile_known"] = c.profileKnown;
+        if (c.profileKnown) {
+            j["stored_toggle_bit"] = c.storedToggleBit;
+            j["stored_mask"] = util::codeText(c.storedMask);
+            j["system_code"] = util::codeText(c.systemCode);
+            j["reported"] = nlohmann::json::array();
+            for (const auto& r : c.reported) j["reported"].push_back(util::codeText(r));
+            j["one_code"] = c.oneReportedCode;
+        }
         std::cout << j.dump() << "\n";
     } else {
         for (const auto& line : remote::toggleReportLines(c)) std::cout << line << "\n";
@@ -173,7 +191,8 @@ const CommandRegistration problemKeyReg(45, [](CLI::App& app, GlobalOptions& opt
     auto t = std::make_shared<ToggleOptions>();
     auto* toggle = app.add_subcommand("toggle", "ToggleBit-Rechner: Codes derselben Taste vergleichen");
     toggle->add_option("CODE", t->codes, "zwei oder mehr Codes (je 12 Hex-Ziffern)")->required();
-    toggle->add_option("--profile", t->profileFile, "Profildatei (*.rcc) statt des Profils im Gerät");
+    toggle->add_option("--profile", t->profileFile,
+                       "Profildatei (*.rcc) statt des Profils im Gerät (ohne beides: nur die Bits der Codes)");
     toggle->callback([&options, &exit, t] { exit.value = runToggle(options, *t); });
 });
 

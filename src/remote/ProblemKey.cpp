@@ -22,10 +22,6 @@ namespace {
 // The tolerance teach-in starts with; a profile without its own uses it.
 constexpr int kStartTolerance = 2;
 
-bool pulseFamily(std::uint8_t m) { return m == PDM || m == PWM || m == PWDM; }
-
-bool sameModulation(std::uint8_t a, std::uint8_t b) { return a == b || (pulseFamily(a) && pulseFamily(b)); }
-
 // One capture analysed afresh, as teach-in's first frame would be.
 struct Scratch {
     AnalysisState s;
@@ -45,51 +41,6 @@ AnnotatedAnalysis analyseInto(Scratch& x, const AnalysisState& definitions, cons
 
 const TProtocol& newestEntry(const AnalysisState& s) { return s.Protocols[static_cast<std::size_t>(s.ProtocolIndex)]; }
 
-// Teach-in's rule for two frames of one protocol, with the stored profile
-// as the older frame; a coding number alone is not enough where both are
-// unlisted protocols of different modulations.
-bool sameProtocol(AnalysisState& s, const TProtocol& stored, const TProtocol& frame) {
-    if (!sameModulation(stored.Modulation, frame.Modulation)) return false;
-    TProtocol b = frame;
-    return compareCoding(s, stored, b);
-}
-
-// The capture read the way the receiver reads it: with the decoder of the
-// stored profile's modulation. Taken when the bit count and the header are
-// the profile's. Two definitions can describe one remote (a pulse-distance
-// frame also reads bit-serially), so a frame the analysis matched elsewhere
-// may still be one the profile reads.
-std::optional<TProtocol> readWithProfile(AnalysisState& s, const TProtocol& stored) {
-    decodeIR_Buffer(s);
-    TProtocol forced = stored;
-    forced.Code = {};
-    s.Protocols.push_back(forced);
-    s.ProtocolIndex = static_cast<int>(s.Protocols.size()) - 1;
-    decodeCode(s);
-    const TProtocol got = s.Protocols.back();
-    if (got.Bits != stored.Bits) return std::nullopt;
-    if (stored.Header.Pulse != 0 && (!compareBitLength(s, lengthAt(s, 0), stored.Header.Pulse) ||
-                                     !compareBitLength(s, lengthAt(s, 1), stored.Header.Space)))
-        return std::nullopt;
-    return got;
-}
-
-// The code the stored profile gives for the capture in `s` (analysed into
-// `frame` when `decoded`); nothing when the profile does not take it.
-std::optional<T6ByteArray> profileCode(AnalysisState& s, const TProtocol& stored, bool decoded, const TProtocol& frame) {
-    if (stored.Modulation == UNKNOWN || stored.Modulation >= kModulationCount) return std::nullopt;
-    const std::uint8_t keep = s.Tolerance;
-    s.Tolerance = std::max<std::uint8_t>(s.Tolerance, stored.EPS);
-    std::optional<T6ByteArray> code;
-    if (decoded && sameProtocol(s, stored, frame))
-        code = frame.Code;
-    else if (auto read = readWithProfile(s, stored))
-        code = read->Code;
-    s.Tolerance = keep;
-    if (code) return reportedCode(*code, stored.ToggleBit);
-    return std::nullopt;
-}
-
 // The lengths after the first frame, from the next pulse on.
 std::vector<std::uint8_t> furtherFrameTicks(const std::vector<std::uint8_t>& ticks, int firstFrame) {
     const std::size_t start = static_cast<std::size_t>(firstFrame + (firstFrame % 2));
@@ -108,9 +59,10 @@ PressResult analysePress(const AnalysisState& definitions, const TProtocol& stor
         r.entry = newestEntry(x.s);
         r.codingName = isUnlistedCoding(x.s, r.entry.Coding) ? std::string() : codingName(x.s, r.entry.Coding);
     }
-    if (auto code = profileCode(x.s, stored, x.decoded, r.entry)) {
+    r.reading = readWithProfile(stored, ticks);
+    if (r.reading.accepted) {
         r.profileDecodes = true;
-        r.code = *code;
+        r.code = reportedCode(r.reading.code, stored.ToggleBit);
     }
     // The tables of the first frame as received (the analysis took the
     // separator out of them).
@@ -124,20 +76,55 @@ PressResult analysePress(const AnalysisState& definitions, const TProtocol& stor
         const auto rest = furtherFrameTicks(ticks, first);
         r.furtherFrame = !rest.empty();
         if (!rest.empty()) {
-            Scratch y;
-            analyseInto(y, definitions, stored, rest);
-            const TProtocol further = y.decoded ? newestEntry(y.s) : TProtocol{};
-            r.furtherCode = profileCode(y.s, stored, y.decoded, further);
+            const ProfileReading further = readWithProfile(stored, rest);
+            if (further.accepted) r.furtherCode = reportedCode(further.code, stored.ToggleBit);
         }
     }
     return r;
 }
 
+// The lengths of one kind the stored profile holds.
+std::vector<int> storedLengthsOf(const TProtocol& p, ClusterSpread::Kind kind) {
+    std::vector<int> out;
+    const auto add = [&](int v) {
+        if (v != 0) out.push_back(v);
+    };
+    switch (kind) {
+    case ClusterSpread::Kind::HeaderPulse: add(p.Header.Pulse); break;
+    case ClusterSpread::Kind::HeaderSpace: add(p.Header.Space); break;
+    case ClusterSpread::Kind::Pulse:
+        for (int k = 0; k < 8; ++k) add(p.symbol(k).Pulse);
+        break;
+    case ClusterSpread::Kind::Space:
+        for (int k = 0; k < 8; ++k) add(p.symbol(k).Space);
+        add(p.Separator);
+        break;
+    }
+    return out;
+}
+
+// Whether the receiver holds lengths of this kind against the profile's:
+// the header, and the lengths its decoder reads the bits from.
+bool checkedKind(const TProtocol& p, ClusterSpread::Kind kind) {
+    const std::uint8_t m = p.Modulation;
+    const bool biphase = m == RC5 || m == RC6 || m == BIPHASE || m == SONAVIS;
+    switch (kind) {
+    case ClusterSpread::Kind::HeaderPulse: return p.Header.Pulse != 0;
+    case ClusterSpread::Kind::HeaderSpace: return p.Header.Space != 0 && m != BIPHASE && m != SONAVIS;
+    case ClusterSpread::Kind::Pulse: return m == PWM || m == PWDM || biphase;
+    case ClusterSpread::Kind::Space: return m == PDM || m == PWDM || m == ITV || biphase;
+    }
+    return false;
+}
+
 // The clusters of one kind over all presses: each press's clusters (as the
 // analysis built them for that capture) join the cluster of the others
 // nearest to them, within three times the tolerance or 30 % of the longer
-// length; farther apart they are lengths of their own.
-std::vector<ClusterSpread> spreadOf(ClusterSpread::Kind kind, const std::vector<ADecode>& perPress, int tolerance) {
+// length; farther apart they are lengths of their own. With a stored
+// profile each is held against the profile's nearest length of its kind,
+// which is what the receiver compares it with.
+std::vector<ClusterSpread> spreadOf(ClusterSpread::Kind kind, const std::vector<ADecode>& perPress, int tolerance,
+                                    const TProtocol* stored) {
     std::vector<TByteArray> groups;
     auto mean = [](const TByteArray& g) { return static_cast<int>(makeAverage(g)); };
     for (const auto& table : perPress)
@@ -157,6 +144,11 @@ std::vector<ClusterSpread> spreadOf(ClusterSpread::Kind kind, const std::vector<
             if (!best) best = &groups.emplace_back();
             best->insert(best->end(), cluster.Buffer.begin(), cluster.Buffer.end());
         }
+    // Lengths the receiver does not hold against the profile (a
+    // pulse-distance profile's pulses, a bit-serial one's spaces) spread
+    // around their own mean.
+    const bool checked = !stored || checkedKind(*stored, kind);
+    const std::vector<int> reference = stored && checked ? storedLengthsOf(*stored, kind) : std::vector<int>{};
     std::vector<ClusterSpread> out;
     for (const auto& g : groups) {
         ClusterSpread c;
@@ -166,7 +158,11 @@ std::vector<ClusterSpread> spreadOf(ClusterSpread::Kind kind, const std::vector<
         c.shortest = *lo;
         c.longest = *hi;
         c.members = static_cast<int>(g.size());
-        c.deviation = std::max(c.length - c.shortest, c.longest - c.length);
+        for (int v : reference)
+            if (c.stored == 0 || std::abs(v - c.length) < std::abs(c.stored - c.length)) c.stored = v;
+        c.checked = checked;
+        const int centre = c.stored != 0 ? c.stored : c.length;
+        c.deviation = std::max(std::abs(centre - c.shortest), std::abs(c.longest - centre));
         c.verdict = c.deviation < tolerance    ? SpreadVerdict::Inside
                     : c.deviation == tolerance ? SpreadVerdict::AtEdge
                                                : SpreadVerdict::Outside;
@@ -176,7 +172,24 @@ std::vector<ClusterSpread> spreadOf(ClusterSpread::Kind kind, const std::vector<
     return out;
 }
 
-bool collides(const KnownCode& k, const T6ByteArray& code) { return actions::isAnyCode(k.code) || k.code == code; }
+// Table codes are what the receiver reported when they were learned: held
+// against the press in the same form.
+bool collides(const KnownCode& k, const T6ByteArray& code, std::uint8_t toggleBit) {
+    return actions::isAnyCode(k.code) || reportedCode(k.code, toggleBit) == code;
+}
+
+// The key's own entries: its codes in the LIRC file, and the power and
+// output entries set up with one of them.
+bool ownEntry(const KnownCode& k, const std::vector<KnownCode>& known, const std::string& ownKey,
+              std::uint8_t toggleBit) {
+    if (ownKey.empty()) return false;
+    if (k.table == KnownCode::Table::Lirc) return k.name == ownKey;
+    if (actions::isAnyCode(k.code)) return false;
+    return std::any_of(known.begin(), known.end(), [&](const KnownCode& own) {
+        return own.table == KnownCode::Table::Lirc && own.name == ownKey &&
+               reportedCode(own.code, toggleBit) == reportedCode(k.code, toggleBit);
+    });
+}
 
 template <typename T>
 std::optional<T> mostFrequent(const std::vector<T>& values) {
@@ -192,8 +205,24 @@ std::optional<T> mostFrequent(const std::vector<T>& values) {
     return best;
 }
 
+// Only lengths the receiver holds against the profile decide the advice.
 bool anyVerdict(const ProblemKeyReport& r, SpreadVerdict v) {
-    return std::any_of(r.clusters.begin(), r.clusters.end(), [v](const auto& c) { return c.verdict == v; });
+    return std::any_of(r.clusters.begin(), r.clusters.end(),
+                       [v](const auto& c) { return c.checked && c.verdict == v; });
+}
+
+bool notRead(const PressResult& p) { return !p.profileDecodes; }
+
+// The analysis took the press for another listed protocol than the stored one.
+bool otherProtocol(const PressResult& p, const TProtocol& stored) {
+    return p.decoded && !p.codingName.empty() && p.entry.Coding != stored.Coding;
+}
+
+// The press the receiver refused for a length (not for ending early).
+const PressResult* firstRejected(const ProblemKeyReport& r) {
+    for (const auto& p : r.presses)
+        if (notRead(p) && !p.reading.truncated) return &p;
+    return nullptr;
 }
 
 bool twoDifferentFrames(const ProblemKeyReport& r) {
@@ -202,25 +231,80 @@ bool twoDifferentFrames(const ProblemKeyReport& r) {
     });
 }
 
-Advice chooseAdvice(const ProblemKeyReport& r) {
+Advice chooseAdvice(const ProblemKeyReport& r, const TProtocol& stored) {
     if (r.presses.empty()) return Advice::NoPress;
-    if (r.decodedCount == 0) return anyVerdict(r, SpreadVerdict::Outside) ? Advice::OutsideTolerance : Advice::NotDecoded;
+    if (r.decodedCount == 0 && r.profileCount == 0) {
+        // Nothing reads it: whether the presses at least agree with each other.
+        const bool scattered = std::any_of(r.clusters.begin(), r.clusters.end(), [&](const ClusterSpread& c) {
+            return std::max(c.length - c.shortest, c.longest - c.length) > r.tolerance;
+        });
+        return scattered ? Advice::OutsideTolerance : Advice::NotDecoded;
+    }
     if (!r.profileStored) return Advice::NoProfile;
-    if (anyVerdict(r, SpreadVerdict::Outside)) return Advice::OutsideTolerance;
     if (twoDifferentFrames(r)) return Advice::TwoFrames;
-    if (r.profileCount == 0) return Advice::OtherProtocol;
+    if (r.profileCount < static_cast<int>(r.presses.size())) {
+        const bool allOther = std::all_of(r.presses.begin(), r.presses.end(), [&](const PressResult& p) {
+            return !notRead(p) || otherProtocol(p, stored);
+        });
+        if (r.profileCount == 0 && allOther) return Advice::OtherProtocol;
+        return firstRejected(r) ? Advice::Rejected : Advice::Incomplete;
+    }
     if (!r.stable) return Advice::Unstable;
     if (!r.collisions.empty()) return Advice::Collision;
+    if (anyVerdict(r, SpreadVerdict::Outside)) return Advice::OutsideTolerance;
     if (anyVerdict(r, SpreadVerdict::AtEdge)) return Advice::AtEdge;
     return Advice::Fine;
+}
+
+std::string rejectedKindName(int pos, bool header) {
+    if (pos < 2 && header) return pos == 0 ? "Header-Puls" : "Header-Pause";
+    return pos % 2 == 0 ? "Puls" : "Pause";
+}
+
+std::string ticksList(const std::vector<int>& lengths) {
+    std::string out;
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        if (i > 0) out += i + 1 == lengths.size() ? " und " : ", ";
+        out += std::to_string(lengths[i]);
+    }
+    return out;
+}
+
+// Why the receiver refused a press, in the words of the advice.
+std::string rejectionText(const PressResult& p, const TProtocol& stored) {
+    const auto& f = p.reading.failure;
+    if (!f) return "das Profil liest sie nicht";
+    if (f->countRule)
+        return (f->rule == FailureRule::Bits ? "Bitanzahl " : f->detail + " ") + std::to_string(f->measured) +
+               " statt " + std::to_string(f->expected);
+    const bool header = f->position < 2 && stored.Header.Pulse != 0;
+    const std::string kind = rejectedKindName(f->position, header);
+    std::vector<int> lengths;
+    if (f->rule == FailureRule::HeaderPulse || f->rule == FailureRule::HeaderSpace)
+        lengths = {f->expected};
+    else
+        lengths = storedLengthsOf(stored, f->position % 2 == 0 ? ClusterSpread::Kind::Pulse : ClusterSpread::Kind::Space);
+    std::sort(lengths.begin(), lengths.end());
+    lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
+    return kind + " " + std::to_string(f->measured) + " Ticks (" +
+           std::to_string(static_cast<int>(std::lround(f->measured * kTickMicroseconds))) + " µs) an Position " +
+           std::to_string(f->position) + ", das Profil kennt " + ticksList(lengths) + " Ticks (Toleranz ±" +
+           std::to_string(f->tolerance) + ")";
+}
+
+std::string truncationText(const PressResult& p) {
+    return std::to_string(p.reading.bits) + " von " +
+           std::to_string(p.reading.failure ? p.reading.failure->expected : p.reading.bits) + " Bits";
 }
 
 std::string collisionText(const KnownCode& k) {
     return tableName(k.table) + " (" + k.name + (actions::isAnyCode(k.code) ? ", jeder Code" : "") + ")";
 }
 
-std::string adviceText(const ProblemKeyReport& r) {
+std::string adviceText(const ProblemKeyReport& r, const TProtocol& stored) {
     const std::string tol = std::to_string(r.tolerance);
+    const std::string unreadCount = std::to_string(static_cast<int>(r.presses.size()) - r.profileCount) + " von " +
+                                    std::to_string(r.presses.size());
     switch (r.advice) {
     case Advice::NoPress: return "Es wurde kein Tastendruck empfangen. Halten Sie die Fernbedienung auf den Empfänger.";
     case Advice::NoProfile:
@@ -240,6 +324,15 @@ std::string adviceText(const ProblemKeyReport& r) {
                (r.decodedAsName.empty() ? std::string("unbekannt") : r.decodedAsName) +
                ") als das gespeicherte Profil (" + (r.profileName.empty() ? std::string("unbekannt") : r.profileName) +
                "): die Taste gehört zu einer anderen Fernbedienung oder das Profil muss neu angelernt werden.";
+    case Advice::Rejected:
+        return "Das gespeicherte Profil erkennt " + unreadCount + " Drücken nicht: " +
+               rejectionText(*firstRejected(r), stored) +
+               ". Lernen Sie die Fernbedienung neu an (oder erhöhen Sie die Fehlertoleranz im Profil, wenn die "
+               "Längen nur knapp daneben liegen).";
+    case Advice::Incomplete:
+        return "Druck unvollständig: " + unreadCount +
+               " Drücken enden vor dem letzten Bit, das Gerät verwirft sie. Richten Sie die Fernbedienung ruhig "
+               "auf den Empfänger, bis Sie die Taste loslassen, und prüfen Sie die Batterien.";
     case Advice::Unstable:
         return "Die Taste liefert nicht bei jedem Druck denselben Code: drücken Sie sie kurz und ohne "
                "festzuhalten, und prüfen Sie das ToggleBit mit dem ToggleBit-Rechner.";
@@ -280,16 +373,11 @@ std::string verdictName(SpreadVerdict v) {
     return {};
 }
 
-T6ByteArray reportedCode(T6ByteArray code, std::uint8_t toggleBit) {
-    if (toggleBit != 0) setCodeBit(code, toggleBit, false);
-    return code;
-}
-
 ProblemKeyReport analyseProblemKey(const AnalysisState& definitions, const TProtocol& stored,
                                    const std::vector<std::vector<std::uint8_t>>& captures,
                                    const std::vector<KnownCode>& known, const std::string& ownKey) {
     ProblemKeyReport r;
-    r.profileStored = stored.Modulation != UNKNOWN && stored.Modulation < kModulationCount;
+    r.profileStored = isStoredProfile(stored);
     if (r.profileStored) r.profileName = codingName(definitions, stored.Coding);
     std::array<std::vector<ADecode>, 4> perKind;
     int analysisTolerance = kStartTolerance;
@@ -300,9 +388,12 @@ ProblemKeyReport analyseProblemKey(const AnalysisState& definitions, const TProt
         const auto& p = r.presses.back();
         if (p.decoded) analysisTolerance = std::max<int>(analysisTolerance, p.entry.EPS);
     }
-    r.tolerance = r.profileStored && stored.EPS > 0 ? stored.EPS : analysisTolerance;
+    // The receiver reads with the profile's tolerance, whatever a press's
+    // own jitter would ask for.
+    r.tolerance = r.profileStored ? profileTolerance(stored) : analysisTolerance;
     for (int k = 0; k < 4; ++k) {
-        auto spread = spreadOf(static_cast<ClusterSpread::Kind>(k), perKind[k], r.tolerance);
+        auto spread = spreadOf(static_cast<ClusterSpread::Kind>(k), perKind[k], r.tolerance,
+                               r.profileStored ? &stored : nullptr);
         r.clusters.insert(r.clusters.end(), spread.begin(), spread.end());
     }
 
@@ -317,17 +408,18 @@ ProblemKeyReport analyseProblemKey(const AnalysisState& definitions, const TProt
             ++r.profileCount;
             codes.push_back(p.code);
         }
+        if (!p.profileDecodes && p.reading.truncated) ++r.truncatedCount;
     }
     r.decodedAsName = mostFrequent(decodedAs).value_or(std::string());
     r.code = mostFrequent(codes);
-    r.stable = !r.presses.empty() && r.profileCount == static_cast<int>(r.presses.size()) &&
-               std::all_of(codes.begin(), codes.end(), [&](const auto& c) { return c == codes.front(); });
+    r.stable = !codes.empty() && std::all_of(codes.begin(), codes.end(), [&](const auto& c) { return c == codes.front(); });
     if (r.code)
         for (const auto& k : known)
-            if (!(k.table == KnownCode::Table::Lirc && k.name == ownKey) && collides(k, *r.code))
+            if (!ownEntry(k, known, ownKey, stored.ToggleBit) && collides(k, *r.code, stored.ToggleBit))
                 r.collisions.push_back(k);
-    r.advice = chooseAdvice(r);
-    r.adviceText = adviceText(r);
+    r.advice = chooseAdvice(r, stored);
+    r.adviceText = adviceText(r, stored);
+    r.storedProfile = stored;
     return r;
 }
 
@@ -349,15 +441,20 @@ std::vector<std::string> problemKeyLines(const ProblemKeyReport& r) {
     for (int i = 0; i < n; ++i) {
         const auto& p = r.presses[static_cast<std::size_t>(i)];
         std::string line = "  Druck " + std::to_string(i + 1) + ": " + std::to_string(p.lengths) + " Längen, ";
-        if (!p.decoded)
-            line += p.annotation.failure ? "nicht dekodierbar: " + failureText(*p.annotation.failure)
-                                         : std::string("nicht dekodierbar");
-        else if (!r.profileStored)
-            line += decodedName(p) + ", " + codeTextOf(p.entry.Code);
-        else if (!p.profileDecodes)
-            line += "anderes Protokoll (" + decodedName(p) + ")";
-        else
+        if (p.profileDecodes)
             line += codeTextOf(p.code);
+        else if (r.profileStored && p.reading.truncated)
+            line += "Druck unvollständig (" + truncationText(p) + ")";
+        else if (r.profileStored && p.decoded && otherProtocol(p, r.storedProfile))
+            line += "anderes Protokoll (" + decodedName(p) + ")";
+        else if (r.profileStored)
+            line += "vom Profil nicht erkannt: " + rejectionText(p, r.storedProfile);
+        else if (p.decoded)
+            line += decodedName(p) + ", " + codeTextOf(p.entry.Code);
+        if (!p.decoded && !p.profileDecodes)
+            line += std::string(r.profileStored ? "; " : "") +
+                    (p.annotation.failure ? "nicht dekodierbar: " + failureText(*p.annotation.failure)
+                                          : std::string("nicht dekodierbar"));
         if (p.furtherFrame)
             line += p.furtherCode ? ", zweiter Frame " + codeTextOf(*p.furtherCode) : ", zweiter Frame nicht erkannt";
         lines.push_back(line);
@@ -366,12 +463,16 @@ std::vector<std::string> problemKeyLines(const ProblemKeyReport& r) {
                     std::to_string(static_cast<int>(std::lround(r.tolerance * kTickMicroseconds))) + " µs):");
     for (const auto& c : r.clusters) {
         char buf[200];
-        std::snprintf(buf, sizeof buf, "  %-12s %3d Ticks (%5d µs): %3d..%3d, Streuung %2d Ticks (%4d µs), ±%d, %s",
+        std::snprintf(buf, sizeof buf, "  %-12s %3d Ticks (%5d µs): %3d..%3d, Streuung %2d Ticks (%4d µs), ",
                       clusterKindName(c.kind), c.length, static_cast<int>(std::lround(c.length * kTickMicroseconds)),
                       c.shortest, c.longest, c.longest - c.shortest,
-                      static_cast<int>(std::lround((c.longest - c.shortest) * kTickMicroseconds)), c.deviation,
-                      verdictName(c.verdict).c_str());
-        lines.push_back(buf);
+                      static_cast<int>(std::lround((c.longest - c.shortest) * kTickMicroseconds)));
+        std::string line = buf;
+        line += c.stored != 0 ? "Profil " + std::to_string(c.stored) + " ±" + std::to_string(c.deviation)
+                              : "±" + std::to_string(c.deviation);
+        line += ", " + verdictName(c.verdict);
+        if (!c.checked) line += " (vom Gerät nicht geprüft)";
+        lines.push_back(line);
     }
     if (r.collisions.empty())
         lines.push_back(r.code ? "Kollision: keine" : "Kollision: nicht geprüft (kein Code)");

@@ -1,8 +1,10 @@
 #include "remote/ToggleCalculator.h"
 
+#include <algorithm>
+
 #include "actions/KeyCode.h"
 #include "analysis/CodeBits.h"
-#include "remote/ProblemKey.h"
+#include "remote/ReportedCode.h"
 #include "util/Text.h"
 
 namespace rivo::remote {
@@ -24,7 +26,7 @@ std::uint8_t toggleOfRun(const std::vector<T6ByteArray>& codes) {
 
 }  // namespace
 
-ToggleCalculation calculateToggle(const std::vector<T6ByteArray>& codes, const TProtocol& protocol) {
+ToggleCalculation calculateToggle(const std::vector<T6ByteArray>& codes, const std::optional<TProtocol>& stored) {
     ToggleCalculation c;
     c.codes = codes;
     if (codes.empty()) return c;
@@ -36,22 +38,23 @@ ToggleCalculation calculateToggle(const std::vector<T6ByteArray>& codes, const T
             }
 
     c.toggleBit = toggleOfRun(codes);
-    c.usedToggleBit = (c.toggleBit != 0 && c.toggleBit != 255) ? c.toggleBit : protocol.ToggleBit;
-
-    TProtocol current = protocol;
-    current.ToggleBit = c.usedToggleBit;
     AProtocol frames(codes.size());
     for (std::size_t i = 0; i < codes.size(); ++i) frames[i].Code = codes[i];
-    c.systemMask = calcSystemMask(frames, current);
+    TProtocol found;
+    found.ToggleBit = c.toggleBit == 255 ? 0 : c.toggleBit;
+    c.systemMask = calcSystemMask(frames, found);
 
+    if (!stored) return c;
+    c.profileKnown = true;
+    c.storedToggleBit = stored->ToggleBit;
+    c.storedMask = stored->Mask;
+    TProtocol current = *stored;
     current.Code = codes.front();
-    current.Mask = c.systemMask;
     calcSystemCode(current);
     c.systemCode = current.System;
-
-    for (const auto& code : codes) c.reported.push_back(reportedCode(code, c.usedToggleBit));
-    c.oneReportedCode = true;
-    for (const auto& r : c.reported) c.oneReportedCode = c.oneReportedCode && r == c.reported.front();
+    for (const auto& code : codes) c.reported.push_back(reportedCode(code, c.storedToggleBit));
+    c.oneReportedCode = std::all_of(c.reported.begin(), c.reported.end(),
+                                    [&](const auto& r) { return r == c.reported.front(); });
     return c;
 }
 
@@ -81,26 +84,44 @@ std::string bitListText(const std::vector<int>& bits) {
     return out;
 }
 
+namespace {
+
+std::string toggleText(std::uint8_t bit) { return bit == 0 ? std::string("keines") : "Bit " + std::to_string(bit); }
+
+std::string foundToggleText(std::uint8_t bit) {
+    if (bit == 255) return "nicht eindeutig (die Codes unterscheiden sich nicht immer im selben einen Bit)";
+    if (bit == 0) return "keines (die Codes unterscheiden sich in keinem Bit, das als ToggleBit dienen kann)";
+    return "Bit " + std::to_string(bit);
+}
+
+}  // namespace
+
 std::vector<std::string> toggleReportLines(const ToggleCalculation& c) {
     std::vector<std::string> lines;
     lines.push_back("Unterschiedliche Bits: " + bitListText(c.differingBits));
-    if (c.toggleBit == 255)
-        lines.push_back("ToggleBit: nicht eindeutig (die Codes unterscheiden sich nicht immer im selben einen Bit)");
-    else if (c.toggleBit == 0)
-        lines.push_back("ToggleBit: keines (die Codes unterscheiden sich in keinem Bit, das als ToggleBit dienen kann)");
-    else
-        lines.push_back("ToggleBit: Bit " + std::to_string(c.toggleBit));
-    if (c.usedToggleBit != c.toggleBit)
-        lines.push_back(c.usedToggleBit == 0 ? std::string("Das Profil verwendet kein ToggleBit.")
-                                             : "Das Profil verwendet Bit " + std::to_string(c.usedToggleBit) +
-                                                   " als ToggleBit.");
-    lines.push_back("System-Maske: " + util::codeText(c.systemMask));
+    lines.push_back("ToggleBit aus den Codes: " + foundToggleText(c.toggleBit));
+    lines.push_back("System-Maske aus den Codes: " + util::codeText(c.systemMask));
+    if (!c.profileKnown) {
+        lines.push_back("Ohne Gerät und ohne Profildatei ist nicht bekannt, mit welchem ToggleBit und welcher "
+                        "System-Maske das Gerät arbeitet: ob es für diese Taste einen oder mehrere Codes meldet, "
+                        "lässt sich nicht sagen.");
+        return lines;
+    }
+    lines.push_back("Gespeichertes Profil: ToggleBit " + toggleText(c.storedToggleBit) + ", System-Maske " +
+                    util::codeText(c.storedMask));
+    std::string uses = "Das Gerät verwendet das gespeicherte ToggleBit (" + toggleText(c.storedToggleBit) + ")";
+    if (c.toggleBit != 0 && c.toggleBit != 255 && c.toggleBit != c.storedToggleBit)
+        uses += ", nicht das aus den Codes (Bit " + std::to_string(c.toggleBit) + ")";
+    lines.push_back(uses + ".");
     lines.push_back("System-Code: " + util::codeText(c.systemCode));
     lines.push_back("Codes, wie das Gerät sie meldet:");
     for (std::size_t i = 0; i < c.codes.size(); ++i)
         lines.push_back("  " + util::codeText(c.codes[i]) + " -> " + util::codeText(c.reported[i]));
     lines.push_back(c.oneReportedCode ? "Das Gerät meldet für diese Taste immer denselben Code."
                                       : "Das Gerät meldet für diese Taste verschiedene Codes.");
+    if (!c.oneReportedCode && c.toggleBit != 0 && c.toggleBit != 255 && c.toggleBit != c.storedToggleBit)
+        lines.push_back("Mit Bit " + std::to_string(c.toggleBit) +
+                        " als ToggleBit im Profil meldete das Gerät für diese Taste einen Code.");
     return lines;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // The toggle-bit calculator: several codes of one key in, the bits in which
 // they differ, the toggle bit and system mask teach-in would derive from
-// them with a given protocol, and each code as the receiver reports it.
+// them, beside the toggle bit and mask of the stored profile, and each code
+// as the receiver reports it: without the stored toggle bit, which is the
+// one the receiver works with (remote::reportedCode), whatever the codes
+// suggest.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,22 +24,26 @@ struct ToggleCalculation {
     // (the codes differ in more than one bit, or from press to press in
     // different bits).
     std::uint8_t toggleBit = 0;
-    // The toggle bit the receiver would work with: the one found, or the
-    // protocol's own when the codes show none (0) or none clearly (255),
-    // since then nothing the codes tell replaces what is stored.
-    std::uint8_t usedToggleBit = 0;
+    // The system mask teach-in would take from these codes with that toggle
+    // bit (over one key's codes: the bits that change besides it).
     T6ByteArray systemMask{};
-    // System code of the first code (without mask and toggle bit).
+    // The profile the receiver stores is known (from the device or a file);
+    // without it nothing below is known.
+    bool profileKnown = false;
+    std::uint8_t storedToggleBit = 0;
+    T6ByteArray storedMask{};
+    // System code of the first code with the stored mask and toggle bit.
     T6ByteArray systemCode{};
-    // Each code without its toggle bit: what the receiver reports.
+    // Each code without the stored toggle bit: what the receiver reports.
     std::vector<T6ByteArray> reported;
     // All reported codes are the same: the key gives one code.
     bool oneReportedCode = false;
 };
 
-// `protocol` supplies the mask and toggle bit already known (the stored
-// profile; a cleared record for none).
-ToggleCalculation calculateToggle(const std::vector<T6ByteArray>& codes, const analysis::TProtocol& protocol);
+// `stored` is the profile the receiver holds (the device's or a file's);
+// std::nullopt when neither is at hand.
+ToggleCalculation calculateToggle(const std::vector<T6ByteArray>& codes,
+                                  const std::optional<analysis::TProtocol>& stored);
 
 // Reads the codes the user typed: each exactly 12 hexadecimal digits (blanks
 // around it are ignored). The message to show for the first one refused, or

@@ -64,7 +64,7 @@ TEST(ProblemKey, StableKeyIsFineWithEveryClusterInside) {
     EXPECT_EQ(r.tolerance, necProfile().EPS);
     EXPECT_FALSE(r.clusters.empty());
     for (const auto& c : r.clusters) {
-        EXPECT_EQ(c.verdict, SpreadVerdict::Inside) << analysis::clusterKindName(c.kind) << " " << c.length;
+        EXPECT_EQ(c.verdict, SpreadVerdict::Inside) << analysis::clusterKindName(c.kind) << " " << c.length << " " << c.stored;
         EXPECT_EQ(c.longest, c.shortest);
     }
     EXPECT_EQ(r.advice, Advice::Fine);
@@ -79,9 +79,11 @@ TEST(ProblemKey, SpreadAgainstTheToleranceGivesItsAdvice) {
         SpreadVerdict worst;
         Advice advice;
     };
+    // Beyond the tolerance the receiver no longer reads the presses (their
+    // header is already too long or too short), and the advice says which length.
     for (const Case& c : {Case{tol - 1, SpreadVerdict::Inside, Advice::Fine},
                           Case{tol, SpreadVerdict::AtEdge, Advice::AtEdge},
-                          Case{tol + 1, SpreadVerdict::Outside, Advice::OutsideTolerance}}) {
+                          Case{tol + 1, SpreadVerdict::Outside, Advice::Rejected}}) {
         SCOPED_TRACE(c.by);
         const auto r = analyse(jittered(10, c.by));
         SpreadVerdict worst = SpreadVerdict::Inside;
@@ -95,6 +97,11 @@ TEST(ProblemKey, SpreadAgainstTheToleranceGivesItsAdvice) {
     }
     EXPECT_NE(analyse(jittered(10, tol)).adviceText.find("am Rand der Toleranz von " + std::to_string(tol) + " Ticks"),
               std::string::npos);
+    const auto outside = analyse(jittered(10, tol + 1));
+    EXPECT_EQ(outside.profileCount, 0);
+    EXPECT_NE(outside.adviceText.find("Das gespeicherte Profil erkennt 10 von 10 Drücken nicht: Header-Puls"),
+              std::string::npos)
+        << outside.adviceText;
 }
 
 TEST(ProblemKey, CollisionsWithTablesAndTheLircFile) {

@@ -10,7 +10,8 @@ namespace rivo::ui {
 
 namespace {
 constexpr const char* kNoProfile =
-    "Kein Gerät verbunden: gerechnet wird ohne gespeichertes Profil (keine System-Maske, kein ToggleBit).";
+    "Kein Gerät verbunden: das gespeicherte Profil ist nicht bekannt, gezeigt werden die Bits, in denen sich "
+    "die Codes unterscheiden.";
 }
 
 TF_ToggleBitRechner::TF_ToggleBitRechner(util::Prompter& prompter, ProtocolSource storedProtocol, QWidget* parent)
@@ -29,13 +30,12 @@ TF_ToggleBitRechner::TF_ToggleBitRechner(util::Prompter& prompter, ProtocolSourc
 TF_ToggleBitRechner::~TF_ToggleBitRechner() = default;
 
 int TF_ToggleBitRechner::run() {
-    const auto stored = storedProtocol_ ? storedProtocol_() : std::nullopt;
-    protocol_ = stored.value_or(analysis::TProtocol{});
-    if (stored)
+    protocol_ = storedProtocol_ ? storedProtocol_() : std::nullopt;
+    if (protocol_)
         ui_->Lb_Profil->setText(QString::fromStdString(
             "Gespeichertes Profil: ToggleBit " +
-            (protocol_.ToggleBit == 0 ? std::string("keines") : std::to_string(protocol_.ToggleBit)) +
-            ", System-Maske " + util::codeText(protocol_.Mask)));
+            (protocol_->ToggleBit == 0 ? std::string("keines") : std::to_string(protocol_->ToggleBit)) +
+            ", System-Maske " + util::codeText(protocol_->Mask)));
     else
         ui_->Lb_Profil->setText(kNoProfile);
     ui_->Memo_Ergebnis->clear();

@@ -33,7 +33,7 @@ private:
     std::unique_ptr<Ui::TF_ToggleBitRechner> ui_;
     util::Prompter& prompter_;
     ProtocolSource storedProtocol_;
-    analysis::TProtocol protocol_;
+    std::optional<analysis::TProtocol> protocol_;
 };
 
 }  // namespace rivo::ui
