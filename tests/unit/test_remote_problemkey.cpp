@@ -9,6 +9,7 @@
 #include "remote/ProblemKey.h"
 #include "remote/ProblemKeySession.h"
 #include "remote/QueuedCaptureLink.h"
+#include "remote/ToggleCalculator.h"
 #include "util/Text.h"
 
 using namespace rivo;
@@ -237,4 +238,143 @@ TEST(ProblemKeyCapture, KnownCodesOfTheTablesAndTheFile) {
     const auto fromFile = remote::knownCodesOf(doc);
     ASSERT_EQ(fromFile.size(), 1u);  // a key without a learned code has none
     EXPECT_EQ(fromFile[0].name, "KEY_OK");
+}
+
+// --- The receiver's view -------------------------------------------------------
+
+namespace {
+
+const analysis::TProtocol& jvcProfile() {
+    static const analysis::TProtocol p = test::learnedProfile("JVC", 0x40);
+    return p;
+}
+
+// Every data space of the frame at least `from` ticks long set to `to`.
+Ticks withLongSpaces(Ticks t, int from, int to) {
+    for (std::size_t pos = 3; pos < t.size(); pos += 2)
+        if (t[pos] >= from) t[pos] = static_cast<std::uint8_t>(to);
+    return t;
+}
+
+}  // namespace
+
+// The profile's long space is 37 ticks at a tolerance of 2; presses whose long
+// spaces are 28 decode (as some pulse-distance frame), but the receiver
+// refuses them: none is read, the spread is held against 37, and the advice
+// names the length.
+TEST(ProblemKey, PressesTheStoredProfileRefusesAreNotRead) {
+    const analysis::TProtocol& jvc = jvcProfile();
+    ASSERT_EQ(jvc.Modulation, analysis::PDM);
+    ASSERT_EQ(jvc.One.Space, 37);
+    ASSERT_EQ(jvc.EPS, 2);
+    const Ticks bad = withLongSpaces(test::keyPress("JVC", 0x40, 7), 30, 28);
+    const auto r = remote::analyseProblemKey(defs(), jvc, {bad, bad, bad, bad}, {});
+    EXPECT_EQ(r.profileCount, 0);
+    EXPECT_FALSE(r.code);
+    EXPECT_EQ(r.tolerance, 2);
+    EXPECT_EQ(r.advice, Advice::Rejected);
+    EXPECT_NE(r.adviceText.find("4 von 4 Drücken nicht: Pause 28 Ticks"), std::string::npos) << r.adviceText;
+    EXPECT_NE(r.adviceText.find("das Profil kennt 12 und 37 Ticks (Toleranz ±2)"), std::string::npos)
+        << r.adviceText;
+    bool heldAgainst37 = false;
+    for (const auto& c : r.clusters)
+        if (c.kind == remote::ClusterSpread::Kind::Space && c.length == 28) {
+            heldAgainst37 = c.stored == 37 && c.verdict == SpreadVerdict::Outside;
+        }
+    EXPECT_TRUE(heldAgainst37);
+    const auto lines = remote::problemKeyLines(r);
+    EXPECT_EQ(lines.front(), "Tastendrücke: 4, dekodiert: 4, vom Profil erkannt: 0");
+    EXPECT_NE(lines[4].find("vom Profil nicht erkannt: Pause 28 Ticks"), std::string::npos) << lines[4];
+
+    // The same key with its own lengths is read, and the profile's header
+    // space held against a press's own: 100 against a stored 106 is outside.
+    const Ticks good = test::keyPress("JVC", 0x40, 7);
+    EXPECT_EQ(remote::analyseProblemKey(defs(), jvc, {good, good}, {}).advice, Advice::Fine);
+    Ticks shortHeader = good;
+    shortHeader[1] = static_cast<std::uint8_t>(jvc.Header.Space - 6);
+    const auto h = remote::analyseProblemKey(defs(), jvc, {shortHeader, shortHeader}, {});
+    EXPECT_EQ(h.profileCount, 0);
+    for (const auto& c : h.clusters)
+        if (c.kind == remote::ClusterSpread::Kind::HeaderSpace) {
+            EXPECT_EQ(c.stored, jvc.Header.Space);
+            EXPECT_EQ(c.verdict, SpreadVerdict::Outside);
+        }
+    EXPECT_NE(h.adviceText.find("Header-Pause"), std::string::npos) << h.adviceText;
+}
+
+// Three good presses and one that breaks off: the code is stable, the
+// broken press is not read, and the advice is about the incomplete press.
+TEST(ProblemKey, ATruncatedPressGetsItsOwnAdvice) {
+    auto mixed = presses(3);
+    Ticks cut = mixed.front();
+    cut.resize(cut.size() / 2 + 1);  // ends on a pulse, half the bits
+    mixed.push_back(cut);
+    const auto r = analyse(mixed);
+    EXPECT_EQ(r.profileCount, 3);
+    EXPECT_EQ(r.truncatedCount, 1);
+    EXPECT_TRUE(r.stable);
+    EXPECT_EQ(r.advice, Advice::Incomplete);
+    EXPECT_EQ(r.adviceText.rfind("Druck unvollständig: 1 von 4 Drücken", 0), 0u) << r.adviceText;
+    const auto lines = remote::problemKeyLines(r);
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.find("Druck 4:") != std::string::npos &&
+                                                             l.find("Druck unvollständig (") != std::string::npos; }),
+              lines.end());
+    for (const auto& l : lines) EXPECT_EQ(l.find("anderes Protokoll"), std::string::npos) << l;
+}
+
+// The key analysed is the power key: its own entry in the power table (the
+// code it has in the LIRC file) is no collision; another key's is.
+TEST(ProblemKey, TheKeysOwnEntriesAreNoCollision) {
+    const auto code = decodedCode();
+    const std::vector<KnownCode> known{{KnownCode::Table::Lirc, "KEY_POWER", code},
+                                       {KnownCode::Table::Power, "Eintrag 1", code},
+                                       {KnownCode::Table::Output, "Eintrag 2", code}};
+    EXPECT_TRUE(analyse(presses(2), known, "KEY_POWER").collisions.empty());
+    const auto other = analyse(presses(2), known, "KEY_OK");
+    EXPECT_EQ(other.collisions.size(), 3u);
+    EXPECT_EQ(analyse(presses(2), known).collisions.size(), 3u);
+}
+
+// What the problem key says the receiver reports and what the toggle-bit
+// calculator says for the same presses' codes and the same stored profile
+// are one answer: per press, and whether the key gives one code.
+TEST(ProblemKeyAndToggleCalculator, AgreeOnEveryCase) {
+    const auto rc5 = [](bool toggle, std::uint32_t command = 12) {
+        return sim::exactFrame({"RC5", 5, command, toggle});
+    };
+    const auto withToggle = [](analysis::TProtocol p, std::uint8_t bit) {
+        p.ToggleBit = bit;
+        return p;
+    };
+    const analysis::TProtocol rc5Profile = test::learnedProfile("RC5", 5);
+    struct Case {
+        const char* what;
+        analysis::TProtocol profile;
+        std::vector<Ticks> presses;
+        bool oneCode;
+    };
+    const std::vector<Case> cases{
+        {"toggle bit stored", withToggle(rc5Profile, 12), {rc5(false), rc5(true), rc5(false)}, true},
+        {"toggle bit not stored", withToggle(rc5Profile, 0), {rc5(false), rc5(true), rc5(false)}, false},
+        {"another bit stored", withToggle(rc5Profile, 11), {rc5(false), rc5(true)}, false},
+        {"no toggling, bit stored", withToggle(rc5Profile, 12), {rc5(true), rc5(true)}, true},
+        {"two keys", withToggle(rc5Profile, 12), {rc5(false, 12), rc5(true, 13)}, false},
+        {"one key without toggle bit", necProfile(), presses(3), true},
+        {"two keys without toggle bit", necProfile(), {presses(1, 7)[0], presses(1, 8)[0]}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto r = remote::analyseProblemKey(defs(), c.profile, c.presses, {});
+        ASSERT_EQ(r.profileCount, static_cast<int>(c.presses.size())) << r.adviceText;
+        std::vector<analysis::T6ByteArray> decoded;
+        for (const auto& p : r.presses) decoded.push_back(p.reading.code);
+        const auto t = remote::calculateToggle(decoded, c.profile);
+        ASSERT_EQ(t.reported.size(), r.presses.size());
+        for (std::size_t i = 0; i < r.presses.size(); ++i)
+            EXPECT_EQ(util::codeText(t.reported[i]), util::codeText(r.presses[i].code)) << "press " << i + 1;
+        EXPECT_EQ(t.oneReportedCode, c.oneCode);
+        EXPECT_EQ(r.stable, c.oneCode);
+        EXPECT_EQ(r.advice == Advice::Unstable, !c.oneCode) << r.adviceText;
+    }
 }
