@@ -441,20 +441,21 @@ std::vector<std::string> problemKeyLines(const ProblemKeyReport& r) {
     for (int i = 0; i < n; ++i) {
         const auto& p = r.presses[static_cast<std::size_t>(i)];
         std::string line = "  Druck " + std::to_string(i + 1) + ": " + std::to_string(p.lengths) + " Längen, ";
+        const std::string refused = "vom Profil nicht erkannt: " + rejectionText(p, r.storedProfile);
         if (p.profileDecodes)
             line += codeTextOf(p.code);
         else if (r.profileStored && p.reading.truncated)
             line += "Druck unvollständig (" + truncationText(p) + ")";
-        else if (r.profileStored && p.decoded && otherProtocol(p, r.storedProfile))
+        else if (!p.decoded)
+            line += (p.annotation.failure ? "nicht dekodierbar: " + failureText(*p.annotation.failure)
+                                          : std::string("nicht dekodierbar")) +
+                    (r.profileStored ? "; " + refused : std::string());
+        else if (r.profileStored && otherProtocol(p, r.storedProfile))
             line += "anderes Protokoll (" + decodedName(p) + ")";
         else if (r.profileStored)
-            line += "vom Profil nicht erkannt: " + rejectionText(p, r.storedProfile);
-        else if (p.decoded)
+            line += refused;
+        else
             line += decodedName(p) + ", " + codeTextOf(p.entry.Code);
-        if (!p.decoded && !p.profileDecodes)
-            line += std::string(r.profileStored ? "; " : "") +
-                    (p.annotation.failure ? "nicht dekodierbar: " + failureText(*p.annotation.failure)
-                                          : std::string("nicht dekodierbar"));
         if (p.furtherFrame)
             line += p.furtherCode ? ", zweiter Frame " + codeTextOf(*p.furtherCode) : ", zweiter Frame nicht erkannt";
         lines.push_back(line);

@@ -221,12 +221,15 @@ private slots:
             QCOMPARE(text(dlg, "Memo_Ergebnis"), QString());
             dlg->findChild<QPlainTextEdit*>("Memo_Codes")->setPlainText("123456789ABC\n122456789ABC\n123456789ABC");
             dlg->findChild<QPushButton*>("Bt_Berechnen")->click();
+            // The codes show bit 12, the stored profile has no toggle bit:
+            // the receiver reports the codes as they are.
             const QString result = text(dlg, "Memo_Ergebnis");
-            QVERIFY(result.contains("ToggleBit: Bit 12"));
-            QVERIFY(result.contains("System-Maske: FF0000000000"));
-            QVERIFY(result.contains("System-Code: 002456789ABC"));
-            QVERIFY(result.contains("  123456789ABC -> 122456789ABC"));
-            QVERIFY(result.contains("Das Gerät meldet für diese Taste immer denselben Code."));
+            QVERIFY(result.contains("ToggleBit aus den Codes: Bit 12"));
+            QVERIFY(result.contains("Gespeichertes Profil: ToggleBit keines, System-Maske FF0000000000"));
+            QVERIFY(result.contains("Das Gerät verwendet das gespeicherte ToggleBit (keines), nicht das aus den Codes (Bit 12)."));
+            QVERIFY(result.contains("System-Code: 003456789ABC"));
+            QVERIFY(result.contains("  122456789ABC -> 122456789ABC"));
+            QVERIFY(result.contains("Das Gerät meldet für diese Taste verschiedene Codes."));
             save(dlg, "togglecalc");
             checked = true;
         });
@@ -238,6 +241,12 @@ private slots:
             CloseAfter closer{dlg};
             QVERIFY(text(dlg, "Lb_Profil").startsWith("Kein Gerät verbunden"));
             QCOMPARE(text(dlg, "Memo_Ergebnis"), QString());
+            dlg->findChild<QPlainTextEdit*>("Memo_Codes")->setPlainText("123456789ABC\n122456789ABC");
+            dlg->findChild<QPushButton*>("Bt_Berechnen")->click();
+            const QString result = text(dlg, "Memo_Ergebnis");
+            QVERIFY(result.contains("Unterschiedliche Bits: Bit 12"));
+            QVERIFY(result.contains("lässt sich nicht sagen"));
+            QVERIFY(!result.contains("meldet für diese Taste"));
         });
         w.run();
     }
