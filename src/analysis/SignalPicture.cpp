@@ -3,7 +3,10 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
+#include <cstdint>
 #include <sstream>
+#include <vector>
 
 #include "util/Text.h"
 
@@ -17,16 +20,58 @@ constexpr std::array<const char*, 8> kSpaceColours = {"#aec7e8", "#ff9896", "#98
 
 using namespace picture;
 
+// The character starting at text[i] if it is well-formed UTF-8 and one
+// XML allows; its length in `len`. Returns false for anything else.
+bool xmlCharAt(const std::string& text, std::size_t i, std::size_t& len) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char b0 = byte(i);
+    std::uint32_t cp = 0;
+    if (b0 < 0x80) {
+        len = 1;
+        cp = b0;
+    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+        len = 2;
+        cp = b0 & 0x1Fu;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        len = 3;
+        cp = b0 & 0x0Fu;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        len = 4;
+        cp = b0 & 0x07u;
+    } else {
+        return false;
+    }
+    if (i + len > text.size()) return false;
+    for (std::size_t k = 1; k < len; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return false;
+        cp = (cp << 6) | (byte(i + k) & 0x3Fu);
+    }
+    // Overlong forms, surrogates, beyond U+10FFFF, and what XML 1.0 forbids.
+    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))) return false;
+    if (cp < 0x20) return cp == 0x9 || cp == 0xA || cp == 0xD;
+    return !(cp >= 0xD800 && cp <= 0xDFFF) && cp != 0xFFFE && cp != 0xFFFF;
+}
+
+// Text for an XML document: markup characters escaped, and every byte that
+// is no allowed UTF-8 character (a file name from a file system in another
+// encoding) shown as U+FFFD, so the document stays well-formed.
 std::string escapeXml(const std::string& text) {
     std::string out;
-    for (char c : text) {
-        switch (c) {
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t len = 1;
+        if (!xmlCharAt(text, i, len)) {
+            out += "\xEF\xBF\xBD";
+            i += 1;
+            continue;
+        }
+        switch (text[i]) {
             case '&': out += "&amp;"; break;
             case '<': out += "&lt;"; break;
             case '>': out += "&gt;"; break;
             case '"': out += "&quot;"; break;
-            default: out += c;
+            default: out.append(text, i, len);
         }
+        i += len;
     }
     return out;
 }
@@ -86,6 +131,38 @@ void axis(std::ostringstream& out, double total) {
     }
 }
 
+// What the colours mean: one swatch per length group, per role and for the
+// failure mark, in rows beneath the axis.
+double legend(std::ostringstream& out, const AnnotatedAnalysis& a) {
+    struct Entry {
+        std::string colour, label;
+        bool outline = false;
+    };
+    std::vector<Entry> entries;
+    for (const auto& c : a.clusters)
+        entries.push_back({clusterColour(c), std::string(clusterKindName(c.kind)) + " " + std::to_string(c.index + 1) +
+                                                 " (" + std::to_string(c.length) + " Ticks)"});
+    for (DurationRole r : {DurationRole::Header, DurationRole::BitCell, DurationRole::Separator, DurationRole::Trailer})
+        entries.push_back({roleColour(r), std::string("Rolle: ") + roleName(r)});
+    if (a.failure) entries.push_back({"#d00000", "Fehlerstelle", true});
+    constexpr double kEntryWidth = 190, kRowHeight = 16;
+    const double top = kAxisTop + 32;
+    out << "<g class=\"legend\">\n";
+    double y = top;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const double x = kLeft + static_cast<double>(i % 4) * kEntryWidth;
+        y = top + static_cast<double>(i / 4) * kRowHeight;
+        const Entry& e = entries[i];
+        out << "<rect x=\"" << num(x) << "\" y=\"" << num(y) << "\" width=\"12\" height=\"10\" "
+            << (e.outline ? "fill=\"none\" stroke=\"" + e.colour + "\" stroke-width=\"2\""
+                          : "fill=\"" + e.colour + "\"")
+            << "/><text x=\"" << num(x + 16) << "\" y=\"" << num(y + 9) << "\" font-size=\"10\">" << escapeXml(e.label)
+            << "</text>\n";
+    }
+    out << "</g>\n";
+    return y + kRowHeight + 8;
+}
+
 }  // namespace
 
 double totalMicros(const AnnotatedAnalysis& a) {
@@ -143,20 +220,24 @@ std::string frameSummary(const AnnotatedAnalysis& a, bool withFailure) {
 
 std::string signalSvg(const AnnotatedAnalysis& a, const std::string& title) {
     const double total = totalMicros(a);
-    const double width = xOf(total) + kLeft + 40;
+    // Wide enough for the signal and for a row of the legend.
+    const double width = std::max(xOf(total) + kLeft + 40, kLeft + 4 * 190.0);
+    std::ostringstream body;
+    body << "<title>" << escapeXml(title) << "</title>\n"
+         << "<text class=\"frame\" x=\"" << num(kLeft) << "\" y=\"20\" font-size=\"12\">"
+         << escapeXml(frameSummary(a)) << "</text>\n";
+    for (const auto& d : a.durations) durationShape(body, a, d);
+    for (const auto& d : a.durations) roleBand(body, d);
+    for (const auto& d : a.durations) bitsText(body, d);
+    failureMark(body, a);
+    axis(body, total);
+    const double height = std::max(kHeight, legend(body, a));
     std::ostringstream out;
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" << num(width) << "\" height=\""
-        << num(kHeight) << "\" font-family=\"sans-serif\">\n"
-        << "<title>" << escapeXml(title) << "</title>\n"
-        << "<text class=\"frame\" x=\"" << num(kLeft) << "\" y=\"20\" font-size=\"12\">" << escapeXml(frameSummary(a))
-        << "</text>\n";
-    for (const auto& d : a.durations) durationShape(out, a, d);
-    for (const auto& d : a.durations) roleBand(out, d);
-    for (const auto& d : a.durations) bitsText(out, d);
-    failureMark(out, a);
-    axis(out, total);
-    out << "</svg>\n";
+        << num(height) << "\" viewBox=\"0 0 " << num(width) << " " << num(height)
+        << "\" font-family=\"sans-serif\">\n"
+        << body.str() << "</svg>\n";
     return out.str();
 }
 

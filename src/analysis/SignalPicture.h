@@ -34,10 +34,12 @@ std::string roleColour(DurationRole role);
 // dekodierbar"), then the failure unless left out.
 std::string frameSummary(const AnnotatedAnalysis& a, bool withFailure = true);
 
-// The capture as an SVG document: each pulse a <rect class="mark">, each
-// space a <rect class="space">, the roles as a band beneath, the bits as
-// <text class="bits"> under the lengths that gave them, the failure
-// position marked (class "failure"), a time axis in µs.
+// The capture as an SVG document (with a viewBox, so it scales): each pulse
+// a <rect class="mark">, each space a <rect class="space">, the roles as a
+// band beneath, the bits as <text class="bits"> under the lengths that gave
+// them, the failure position marked (class "failure"), a time axis in µs,
+// and a legend of the colours (<g class="legend">). Any title is taken,
+// bytes that are no UTF-8 included (shown as U+FFFD).
 std::string signalSvg(const AnnotatedAnalysis& a, const std::string& title);
 
 }  // namespace rivo::analysis

@@ -168,6 +168,11 @@ int runAnalyze(const AnalyzeOptions& o, bool json) {
     const bool annotate = o.explain || !o.svg.empty();
     int captureCount = 0;
     for (const auto& line : captures.lines) captureCount += line.error.empty();
+    if (captureCount == 0) {
+        std::cerr << o.file << ": enthält keine Aufzeichnung"
+                  << (o.svg.empty() ? "" : ", es wurde kein Signalbild geschrieben") << ".\n";
+        if (!o.svg.empty()) return 1;
+    }
     for (const auto& line : captures.lines) {
         if (!line.error.empty()) {
             std::cerr << o.file << ":" << line.lineNumber << ": " << line.error << '\n';

@@ -228,7 +228,46 @@ TEST(CliAnalyze, ExplainShowsEachLengthAndTheFailure) {
     EXPECT_NE(r.out.find("Pos  Art"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Header"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Fehler: Modulation nicht erkannt"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Position 6, 39 Ticks"), std::string::npos) << r.out;
+    // Which length stands out of the tables is the analysis' guess.
+    EXPECT_NE(r.out.find("Position 6 (vermutet), 39 Ticks"), std::string::npos) << r.out;
+}
+
+// A file name with a byte that is no UTF-8 (a file system in another
+// encoding) still gives a well-formed picture, which scales (viewBox) and
+// says what its colours mean.
+TEST(CliAnalyze, SvgOfAnyFileNameIsWellFormedWithViewBoxAndLegend) {
+    rivo::test::TempDir dir;
+    const std::string file = dir.path() + "/caps\xff\xfe-\x01.txt";
+    std::ofstream(file) << "213,106,13,13,13,40,13,13,13,40,13,13,13,40,13,13,13,40,13\n";
+    const std::string svg = dir.path() + "/signal.svg";
+    CliRun r = runCli("analyze --svg '" + svg + "' --definitions '" + kDefs + "' '" + file + "'");
+    ASSERT_LE(r.status, 1);
+    CliRun title = xpath(svg, "string(/*[local-name()='svg']/*[local-name()='title'])");
+    ASSERT_EQ(title.status, 0) << title.out;
+    EXPECT_NE(title.out.find("caps\xEF\xBF\xBD\xEF\xBF\xBD-\xEF\xBF\xBD.txt"), std::string::npos) << title.out;
+    EXPECT_EQ(xpath(svg, "string(/*[local-name()='svg']/@viewBox)").out.rfind("0 0 ", 0), 0u);
+    const int swatches = std::stoi(xpath(svg, "count(//*[local-name()='g'][@class='legend']/*[local-name()='rect'])").out);
+    EXPECT_GE(swatches, 4 + 4);  // the groups and the roles
+    CliRun groups = xpath(svg, "//*[local-name()='g'][@class='legend']/*[local-name()='text']/text()");
+    EXPECT_NE(groups.out.find("Header-Puls 1 (213 Ticks)"), std::string::npos) << groups.out;
+    EXPECT_NE(groups.out.find("Rolle: Bitzelle"), std::string::npos) << groups.out;
+}
+
+// Nothing to draw: said so, no file, and not success.
+TEST(CliAnalyze, SvgOfAFileWithoutCaptureSaysSo) {
+    rivo::test::TempDir dir;
+    for (const std::string& content : {std::string(), std::string("# nur ein Kommentar\n\n")}) {
+        const std::string file = dir.file("empty.txt");
+        std::ofstream(file) << content;
+        const std::string svg = dir.path() + "/signal.svg";
+        const std::string err = dir.file("err.txt");
+        CliRun r = runCli("analyze --svg '" + svg + "' --definitions '" + kDefs + "' '" + file + "'", err);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_FALSE(std::filesystem::exists(svg));
+        EXPECT_NE(readAll(err).find("enthält keine Aufzeichnung, es wurde kein Signalbild geschrieben"),
+                  std::string::npos)
+            << readAll(err);
+    }
 }
 
 TEST(CliAnalyze, SvgThatCannotBeWrittenIsAnError) {
