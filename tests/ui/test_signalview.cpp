@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
@@ -65,6 +66,7 @@ private slots:
     void aDecodedCaptureShowsItsFrameAndBitsWithoutFailure();
     void hoveringALengthShowsItsFigures();
     void zoomAndFitChangeTheScale();
+    void zoomKeepsTheFailureAndThePointUnderTheMouseInPlace();
     void savesThePictureAsSvg();
     void opensAFileOfCaptures();
     void theMenuEntryShowsTheFilesCaptures();
@@ -143,6 +145,47 @@ void SignalViewTest::zoomAndFitChangeTheScale() {
     QCOMPARE(canvas->zoom(), SignalCanvas::kMaxZoom);
     f.view->fitToWidth();
     QVERIFY(canvas->width() <= f.view->findChild<QScrollArea*>()->viewport()->width());
+}
+
+// Zooming changes the scale around a point that stays where it is on the
+// screen: the failure after "Zur Fehlerstelle", the point under the mouse
+// with Ctrl + wheel, the middle of the view otherwise.
+void SignalViewTest::zoomKeepsTheFailureAndThePointUnderTheMouseInPlace() {
+    Fixture f;
+    QVERIFY(QTest::qWaitForWindowExposed(f.view.get()));
+    SignalCanvas* canvas = f.view->canvas();
+    QScrollBar* bar = f.view->findChild<QScrollArea*>()->horizontalScrollBar();
+    const auto onScreen = [&](double micros) { return canvas->xOf(micros) - bar->value(); };
+    f.view->zoomAround(4, 0);
+    const auto& failed = canvas->analysis().durations[34];
+    const double failure = failed.startMicros + failed.micros / 2;
+
+    QVERIFY(f.view->showFailure());
+    const double before = onScreen(failure);
+    QVERIFY(before > 0 && before < bar->pageStep() + 1);
+    f.view->zoomIn();
+    f.view->zoomIn();
+    QCOMPARE(canvas->zoom(), 16.0);
+    QVERIFY2(std::abs(onScreen(failure) - before) <= 2, qPrintable(QString::number(onScreen(failure) - before)));
+    f.view->zoomOut();
+    QVERIFY(std::abs(onScreen(failure) - before) <= 2);
+
+    // Scrolled by hand: the wheel zooms around the mouse.
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    const double mouseX = bar->value() + 100.0;
+    const double underMouse = canvas->microsAt(mouseX);
+    const QPointF at(mouseX, analysis::picture::kTop + 20);
+    QWheelEvent wheel(at, canvas->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas, &wheel);
+    QCOMPARE(canvas->zoom(), 8 * 1.25);
+    QVERIFY2(std::abs(onScreen(underMouse) - 100) <= 2, qPrintable(QString::number(onScreen(underMouse))));
+
+    // And the buttons around the middle of the view.
+    const double middle = canvas->microsAt(bar->value() + bar->pageStep() / 2.0);
+    const double middleBefore = onScreen(middle);
+    f.view->zoomOut();
+    QVERIFY(std::abs(onScreen(middle) - middleBefore) <= 2);
 }
 
 void SignalViewTest::savesThePictureAsSvg() {

@@ -43,6 +43,8 @@ double SignalCanvas::pxPerMicro() const { return pic::kPxPerMicro * zoom_; }
 
 double SignalCanvas::xOf(double micros) const { return pic::kLeft + micros * pxPerMicro(); }
 
+double SignalCanvas::microsAt(double x) const { return (x - pic::kLeft) / pxPerMicro(); }
+
 void SignalCanvas::updateSize() {
     const int width = static_cast<int>(std::ceil(xOf(analysis::totalMicros(analysis_)) + pic::kLeft + 60));
     setFixedSize(std::max(width, 200), static_cast<int>(pic::kHeight));
@@ -143,7 +145,7 @@ void SignalCanvas::wheelEvent(QWheelEvent* event) {
         event->ignore();  // the scroll area scrolls
         return;
     }
-    emit zoomRequested(event->angleDelta().y() > 0 ? zoom_ * 1.25 : zoom_ / 1.25);
+    emit zoomRequested(event->angleDelta().y() > 0 ? zoom_ * 1.25 : zoom_ / 1.25, event->position().x());
     event->accept();
 }
 

@@ -27,13 +27,16 @@ public:
     int durationAt(double x) const;
     // Left edge (px) of a length, for scrolling it into view.
     double xOfDuration(int index) const;
+    // Between px and µs from the start of the capture, at the current zoom.
+    double microsAt(double x) const;
+    double xOf(double micros) const;
     int hovered() const { return hovered_; }
 
 signals:
     // The length under the mouse changed (-1: none); text holds its figures.
     void hoverChanged(int index, const QString& text);
-    // Ctrl + wheel asks for another zoom.
-    void zoomRequested(double zoom);
+    // Ctrl + wheel asks for another zoom, around the point under the mouse (px).
+    void zoomRequested(double zoom, double anchorX);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -43,7 +46,6 @@ protected:
 
 private:
     double pxPerMicro() const;
-    double xOf(double micros) const;
     void updateSize();
     void setHovered(int index);
 

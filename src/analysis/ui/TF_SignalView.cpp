@@ -1,6 +1,8 @@
 #include "analysis/ui/TF_SignalView.h"
 
 #include <QComboBox>
+#include <algorithm>
+#include <cmath>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -106,7 +108,12 @@ TF_SignalView::TF_SignalView(std::vector<SignalCapture> captures, QWidget* paren
     connect(failureButton_, &QPushButton::clicked, this, &TF_SignalView::showFailure);
     connect(save, &QPushButton::clicked, this, &TF_SignalView::saveSvgClicked);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    connect(canvas_, &SignalCanvas::zoomRequested, canvas_, &SignalCanvas::setZoom);
+    connect(canvas_, &SignalCanvas::zoomRequested, this, [this](double zoom, double anchorX) {
+        zoomAtFailure_ = false;
+        zoomAround(zoom, anchorX);
+    });
+    // Scrolled by hand: the zoom buttons work around the middle again.
+    connect(scroll_->horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this] { zoomAtFailure_ = false; });
     connect(canvas_, &SignalCanvas::hoverChanged, this, [this](int, const QString& text) {
         hoverLabel_->setText(text.isEmpty() ? QString::fromUtf8(kHoverHint) : text);
     });
@@ -125,6 +132,7 @@ void TF_SignalView::showCapture(int index) {
     }
     const auto& a = captures_[static_cast<std::size_t>(index)].analysis;
     canvas_->setAnalysis(a);
+    zoomAtFailure_ = false;
     // The failure has its own line below.
     frameLabel_->setText(QString::fromStdString(analysis::frameSummary(a, false)));
     const bool failed = a.failure.has_value();
@@ -134,8 +142,32 @@ void TF_SignalView::showCapture(int index) {
     failureButton_->setVisible(failed && a.failure->position >= 0);
 }
 
-void TF_SignalView::zoomIn() { canvas_->setZoom(canvas_->zoom() * 2); }
-void TF_SignalView::zoomOut() { canvas_->setZoom(canvas_->zoom() / 2); }
+void TF_SignalView::zoomIn() { zoomBy(2); }
+void TF_SignalView::zoomOut() { zoomBy(0.5); }
+
+void TF_SignalView::zoomBy(double factor) {
+    const QScrollBar* bar = scroll_->horizontalScrollBar();
+    const double anchor = zoomAtFailure_ && failureX() >= 0 ? failureX() : bar->value() + scroll_->viewport()->width() / 2.0;
+    zoomAround(canvas_->zoom() * factor, anchor);
+}
+
+void TF_SignalView::zoomAround(double zoom, double anchorX) {
+    QScrollBar* bar = scroll_->horizontalScrollBar();
+    const double onScreen = anchorX - bar->value();
+    const double micros = canvas_->microsAt(anchorX);
+    canvas_->setZoom(zoom);
+    // The scroll area learns the new width from an event; the range is
+    // needed now.
+    bar->setRange(0, std::max(0, canvas_->width() - scroll_->viewport()->width()));
+    bar->setValue(static_cast<int>(std::lround(canvas_->xOf(micros) - onScreen)));
+}
+
+double TF_SignalView::failureX() const {
+    const auto& a = canvas_->analysis();
+    if (!a.failure || a.failure->position < 0 || a.failure->position >= static_cast<int>(a.durations.size())) return -1;
+    const auto& d = a.durations[static_cast<std::size_t>(a.failure->position)];
+    return canvas_->xOf(d.startMicros + d.micros / 2);
+}
 
 void TF_SignalView::fitToWidth() {
     const double total = analysis::totalMicros(canvas_->analysis());
@@ -145,10 +177,12 @@ void TF_SignalView::fitToWidth() {
 }
 
 bool TF_SignalView::showFailure() {
-    const auto& a = canvas_->analysis();
-    if (!a.failure || a.failure->position < 0) return false;
-    const int x = static_cast<int>(canvas_->xOfDuration(a.failure->position));
-    scroll_->ensureVisible(x, static_cast<int>(analysis::picture::kTop), scroll_->viewport()->width() / 3, 0);
+    const double x = failureX();
+    if (x < 0) return false;
+    QScrollBar* bar = scroll_->horizontalScrollBar();
+    bar->setRange(0, std::max(0, canvas_->width() - scroll_->viewport()->width()));
+    bar->setValue(static_cast<int>(std::lround(x - scroll_->viewport()->width() / 2.0)));
+    zoomAtFailure_ = true;
     return true;
 }
 

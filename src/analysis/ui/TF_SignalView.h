@@ -35,11 +35,18 @@ public:
     int currentCapture() const;
     int captureCount() const { return static_cast<int>(captures_.size()); }
 
+    // By a factor of 2, around the middle of the view, or around the
+    // failure once "Zur Fehlerstelle" brought it into view (until the view
+    // is scrolled by hand): the point stays where it is on the screen.
     void zoomIn();
     void zoomOut();
+    // To `zoom`, keeping the signal under `anchorX` (canvas px) in its place
+    // on the screen.
+    void zoomAround(double zoom, double anchorX);
     // The whole capture in the visible width.
     void fitToWidth();
-    // Scrolls the failure position into view; false when there is none.
+    // Scrolls the failure position to the middle of the view; false when
+    // there is none.
     bool showFailure();
     // Writes the current capture as SVG; the message to show on failure.
     std::optional<std::string> saveSvg(const QString& path) const;
@@ -54,6 +61,9 @@ public:
 
 private:
     void saveSvgClicked();
+    void zoomBy(double factor);
+    // The middle of the failure's length (canvas px); -1 without one.
+    double failureX() const;
 
     std::vector<SignalCapture> captures_;
     QComboBox* captureBox_ = nullptr;
@@ -63,6 +73,7 @@ private:
     QLabel* failureLabel_ = nullptr;
     QLabel* hoverLabel_ = nullptr;
     QPushButton* failureButton_ = nullptr;
+    bool zoomAtFailure_ = false;
     std::function<QString()> chooseSvgPath_;
 };
 
