@@ -17,6 +17,8 @@
 #   --tree DIR                     the targets of another tree configured with
 #                                  -DRIVO_BUILD_FUZZ=ON (the test command's
 #                                  build-asan) in place of build-fuzz/
+#   --only NAME                    only the target NAME (e.g. fuzz_lircconf);
+#                                  may be given more than once
 #
 # Exit status: 0 when no target found anything.
 set -euo pipefail
@@ -26,12 +28,14 @@ long=0
 seconds=60
 jobs=""
 tree=build-fuzz
+only=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --long) long=1 ;;
     --jobs) jobs=$2; shift ;;
     --tree) tree=$2; shift ;;
-    -h|--help) sed -n '2,23p' "$0"; exit 0 ;;
+    --only) only+=("$2"); shift ;;
+    -h|--help) sed -n '2,25p' "$0"; exit 0 ;;
     *) seconds=$1 ;;
   esac
   shift
@@ -49,7 +53,11 @@ if [ ! -f "$tree/build.ninja" ]; then
     -DRIVO_SANITIZE=ON -DRIVO_BUILD_FUZZ=ON -DRIVO_BUILD_TESTS=OFF -DRIVO_BUILD_UI=OFF \
     -DRIVO_BUILD_BENCH=OFF >/dev/null
 fi
-cmake --build "$tree" --target fuzz >/dev/null
+if [ ${#only[@]} -gt 0 ]; then
+  cmake --build "$tree" --target "${only[@]}" >/dev/null
+else
+  cmake --build "$tree" --target fuzz >/dev/null
+fi
 
 # Leaks are reported at exit by libFuzzer itself; a finding stops the target.
 # Shorter allocation stacks: collecting them was a sixth of the run time.
@@ -58,7 +66,11 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 shopt -s nullglob
 targets=()
-for t in "$tree"/tests/fuzz/fuzz_*; do [ -x "$t" ] && targets+=("$t"); done
+for t in "$tree"/tests/fuzz/fuzz_*; do
+  [ -x "$t" ] || continue
+  if [ ${#only[@]} -gt 0 ] && [[ ! " ${only[*]} " == *" $(basename "$t") "* ]]; then continue; fi
+  targets+=("$t")
+done
 [ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $tree" >&2; exit 1; }
 
 findings=$tree/findings

@@ -35,17 +35,28 @@ T6ByteArray StringToT6ByteArray(const std::string& text) {
 }
 
 std::vector<std::string> parseLine(char separator, const std::string& text) {
+    // One pass over the line: the text after each separator, less the blanks
+    // around it, is what is left to split. (Copying that rest for every
+    // token made a long line cost the square of its length.)
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     std::vector<std::string> tokens;
-    std::string rest = text;
+    tokens.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), separator)) + 1);
+    std::size_t pos = 0, end = text.size();
+    bool endTrimmed = false;
     for (;;) {
-        std::size_t sep = rest.find(separator);
-        if (sep == std::string::npos) {
-            tokens.push_back(rest);
+        const std::size_t sep = text.find(separator, pos);
+        if (sep == std::string::npos || sep >= end) {
+            tokens.push_back(text.substr(pos, end - pos));
             return tokens;
         }
-        tokens.push_back(rest.substr(0, sep));
-        rest = util::trim(rest.substr(sep + 1));
-        if (rest.empty()) return tokens;
+        tokens.push_back(text.substr(pos, sep - pos));
+        pos = sep + 1;
+        if (!endTrimmed) {
+            while (end > pos && blank(text[end - 1])) --end;
+            endTrimmed = true;
+        }
+        while (pos < end && blank(text[pos])) ++pos;
+        if (pos >= end) return tokens;
     }
 }
 

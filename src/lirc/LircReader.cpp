@@ -18,8 +18,12 @@ struct ConversionError {
     std::string message;
 };
 
-std::string lower(std::string s) {
+void lowerInPlace(std::string& s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+std::string lower(std::string s) {
+    lowerInPlace(s);
     return s;
 }
 
@@ -117,6 +121,7 @@ struct Line {
 
 std::vector<Line> splitLines(const std::string& text) {
     std::vector<Line> lines;
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t end = text.find_first_of("\r\n", pos);
@@ -125,7 +130,10 @@ std::vector<Line> splitLines(const std::string& text) {
         l.raw = text.substr(pos, end - pos);
         l.text = trimLine(l.raw);
         std::replace(l.text.begin(), l.text.end(), '\t', ' ');
-        l.tokens = parseLine(' ', lower(l.text));
+        // Lower-cased token by token: no blank changes case, so the tokens
+        // are those of the lower-cased line, without a copy of it.
+        l.tokens = parseLine(' ', l.text);
+        for (auto& t : l.tokens) lowerInPlace(t);
         lines.push_back(std::move(l));
         pos = end + 1;
         if (end < text.size() && text[end] == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
@@ -253,11 +261,13 @@ void readLines(const std::string& text, std::size_t remote, LircReadResult& r) {
         auto block = rawLines(lines, spans[k]);
         into.insert(into.end(), block.begin(), block.end());
     }
-    auto otherRemote = [&](std::size_t i) {
-        for (std::size_t k = 0; k < spans.size(); ++k)
-            if (k != remote && i >= spans[k].begin && i < spans[k].end) return true;
-        return false;
-    };
+    // The lines of the other remotes, marked once (not looked up per line
+    // in every remote: a file of many remotes would cost their square).
+    std::vector<bool> others(lines.size(), false);
+    for (std::size_t k = 0; k < spans.size(); ++k)
+        if (k != remote)
+            for (std::size_t i = spans[k].begin; i < spans[k].end && i < lines.size(); ++i) others[i] = true;
+    auto otherRemote = [&](std::size_t i) { return others[i]; };
 
     Reading rd;
     bool inRemarks = false, inSection = false, inCodes = false;

@@ -23,6 +23,13 @@ LircDocument asDocument(const LircReadResult& r) {
     d.RemotesAfter = r.remotesAfter;
     return d;
 }
+// Every field the writer writes.
+bool sameDocument(const LircReadResult& a, const LircReadResult& b) {
+    return a.entries == b.entries && a.remarks == b.remarks && a.linuxLineEnds == b.linuxLineEnds &&
+           a.driver == b.driver && a.writeConfigStrings == b.writeConfigStrings && a.remoteName == b.remoteName &&
+           a.remotesBefore == b.remotesBefore && a.remotesAfter == b.remotesAfter && a.remoteNames == b.remoteNames;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -35,18 +42,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     WriterDeviceData device;
     device.profileName = "Fuzz PC";
-    // Characters the code page lacks become "?" on the first write; from
-    // then on a write and a read change nothing.
-    auto second = parseLircConf(formatLircConf(asDocument(first), device));
+    // Characters the code page lacks become "?" on the first write, blanks
+    // around remarks go, and so on; from then on a write and a read change
+    // nothing.
+    const std::string written = formatLircConf(asDocument(first), device);
+    auto second = parseLircConf(written);
     if (second.outcome != Outcome::Loaded) std::abort();
-    auto text = formatLircConf(asDocument(second), device);
-    auto third = parseLircConf(text);
-    if (third.outcome != Outcome::Loaded) std::abort();
-    if (third.entries != second.entries || third.remarks != second.remarks) std::abort();
-    if (third.remoteNames != second.remoteNames || third.remoteName != second.remoteName) std::abort();
-    if (formatLircConf(asDocument(third), device) != text) std::abort();
-    for (const auto& e : third.entries)
+    const std::string text = formatLircConf(asDocument(second), device);
+    for (const auto& e : second.entries)
         for (const auto& c : e.Code)
             if (isZeroCode(c)) std::abort();
+    // The same text read again gives the same document: nothing left to
+    // prove. (Every write adds the file's sixty lines of header, so each
+    // further round costs more than the input itself.)
+    if (text == written) return 0;
+    auto third = parseLircConf(text);
+    if (third.outcome != Outcome::Loaded) std::abort();
+    if (!sameDocument(third, second)) std::abort();
+    if (formatLircConf(asDocument(third), device) != text) std::abort();
     return 0;
 }

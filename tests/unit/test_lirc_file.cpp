@@ -301,6 +301,13 @@ TEST(LircText, ParseLineCodesAndNames) {
     EXPECT_EQ(parseLine(' ', ""), std::vector<std::string>{""});
     EXPECT_EQ(parseLine(' ', "a   b c "), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(parseLine(' ', " a"), (std::vector<std::string>{"", "a"}));
+    // Blanks after a separator go, the first token keeps its own; the text
+    // before the first separator is taken as it stands.
+    EXPECT_EQ(parseLine(' ', "a\t \tb\r\n"), (std::vector<std::string>{"a\t", "b"}));
+    EXPECT_EQ(parseLine(' ', "\ta b"), (std::vector<std::string>{"\ta", "b"}));
+    EXPECT_EQ(parseLine(' ', "a  "), std::vector<std::string>{"a"});
+    EXPECT_EQ(parseLine(' ', "ab\t"), std::vector<std::string>{"ab\t"});
+    EXPECT_EQ(parseLine(',', "a, b ,c"), (std::vector<std::string>{"a", "b ", "c"}));
     EXPECT_EQ(T6ByteArrayToString({0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F}), "0A1B2C3D4E5F");
     EXPECT_EQ(StringToT6ByteArray("0a1b2c3d4e5fFF"), (T6ByteArray{0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F}));
     for (auto [name, ok] : {std::pair{"KEY_1", true}, {"KEY 1", false}, {"KEY-1", false}, {"Ä", false}, {"abcXYZ_09", true}})
