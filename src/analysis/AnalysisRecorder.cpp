@@ -156,6 +156,10 @@ void AnalysisRecorder::unmatchedLength(const AnalysisState& s, const ADecode& ta
     f.expected = near ? near->Laenge : 0;
     f.tolerance = s.Tolerance;
     f.detail = tablesText(s);
+    // A decoder that reads one symbol on past the frame reads what the
+    // buffer still holds there (the device does not clear it).
+    if (f.position >= static_cast<int>(durations_.size()))
+        f.detail += "; gelesen nach dem Ende der Aufzeichnung, ein Rest einer früheren im Puffer";
     fail(std::move(f));
 }
 

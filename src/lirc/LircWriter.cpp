@@ -37,7 +37,11 @@ std::string remoteNameToWrite(const LircDocument& doc, const std::string& profil
 std::string formatLircConf(const LircDocument& doc, const WriterDeviceData& device) {
     const std::string eol = doc.LinuxLineEnds ? "\n" : "\r\n";
     std::string out;
-    auto line = [&](const std::string& utf8) { out += toFileText(utf8) + eol; };
+    out.reserve(4096);  // the header alone is two kilobytes
+    auto line = [&](const std::string& utf8) {
+        out += toFileText(utf8);
+        out += eol;
+    };
 
     line("# lircd.conf - Configuration for Brovi Rivomatic-USB");
     line("#");

@@ -50,6 +50,7 @@ bool nextCodePoint(const std::string& s, std::size_t& i, char32_t& cp) {
 
 std::optional<std::string> toCp1252(const std::string& utf8) {
     std::string out;
+    out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();) {
         char32_t cp = 0;
         if (!nextCodePoint(utf8, i, cp)) return std::nullopt;
@@ -72,6 +73,7 @@ std::optional<std::string> toCp1252(const std::string& utf8) {
 
 std::string fromCp1252(const std::string& bytes) {
     std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
     for (char c : bytes) {
         auto b = static_cast<unsigned char>(c);
         char32_t cp = b;

@@ -139,7 +139,7 @@ void TF_SignalView::showCapture(int index) {
     failureLabel_->setText(failed ? QStringLiteral("Analyse: ") + QString::fromStdString(analysis::failureText(*a.failure))
                                   : QString());
     failureLabel_->setVisible(failed);
-    failureButton_->setVisible(failed && a.failure->position >= 0);
+    failureButton_->setVisible(failed && failureX() >= 0);
 }
 
 void TF_SignalView::zoomIn() { zoomBy(2); }
