@@ -138,6 +138,8 @@ bool decodeProtocol(AnalysisState& s) {
     // The frame's shape is judged with the tolerance its own jitter needs
     // (a frame that is not recognised leaves the tolerance as it was).
     const std::uint8_t before = s.Tolerance;
+    const int indexBefore = s.ProtocolIndex;
+    const bool pulseDistanceBefore = s.PulseDistanceSeen;
     s.Tolerance = std::max(s.Tolerance, signalTolerance(s));
     std::uint8_t modulation = classifyModulation(s);
     if (modulation == UNKNOWN) {
@@ -166,6 +168,16 @@ bool decodeProtocol(AnalysisState& s) {
     searchCodingWithTolerance(s, entry);
     if (entry.Modulation == SERIAL) preferKnownPulseDistance(s, entry);
     if (s.Recorder) s.Recorder->codingResult(s, entry, !isUnlistedCoding(s, entry.Coding));
+    if (isUnlistedCoding(s, entry.Coding) && strayLengthOfListedProtocol(s, entry)) {
+        // A known protocol with a length the receiver got wrong: its code
+        // would be wrong, so the frame is not taken at all.
+        ProtocolsDelItem(s, s.ProtocolIndex);
+        s.ProtocolIndex = indexBefore;
+        s.PulseDistanceSeen = pulseDistanceBefore;
+        s.Tolerance = before;
+        s.log("!!!--- Eine Länge passt zu keiner Symbollänge des Protokolls ---!!!");
+        return false;
+    }
     entry.EPS = s.Tolerance;
     if (s.RawMode && s.ProtocolIndex < 5) s.RawFrames[s.ProtocolIndex] = s.RawFrames[5];
     return true;
