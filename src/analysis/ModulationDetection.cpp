@@ -105,6 +105,10 @@ std::uint8_t classifyModulation(AnalysisState& s) {
     // Pulse width whose spaces fill each bit up to a constant period.
     if (checkConstantPeriod(s)) return PWM;
     if (checkIMON(s)) return IMON;
+    // Pulses and spaces both carry data in lengths of their own (an on/off
+    // signal with a unit of some ticks, for instance): every pulse and every
+    // space is a symbol.
+    if (pulses > 1 && spaces > 1) return PWDM;
     return UNKNOWN;
 }
 
