@@ -34,6 +34,15 @@ public:
     bool space(FailureRule rule, int tmpl, int value) {
         return check(rule, tmpl, value, compareBitLength(s_, value + stretch_, tmpl), false);
     }
+    // A header length as measured or less the stretch, within the tolerance
+    // or 3 % of its length: a receiver's error on a long mark or space grows
+    // with its length (3 % keeps the 8.5 ms and 9 ms header marks apart).
+    bool header(FailureRule rule, int tmpl, int value, bool isPulse) {
+        const int tolerance = std::max<int>(s_.Tolerance, tmpl * 3 / 100);
+        const int asSent = isPulse ? value - stretch_ : value + stretch_;
+        return check(rule, tmpl, value,
+                     compareBitLength(value, tmpl, tolerance) || compareBitLength(asSent, tmpl, tolerance), false);
+    }
     int score() const { return score_; }
     // A check that adds nothing to the score failed; always 0.
     int fail(FailureRule rule, int tmpl, int value) {
@@ -111,8 +120,8 @@ int scoreWithStretch(const AnalysisState& s, const TProtocol& d, const TProtocol
     if (!sc.equal(R::Field, t.Modulation, d.Modulation)) return 0;
     if (t.NRC17 != 0 && d.NRC17 == 0) return sc.fail(R::Field, t.NRC17, d.NRC17);
     if (!sc.equal(R::Bits, t.Bits, d.Bits)) return 0;
-    if (!sc.pulse(R::HeaderPulse, t.Header.Pulse, d.Header.Pulse) ||
-        !sc.space(R::HeaderSpace, t.Header.Space, d.Header.Space))
+    if (!sc.header(R::HeaderPulse, t.Header.Pulse, d.Header.Pulse, true) ||
+        !sc.header(R::HeaderSpace, t.Header.Space, d.Header.Space, false))
         return 0;
     if (!sc.equal(R::Separator, t.Separator, d.Separator) || !sc.equal(R::Field, t.ToggleBit, d.ToggleBit) ||
         !sc.equal(R::Field, t.preDataBits, d.preDataBits) || !sc.equal(R::SymbolCount, t.CodeCount, d.CodeCount))

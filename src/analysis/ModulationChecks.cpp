@@ -163,14 +163,19 @@ bool checkConstantPeriod(const AnalysisState& s) {
 
 bool checkSerial(AnalysisState& s) {
     int frame = countFrameLength(s);
+    int shortestSpace = getSortedBitLength(s.SpaceLengths, 0);
+    int unit = shortestSpace + getSortedBitLength(s.PulseLengths, 0);
     if (s.SerialFrameLength > 0) {
-        if (frame < s.SerialFrameLength - 6 || frame > s.SerialFrameLength + 6) return false;
+        // Frames of one bit-serial protocol last the same time: one bit
+        // more or less changes that by a bit time. The jitter of every
+        // length adds up over a frame of 60 lengths to more than the six
+        // ticks a short frame keeps to, so half a bit time is allowed.
+        const int allowed = std::max(6, unit / 2);
+        if (frame < s.SerialFrameLength - allowed || frame > s.SerialFrameLength + allowed) return false;
         s.SerialFrameLength = (frame + s.SerialFrameLength) / 2;
     } else {
         s.SerialFrameLength = frame;
     }
-    int shortestSpace = getSortedBitLength(s.SpaceLengths, 0);
-    int unit = shortestSpace + getSortedBitLength(s.PulseLengths, 0);
     // Without a bit time no space can be a whole number of them.
     if (unit <= 0) return false;
     bool result = true;

@@ -124,6 +124,7 @@ RemoteScore scoreRemote(analysis::AnalysisState& s, const std::vector<RecordedPr
     if (!score.stored) return score;
     score.protocol = s.CurrentProtocol;
     score.protocolName = engine.view().protocolName;
+    analysis::readFramesAsLearned(s);
 
     std::map<analysis::T6ByteArray, std::vector<std::string>> byCode;
     std::vector<std::optional<analysis::T6ByteArray>> codes;
