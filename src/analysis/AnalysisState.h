@@ -68,6 +68,12 @@ struct AnalysisState : CaptureTables {
     bool SonavisMode = false;
     bool PulseDistanceSeen = false;
     int SerialFrameLength = 0;
+    // The learned protocol reads frames of one pulse length bit-serially:
+    // after protocol detection, frames of that shape are read so too,
+    // whatever their length (set with PulseDistanceSeen for a learned
+    // pulse-distance protocol when the toggle-bit and system-mask phases
+    // start).
+    bool SerialLearned = false;
 
     // RAW-mode bit images: 0..4 the first five frames of a run, 5 the
     // working image of the current frame.

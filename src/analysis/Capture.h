@@ -59,8 +59,11 @@ void decodeIR_Buffer(AnalysisState& s);
 // most 30 % of the longer or by 4 ticks: a receiver stretches and jitters
 // lengths, so one symbol length can open a second cluster while the table
 // is built in arrival order. Distinct symbol lengths keep a wider gap
-// between their members and stay apart.
-void joinSplitClusters(const AnalysisState& s, ADecode& table);
+// between their members and stay apart. With `other`, the frame's other
+// table: when that has one length only, the last two lengths of this table
+// carry the frame's data and are never joined (a frame whose symbols are 20
+// and 24 ticks stays a frame of two symbols).
+void joinSplitClusters(const AnalysisState& s, ADecode& table, const ADecode* other = nullptr);
 
 // Length of the first frame of a capture: a capture can hold a frame and the
 // start of its repetition when the pause between them is shorter than the

@@ -139,6 +139,12 @@ void startProtocolDetection(AnalysisState& s, DetectionCounters& c, bool rawMode
     s.RawMode = rawMode;
     s.PulseDistanceSeen = false;
     s.SerialFrameLength = 0;
+    s.SerialLearned = false;
+}
+
+void readFramesAsLearned(AnalysisState& s) {
+    s.PulseDistanceSeen = s.CurrentProtocol.Modulation == PDM;
+    s.SerialLearned = s.CurrentProtocol.Modulation == SERIAL;
 }
 
 void storeCapture(CaptureTables& cap, std::span<const std::uint8_t> ticks) {

@@ -45,6 +45,12 @@ constexpr const char* kMCEPrompt =
 // tolerance 2, the NRC17/Sonavis/pulse-distance/serial flags; RawMode as given.
 void startProtocolDetection(AnalysisState& s, DetectionCounters& c, bool rawMode = false);
 
+// After protocol detection: frames of one pulse length, which read both
+// bit-serially and as pulse distance, are read the way the learned protocol
+// (CurrentProtocol) reads them, so that a frame whose length differs a little
+// from the first ones is not taken for another protocol.
+void readFramesAsLearned(AnalysisState& s);
+
 // Puts a capture into the session as the device delivers it: the announced
 // count (at most 254) and the first 128 lengths. Stored positions past the
 // new capture keep the values of earlier captures, as the device buffer does.

@@ -120,6 +120,7 @@ void TeachIn::startFollowUpPhase(LearnPhase phase) {
     log_.blank();
     log_.line(phase == LearnPhase::ToggleBit ? text::kLogStartToggle : text::kLogStartMask);
     log_.blank();
+    readFramesAsLearned(s_);
     // A remote learned in NRC17 mode keeps it; a Sonavis remote keeps "AS".
     s_.NRC17State = 0;
     if (s_.CurrentProtocol.NRC17 == 1)

@@ -1,6 +1,10 @@
 #include "remote/TeachScore.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <optional>
+#include <utility>
 
 #include "analysis/CodingMatch.h"
 #include "analysis/DetectionStream.h"
@@ -40,7 +44,37 @@ bool readKey(analysis::AnalysisState& s, const RecordedPress& press, analysis::T
     return analysis::compareCoding(s, learned, frame);
 }
 
+// Index pairs of the captures a receiver tells apart.
+std::vector<std::pair<std::size_t, std::size_t>> distinguishablePairs(
+    const std::vector<const std::vector<std::uint8_t>*>& captures) {
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    for (std::size_t i = 0; i < captures.size(); ++i)
+        for (std::size_t j = i + 1; j < captures.size(); ++j)
+            if (capturesDistinguishable(*captures[i], *captures[j])) pairs.emplace_back(i, j);
+    return pairs;
+}
+
 }  // namespace
+
+bool capturesDistinguishable(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const int d = std::abs(a[i] - b[i]);
+        if (d > 4 && 10 * d > 3 * std::max(a[i], b[i])) return true;
+    }
+    return false;
+}
+
+bool decodesAlone(analysis::AnalysisState& s, const std::vector<std::uint8_t>& ticks) {
+    if (ticks.empty()) return false;
+    analysis::DetectionCounters counters;
+    analysis::AnalysisLog* const savedLog = std::exchange(s.Log, nullptr);
+    analysis::startProtocolDetection(s, counters);
+    analysis::storeCapture(s, ticks);
+    const bool decoded = analysis::analyseCapture(s);
+    s.Log = savedLog;
+    return decoded;
+}
 
 RemoteScore scoreRemote(analysis::AnalysisState& s, const std::vector<RecordedPress>& presses,
                         int maxPresses) {
@@ -54,6 +88,19 @@ RemoteScore scoreRemote(analysis::AnalysisState& s, const std::vector<RecordedPr
         if (firstOfKey.emplace(p->key, p).second) keyOrder.push_back(p->key);
     score.keys = static_cast<int>(keyOrder.size());
     if (usable.empty()) return score;
+    for (const auto* p : usable) {
+        ++score.frames;
+        score.framesDecoded += decodesAlone(s, p->ticks);
+    }
+    std::vector<const std::vector<std::uint8_t>*> keyCaptures;
+    for (const auto& key : keyOrder) keyCaptures.push_back(&firstOfKey[key]->ticks);
+    std::vector<const std::vector<std::uint8_t>*> different;
+    for (const auto* t : keyCaptures)
+        if (std::none_of(different.begin(), different.end(), [&](const auto* c) { return *c == *t; }))
+            different.push_back(t);
+    score.differentKeys = static_cast<int>(different.size());
+    const auto pairs = distinguishablePairs(keyCaptures);
+    score.distinguishablePairs = static_cast<int>(pairs.size());
 
     // Each key in turn, from the start again, for as long as detection may run.
     QueuedCaptureLink link;
@@ -77,17 +124,34 @@ RemoteScore scoreRemote(analysis::AnalysisState& s, const std::vector<RecordedPr
     if (!score.stored) return score;
     score.protocol = s.CurrentProtocol;
     score.protocolName = engine.view().protocolName;
+    analysis::readFramesAsLearned(s);
 
     std::map<analysis::T6ByteArray, std::vector<std::string>> byCode;
+    std::vector<std::optional<analysis::T6ByteArray>> codes;
     for (const auto& key : keyOrder) {
         analysis::T6ByteArray code{};
-        if (!readKey(s, *firstOfKey[key], code))
+        if (!readKey(s, *firstOfKey[key], code)) {
             score.unreadKeys.push_back(key);
-        else
+            codes.emplace_back();
+        } else {
             byCode[code].push_back(key);
+            codes.emplace_back(code);
+        }
     }
     for (auto& [code, keys] : byCode)
         if (keys.size() > 1) score.sameCode.push_back(keys);
+    std::vector<bool> wrong(keyOrder.size(), false);
+    for (const auto& [i, j] : pairs) {
+        if (!codes[i] || !codes[j]) continue;
+        if (*codes[i] != *codes[j]) {
+            ++score.pairsApart;
+        } else {
+            wrong[i] = true;
+            wrong[j] = true;
+        }
+    }
+    for (std::size_t i = 0; i < keyOrder.size(); ++i)
+        if (wrong[i]) score.falseDecodes.push_back(keyOrder[i]);
     return score;
 }
 

@@ -152,6 +152,66 @@ TEST(SplitClusters, JitteredLengthsJoinDistinctLengthsStayApart) {
     }
 }
 
+// Whole captures through the analysis: frames whose symbol lengths lie close
+// together keep them apart, frames whose lengths a receiver split keep
+// their protocol.
+TEST_F(RealFrames, CloseSymbolLengthsStayApartJitterIsJoined) {
+    // Spaces of 16 bits, each with a short pulse before it.
+    const auto spaced = [](int pulse, const std::vector<int>& spaces) {
+        Ticks t;
+        for (int sp : spaces) {
+            t.push_back(pulse);
+            t.push_back(sp);
+        }
+        t.push_back(pulse);
+        return t;
+    };
+    const std::vector<int> bits16 = {0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0};
+    std::vector<int> spaces2024, spaces10to40, spaces4levels;
+    for (int b : bits16) spaces2024.push_back(b ? 24 : 20);
+    for (std::size_t i = 0; i < bits16.size(); ++i) spaces4levels.push_back(std::vector<int>{10, 20, 30, 40}[i % 4]);
+    struct Case {
+        const char* what;
+        Ticks capture;
+        std::uint8_t modulation;
+        int bits;
+        int codeCount;
+        std::uint32_t code;  // bytes 0..3
+    };
+    const std::vector<Case> cases = {
+        {"pulse width 20/24, 5 bits", {20, 10, 20, 10, 24, 10, 20, 10, 20}, PWM, 5, 2, 0x04},
+        {"pulse distance spaces 20/24, 16 bits", spaced(10, spaces2024), PDM, 16, 2, 0x4C94},
+        {"pulse distance 21/24 from the lengths 20, 22, 24, 21", concat({{100, 50}, spaced(10, {20, 22, 24, 21})}),
+         PDM, 4, 2, 0x2},
+        {"four space lengths, two bits a symbol", spaced(10, spaces4levels), PDM, 16, 4, 0x1B1B1B1B},
+    };
+    for (const auto& c : cases) {
+        DetectionCounters counters;
+        startProtocolDetection(s, counters);
+        const TProtocol* p = analyse(c.capture);
+        ASSERT_NE(p, nullptr) << c.what;
+        EXPECT_EQ(p->Modulation, c.modulation) << c.what;
+        EXPECT_EQ(p->Bits, c.bits) << c.what;
+        EXPECT_EQ(p->CodeCount, c.codeCount) << c.what;
+        const std::uint32_t code = p->Code[0] | p->Code[1] << 8 | p->Code[2] << 16 | static_cast<std::uint32_t>(p->Code[3]) << 24;
+        EXPECT_EQ(code, c.code) << c.what;
+    }
+    // An NEC frame whose long spaces a receiver spread over 38 to 44 ticks
+    // (split into two clusters while the table is built) is still NEC, with
+    // the code of the clean frame.
+    const Ticks nec = lengths(exactFrame({"NEC", 0x04, 0x08}));
+    const Ticks split = distort(nec, 0, {0, 0, 0, -2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, -1});
+    DetectionCounters counters;
+    startProtocolDetection(s, counters);
+    const TProtocol clean = *analyse(nec);
+    startProtocolDetection(s, counters);
+    const TProtocol* p = analyse(split);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(name(p), "NEC");
+    EXPECT_EQ(p->Modulation, clean.Modulation);
+    EXPECT_EQ(p->Code, clean.Code);
+}
+
 // --- receiver distortion -----------------------------------------------------
 
 TEST_F(RealFrames, StretchedAndJitteredFramesKeepTheirProtocol) {

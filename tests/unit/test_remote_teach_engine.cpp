@@ -514,7 +514,7 @@ TEST_F(TeachEngine, UndecodableFramesBringTheGiveUpQuestion) {
 TEST_F(TeachEngine, AnUndecodableFrameAmongGoodOnesIsOnlyCounted) {
     for (int k = 1; k <= 7; ++k) {
         link.add(sony(k));
-        if (k == 3) link.add(Ticks{10, 12, 30, 20, 45, 28, 60, 35, 10});  // four pulse, three space lengths
+        if (k == 3) link.add(Ticks{5, 5});  // a pulse and a space: no frame
     }
     engine.startDetection(false);
     run();
