@@ -35,6 +35,12 @@ int measuredLengths(const ADecode& table) {
         std::count_if(table.begin(), table.end(), [](const TDecode& e) { return !e.Buffer.empty(); }));
 }
 
+// Some length of the table occurs more than once: a code repeats its
+// symbols; a frame whose every length is another is noise.
+bool recurs(const ADecode& table) {
+    return std::any_of(table.begin(), table.end(), [](const TDecode& e) { return e.Buffer.size() > 1; });
+}
+
 // Lengths that stand alone in a capture: one or two members.
 constexpr std::size_t kLoneMembers = 2;
 
@@ -177,7 +183,8 @@ std::uint8_t classifyModulation(AnalysisState& s) {
     // signal with a unit of some ticks, for instance): every pulse and every
     // space is a symbol. Not so a frame of a listed protocol that a damaged
     // length or two gave a second pulse or space length.
-    if (measuredLengths(s.PulseLengths) > 1 && measuredLengths(s.SpaceLengths) > 1 && !damagedListedFrame(s))
+    if (measuredLengths(s.PulseLengths) > 1 && measuredLengths(s.SpaceLengths) > 1 && recurs(s.PulseLengths) &&
+        recurs(s.SpaceLengths) && !damagedListedFrame(s))
         return PWDM;
     return UNKNOWN;
 }
