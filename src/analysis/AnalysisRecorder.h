@@ -103,6 +103,9 @@ public:
     // The frame's final coding: listed or not. Unlisted turns the best
     // mismatch of the last round into the failure.
     void codingResult(const AnalysisState& s, const TProtocol& decoded, bool listed);
+    // The frame was matched but then not taken (a known protocol with a
+    // length it does not have): not decoded, and the matching's failure is why.
+    void frameRefused() { decoded_ = false; }
 
     const std::vector<RecordedDuration>& durations() const { return durations_; }
     // Bits a decoder read past the frame's last length (a walk that runs

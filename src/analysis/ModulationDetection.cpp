@@ -257,6 +257,7 @@ bool decodeProtocol(AnalysisState& s) {
         s.PulseDistanceSeen = pulseDistanceBefore;
         s.Tolerance = before;
         s.log("!!!--- Eine Länge passt zu keiner Symbollänge des Protokolls ---!!!");
+        if (s.Recorder) s.Recorder->frameRefused();
         return false;
     }
     entry.EPS = s.Tolerance;

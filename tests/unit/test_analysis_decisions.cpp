@@ -220,15 +220,28 @@ TEST_P(DecisionTable, AnnotationIsTheDecodersDecision) {
     }
     if (a.failure && a.failure->position >= 0 && !damaged.empty()) {
         const bool atDamage = std::find(damaged.begin(), damaged.end(), a.failure->position) != damaged.end();
-        // Damage can make the frame closer to another definition; the
-        // failure then names where that one disagrees, which is checked
-        // below like any other: the length found there.
-        const bool otherDefinition = !a.failure->definition.empty() && a.failure->definition != def.Protocolname;
-        EXPECT_TRUE(atDamage || a.failure->inferred || otherDefinition) << text;
+        // Damage can make the frame read as another definition or
+        // modulation; the failure then names where that reading breaks,
+        // which is checked below like any other: the length found there.
+        const bool readOtherwise = (!a.failure->definition.empty() && a.failure->definition != def.Protocolname) ||
+                                   (a.decoded && a.frame.Modulation != def.Protocol.Modulation);
+        EXPECT_TRUE(atDamage || a.failure->inferred || readOtherwise) << text << "\n" << explanationText(a);
         if (!a.failure->countRule)
             EXPECT_EQ(a.failure->measured, f.ticks[static_cast<std::size_t>(a.failure->position)]) << text;
     }
     if (a.failure && a.failure->position >= 0 && c.harm == Harm::None) ADD_FAILURE() << text;
+    // A long space stretched beyond the tolerance is a failure, never a
+    // frame of the protocol with another code.
+    if (c.harm == Harm::StretchedLongSpace) {
+        AnalysisState fresh = definitions();
+        const AnnotatedAnalysis whole = annotateCapture(fresh.Codings, intact);
+        const bool wrongCode = a.decoded && !a.failure && a.frame.Code != whole.frame.Code;
+        EXPECT_FALSE(wrongCode) << "decoded as " << a.codingName << "\n" << explanationText(a);
+        if (def.Protocolname == "NEC" && def.Protocol.Modulation == PDM) {
+            EXPECT_TRUE(a.failure.has_value());
+            EXPECT_FALSE(a.decoded && a.listed);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryDefinition, DecisionTable, ::testing::ValuesIn(cases()),
@@ -327,13 +340,18 @@ TEST(AnalysisFinding, ALongRunOfBitsIsRecordedWhole) {
 TEST(AnalysisFinding, AGuessedPositionIsMarkedAsOne) {
     Ticks missing = exactFrame({"NEC", 0x5A, 0x3C, false});
     missing.erase(missing.begin() + 10, missing.begin() + 12);
+    // A 2-tick flash splits a space: no modulation fits, and which length
+    // is to blame is the analysis' guess.
+    Ticks glitch = exactFrame({"NEC", 0x5A, 0x3C, false});
+    const auto half = static_cast<std::uint8_t>((glitch[33] - 2) / 2);
+    glitch[33] = half;
+    glitch.insert(glitch.begin() + 34, {2, half});
     const struct {
         const char* name;
         Ticks ticks;
         FailureRule rule;
     } rows[] = {
-        {"clean capture of no known modulation",
-         parse("213,106," + repeat("14,14,", 10) + "28,40," + repeat("14,40,", 10) + "28,14,14"), FailureRule::Modulation},
+        {"no modulation fits", glitch, FailureRule::Modulation},
         {"missing bit", missing, FailureRule::Bits},
     };
     for (const auto& row : rows) {
