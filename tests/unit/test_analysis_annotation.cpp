@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CodeBits.h"
 #include "DefinitionSources.h"
 #include "KeyPressScript.h"
 #include "Synth.h"
@@ -25,19 +26,6 @@ AnalysisState definitions() {
     AnalysisState s;
     EXPECT_TRUE(readProtocolDefinitions(s, std::string(RIVO_SOURCE_DATA_DIR) + "/protocols.def").ok());
     return s;
-}
-
-// The code as a 48-bit number (byte 0 lowest).
-std::uint64_t codeValue(const T6ByteArray& code) {
-    std::uint64_t v = 0;
-    for (int i = 5; i >= 0; --i) v = (v << 8) | code[static_cast<std::size_t>(i)];
-    return v;
-}
-
-// The last 48 listed bits as a number: what the code's shift register holds.
-std::uint64_t bitsValue(const std::string& bits) {
-    const std::string tail = bits.size() > 48 ? bits.substr(bits.size() - 48) : bits;
-    return tail.empty() ? 0 : std::bitset<64>(tail).to_ullong();
 }
 
 std::string binary(std::uint32_t value, int width) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CodeBits.h"
 #include "DefinitionSources.h"
 #include "KeyPressScript.h"
 #include "Synth.h"
@@ -33,17 +34,6 @@ const AnalysisState& definitions() {
         return d;
     }();
     return s;
-}
-
-std::uint64_t codeValue(const T6ByteArray& code) {
-    std::uint64_t v = 0;
-    for (int i = 5; i >= 0; --i) v = (v << 8) | code[static_cast<std::size_t>(i)];
-    return v;
-}
-
-std::uint64_t bitsValue(const std::string& bits) {
-    const std::string tail = bits.size() > 48 ? bits.substr(bits.size() - 48) : bits;
-    return tail.empty() ? 0 : std::bitset<64>(tail).to_ullong();
 }
 
 std::string binary(int value, std::size_t width) {
