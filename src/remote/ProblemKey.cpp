@@ -7,10 +7,8 @@
 
 #include "actions/KeyCode.h"
 #include "analysis/Capture.h"
-#include "analysis/CodeBits.h"
 #include "analysis/CodingMatch.h"
 #include "analysis/DetectionStream.h"
-#include "analysis/ModulationDetection.h"
 #include "util/Text.h"
 
 namespace rivo::remote {
@@ -19,7 +17,9 @@ using namespace analysis;
 
 namespace {
 
-// The tolerance teach-in starts with; a profile without its own uses it.
+// The tolerance teach-in starts with: a press is analysed from it, and
+// without a stored profile the spread is held against it (or more, where
+// the presses' own analysis needed more).
 constexpr int kStartTolerance = 2;
 
 // One capture analysed afresh, as teach-in's first frame would be.

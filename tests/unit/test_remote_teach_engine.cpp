@@ -539,3 +539,25 @@ TEST_F(TeachEngine, Rc5ToggleBitIsFoundAsBit12) {
     EXPECT_EQ(engine.currentProtocol().ToggleBit, 12);
     EXPECT_EQ(engine.view().toggleBitText, "Bit 12 wurde als Togglebit erkannt.");
 }
+
+// The second frame decodes only with the first frame's lengths; detection
+// starts over with it as the first frame, which cannot decode it. What the
+// wizard reports for the frame, and what the signal view would show of it,
+// is that last analysis.
+TEST_F(TeachEngine, AFrameReportsItsFinalAnalysis) {
+    link.add(Ticks{57, 14, 28, 14, 14, 14, 28, 14, 14, 14, 28, 14, 14, 14, 14, 14, 28, 14, 14, 14, 14, 14, 14, 14, 14});
+    Ticks equal{57, 14};
+    equal.insert(equal.end(), 39, 14);
+    link.add(equal);
+    engine.startDetection(false);
+    run();
+    ASSERT_EQ(fe.frames.size(), 2u);
+    ASSERT_TRUE(fe.frames[0].decoded);
+    ASSERT_TRUE(fe.frames[0].annotation);
+    EXPECT_TRUE(fe.frames[0].annotation->decoded);
+    const auto& second = fe.frames[1];
+    EXPECT_FALSE(second.decoded);
+    ASSERT_TRUE(second.annotation);
+    EXPECT_FALSE(second.annotation->decoded);
+    EXPECT_TRUE(second.annotation->failure.has_value());
+}
