@@ -302,6 +302,22 @@ TEST(ProblemKey, PressesTheStoredProfileRefusesAreNotRead) {
     EXPECT_NE(h.adviceText.find("Header-Pause"), std::string::npos) << h.adviceText;
 }
 
+// A profile stored with a tolerance of 1 and long spaces 2 ticks longer
+// than its own: the analysis (tolerance 2) takes the presses for JVC, the
+// receiver refuses them. They are refused presses of the profile's own
+// protocol, no other one.
+TEST(ProblemKey, ARefusedPressOfTheProfilesOwnProtocolIsNoOtherProtocol) {
+    analysis::TProtocol strict = jvcProfile();
+    strict.EPS = 1;
+    const Ticks wide = withLongSpaces(test::keyPress("JVC", 0x40, 7), 30, strict.One.Space + 2);
+    const auto r = remote::analyseProblemKey(defs(), strict, {wide, wide}, {});
+    EXPECT_EQ(r.profileCount, 0);
+    ASSERT_TRUE(r.presses.front().decoded);
+    EXPECT_EQ(r.presses.front().entry.Coding, strict.Coding);
+    EXPECT_EQ(r.advice, Advice::Rejected) << r.adviceText;
+    for (const auto& l : remote::problemKeyLines(r)) EXPECT_EQ(l.find("anderes Protokoll"), std::string::npos) << l;
+}
+
 // Three good presses and one that breaks off: the code is stable, the
 // broken press is not read, and the advice is about the incomplete press.
 TEST(ProblemKey, ATruncatedPressGetsItsOwnAdvice) {
