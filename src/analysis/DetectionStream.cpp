@@ -227,12 +227,16 @@ bool sharesAnotherKeysCode(const AnalysisState& s, const DetectionCounters& c, c
 // agree, or other frames that gave one code for two keys more than once.
 void adviseRaw(AnalysisState& s, DetectionCounters& c, DetectionStepResult& r, bool shared) {
     const char* advice = nullptr;
-    if (s.FrameBeyondCapture && (shared || (r.event == DetectionEvent::Different && c.ErrorCount >= kLongFrameErrors)))
+    const char* logLine = nullptr;
+    if (s.FrameBeyondCapture && (shared || (r.event == DetectionEvent::Different && c.ErrorCount >= kLongFrameErrors))) {
         advice = kFrameTooLongAdvice;
-    else if (shared && ++c.SharedCodes >= kSharedCodesForRaw)
+        logLine = kLogFrameTooLong;
+    } else if (shared && ++c.SharedCodes >= kSharedCodesForRaw) {
         advice = kSharedCodeAdvice;
+        logLine = kLogSharedCode;
+    }
     if (advice == nullptr) return;
-    s.log(advice);
+    s.log(logLine);
     r.rawAdvice = advice;
     r.giveUp = true;
 }

@@ -47,6 +47,9 @@ constexpr const char* kSharedCodeAdvice =
     "Verschiedene Tasten dieser Fernbedienung ergeben denselben Code:\r\n"
     "das erkannte Protokoll kann sie nicht unterscheiden.\r\n\r\n"
     "Die Fernbedienung kann im RAW-Modus angelernt werden.";
+// The same in the teach-in log, one line each.
+constexpr const char* kLogFrameTooLong = "Signal länger als die Aufzeichnung --> RAW-Modus empfohlen";
+constexpr const char* kLogSharedCode = "Verschiedene Tasten ergeben denselben Code --> RAW-Modus empfohlen";
 // Times different keys may give one code before RAW mode is advised (once
 // may be a damaged frame).
 constexpr int kSharedCodesForRaw = 2;
