@@ -74,6 +74,13 @@ struct AnalysisState : CaptureTables {
     // pulse-distance protocol when the toggle-bit and system-mask phases
     // start).
     bool SerialLearned = false;
+    // A frame of this run was taken as pulse width and distance: later frames
+    // whose pulses and spaces both vary are too, even those that would also
+    // read as Manchester (an on/off code can, by chance).
+    bool PulseWidthDistanceSeen = false;
+    // The frame just analysed runs on past the lengths the capture stores:
+    // what the analysis read of it is its beginning only.
+    bool FrameBeyondCapture = false;
 
     // RAW-mode bit images: 0..4 the first five frames of a run, 5 the
     // working image of the current frame.

@@ -263,6 +263,15 @@ bool cutToFirstFrame(AnalysisState& s) {
     return true;
 }
 
+bool capturesDistinguishable(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b, std::size_t from) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = from; i < n; ++i) {
+        const int d = std::abs(a[i] - b[i]);
+        if (d > 4 && 10 * d > 3 * std::max(a[i], b[i])) return true;
+    }
+    return false;
+}
+
 void popIR_Buffer(CaptureTables& cap, int index) {
     if (index < 0 || index > kStoredLengths - 2) return;
     std::move(cap.IR_Buffer.begin() + index + 1, cap.IR_Buffer.end(), cap.IR_Buffer.begin() + index);

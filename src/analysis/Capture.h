@@ -7,6 +7,7 @@
 // stored lengths read as 0, walks over the announced length stop at the
 // stored ones, and no table or buffer is indexed outside its bounds.
 #include <cstdint>
+#include <span>
 
 #include "analysis/AnalysisState.h"
 
@@ -77,6 +78,12 @@ int firstFrameLength(const CaptureTables& cap, int tolerance);
 // Shortens the session's capture to its first frame; the positions after it
 // read as 0. True when it was cut.
 bool cutToFirstFrame(AnalysisState& s);
+// Two captures are of different keys as a receiver sees them when at some
+// position from `from` on (within the shorter one) their lengths differ by
+// more than 4 ticks and more than 30 % of the longer: more than a receiver's
+// jitter and stretch, and more than the swing of a long header.
+bool capturesDistinguishable(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b, std::size_t from = 0);
+
 // Removes one position, moving the later stored ones down (127 keeps its value);
 // nothing for an index outside 0..126.
 void popIR_Buffer(CaptureTables& cap, int index);

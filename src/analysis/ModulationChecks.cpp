@@ -121,13 +121,16 @@ bool checkBiPhase(const AnalysisState& s) {
 
 bool readsAsManchester(const AnalysisState& s) {
     const int p0 = getSortedBitLength(s.PulseLengths, 0), s0 = getSortedBitLength(s.SpaceLengths, 0);
-    // Half-bit levels of the data, one or two per length: 1 carrier, 0 none.
+    const int p1 = getSortedBitLength(s.PulseLengths, 1), s1 = getSortedBitLength(s.SpaceLengths, 1);
+    // Half-bit levels of the data, one or two per length (the nearer of the
+    // short and the long one, so that jitter does not decide): 1 carrier, 0 none.
     std::array<std::uint8_t, 2 * kStoredLengths> halves{};
     int n = 0;
     for (int pos = s.HeaderPulseLengths.empty() ? 0 : 2, end = storedLength(s); pos < end; ++pos) {
         const int len = lengthAt(s, pos);
         const bool pulse = pos % 2 == 0;
-        const int count = compareBitLength(s, len, pulse ? p0 : s0) ? 1 : 2;
+        const int shortLen = pulse ? p0 : s0, longLen = pulse ? p1 : s1;
+        const int count = std::abs(len - shortLen) <= std::abs(len - longLen) ? 1 : 2;
         for (int k = 0; k < count; ++k) halves[static_cast<std::size_t>(n++)] = pulse ? 1 : 0;
     }
     // Every bit has its level change in the middle: read from one of the two

@@ -60,6 +60,13 @@ bool damagedListedFrame(AnalysisState& s) {
     if (pulses.size() == 1 && spaces.size() > 1) modulation = PDM;
     if (spaces.size() == 1 && pulses.size() > 1) modulation = PWM;
     if (modulation == UNKNOWN) return false;
+    // The length a protocol keeps the same (the pulse of pulse distance, the
+    // space of pulse width) was damaged once here and once there, not twice
+    // alike: a second length that recurs is part of another code.
+    const ADecode& constant = modulation == PDM ? s.PulseLengths : s.SpaceLengths;
+    if (std::any_of(constant.begin(), constant.end(),
+                    [](const TDecode& e) { return e.Buffer.size() > 1 && e.Buffer.size() <= kLoneMembers; }))
+        return false;
     AnalysisRecorder* recorder = std::exchange(s.Recorder, nullptr);
     std::swap(s.PulseLengths, pulses);
     std::swap(s.SpaceLengths, spaces);
@@ -70,10 +77,16 @@ bool damagedListedFrame(AnalysisState& s) {
         decodePWM(s, trial);
     std::swap(s.PulseLengths, pulses);
     std::swap(s.SpaceLengths, spaces);
+    // A blip (a length under half the kept one) splits a symbol in two, a
+    // length too long keeps the count: only with a blip may the frame hold
+    // one symbol more or less than the definition.
+    const int kept = getSortedBitLength(modulation == PDM ? pulses : spaces, 0);
+    const bool blip = std::any_of(constant.begin(), constant.end(),
+                                  [&](const TDecode& e) { return 2 * e.Laenge < kept; });
     bool listed = false;
     for (const TCoding& c : s.Codings) {
         if (c.Protocol.Modulation != modulation || isCatchAll(c.Protocol)) continue;
-        if (c.Protocol.Bits != 0 && std::abs(c.Protocol.Bits - trial.Bits) > 1) continue;
+        if (c.Protocol.Bits != 0 && std::abs(c.Protocol.Bits - trial.Bits) > (blip ? 1 : 0)) continue;
         TProtocol tmpl = c.Protocol;
         tmpl.Bits = 0;
         if (compareCodingWithTemplate(s, trial, tmpl) > 0) {
@@ -169,6 +182,9 @@ std::uint8_t classifyModulation(AnalysisState& s) {
         return PDM;
     }
     if (pulses > 1 && spaces == 1) return PWM;
+    const bool bothVary = measuredLengths(s.PulseLengths) > 1 && measuredLengths(s.SpaceLengths) > 1 &&
+                          recurs(s.PulseLengths) && recurs(s.SpaceLengths);
+    if (s.PulseWidthDistanceSeen && bothVary) return PWDM;
     if (checkRC6(s)) return RC6;
     if (checkRC5(s)) return RC5;
     if (checkSonavis(s)) {
@@ -183,9 +199,13 @@ std::uint8_t classifyModulation(AnalysisState& s) {
     // signal with a unit of some ticks, for instance): every pulse and every
     // space is a symbol. Not so a frame of a listed protocol that a damaged
     // length or two gave a second pulse or space length.
-    if (measuredLengths(s.PulseLengths) > 1 && measuredLengths(s.SpaceLengths) > 1 && recurs(s.PulseLengths) &&
-        recurs(s.SpaceLengths) && !damagedListedFrame(s))
+    // A frame that reads as Manchester but missed the bi-phase test by its
+    // lengths is a damaged bi-phase frame, not an on/off code.
+    const bool manchester = pulses == 2 && spaces == 2 && readsAsManchester(s);
+    if (bothVary && !manchester && !damagedListedFrame(s)) {
+        s.PulseWidthDistanceSeen = true;
         return PWDM;
+    }
     return UNKNOWN;
 }
 

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/CaptureFile.h"
+#include "analysis/DetectionStream.h"
 #include "cli/Commands.h"
 #include "cli/DefinitionsLoader.h"
 #include "cli/DeviceSession.h"
@@ -49,7 +50,7 @@ std::string joined(const std::vector<std::string>& keys, const char* sep) {
 struct Tally {
     int remotes = 0;
     int frames = 0, framesDecoded = 0;
-    int storable = 0, stored = 0;
+    int storable = 0, stored = 0, storedRaw = 0;
     int withPairs = 0, apart = 0, neverMixed = 0;
     int falseKeys = 0, falseRemotes = 0;
 
@@ -60,11 +61,12 @@ struct Tally {
         if (r.differentKeys >= kKeysForStoring) {
             ++storable;
             stored += r.stored;
+            storedRaw += r.raw;
         }
         if (r.distinguishablePairs > 0) {
             ++withPairs;
             apart += r.distinguishableApart();
-            neverMixed += r.stored && r.falseDecodes.empty();
+            neverMixed += r.stored && !r.raw && r.falseDecodes.empty();
         }
         falseKeys += static_cast<int>(r.falseDecodes.size());
         falseRemotes += !r.falseDecodes.empty();
@@ -77,6 +79,7 @@ struct Tally {
         j["frames_decoded"] = framesDecoded;
         j["remotes_with_4_keys"] = storable;
         j["stored"] = stored;
+        j["stored_raw"] = storedRaw;
         j["remotes_with_distinguishable_keys"] = withPairs;
         j["keys_apart"] = apart;
         j["keys_never_mixed"] = neverMixed;
@@ -91,8 +94,8 @@ double percent(int part, int whole) { return whole > 0 ? 100.0 * part / whole : 
 void printTally(const Tally& t) {
     std::printf("  dekodierte Frames:                     %5d von %5d (%.1f %%)\n", t.framesDecoded, t.frames,
                 percent(t.framesDecoded, t.frames));
-    std::printf("  gespeichert (mind. %d Tasten):          %5d von %5d (%.1f %%)\n", kKeysForStoring, t.stored,
-                t.storable, percent(t.stored, t.storable));
+    std::printf("  gespeichert (mind. %d Tasten):          %5d von %5d (%.1f %%), davon im RAW-Modus: %d\n",
+                kKeysForStoring, t.stored, t.storable, percent(t.stored, t.storable), t.storedRaw);
     std::printf("  unterscheidbare Tasten alle getrennt:  %5d von %5d (%.1f %%)\n", t.apart, t.withPairs,
                 percent(t.apart, t.withPairs));
     std::printf("  nie verwechselt (nicht lesbare Tasten ungezählt): %d von %d (%.1f %%)\n", t.neverMixed, t.withPairs,
@@ -105,6 +108,12 @@ void printRemote(const std::string& name, const remote::RemoteScore& r) {
     std::printf("%-70s ", name.c_str());
     if (!r.stored) {
         std::printf("nicht gespeichert (%d Tastendrücke, %d nicht dekodierbar)\n", r.presses, r.undecoded);
+        return;
+    }
+    if (r.raw) {
+        std::printf("RAW-Modus nach %d Tastendrücken (%s)\n", r.presses,
+                    r.rawAdvice == analysis::kFrameTooLongAdvice ? "Signal länger als die Aufzeichnung"
+                                                                 : "gleicher Code für verschiedene Tasten");
         return;
     }
     std::printf("%s (%s, %d Bits), %d Tasten%s\n", r.protocolName.empty() ? "ohne Definition" : r.protocolName.c_str(),
@@ -125,6 +134,7 @@ nlohmann::ordered_json remoteJson(const std::string& folder, const std::string& 
     j["frames"] = r.frames;
     j["frames_decoded"] = r.framesDecoded;
     j["stored"] = r.stored;
+    j["raw"] = r.raw;
     j["protocol"] = r.stored ? nlohmann::ordered_json(r.protocolName) : nullptr;
     j["modulation"] = r.stored ? nlohmann::ordered_json(r.protocol.Modulation) : nullptr;
     j["bits"] = r.stored ? nlohmann::ordered_json(r.protocol.Bits) : nullptr;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "analysis/Capture.h"
 #include "analysis/CodingMatch.h"
 #include "analysis/DetectionStream.h"
 #include "remote/QueuedCaptureLink.h"
@@ -27,8 +28,15 @@ public:
         ++frames;
         if (!f.decoded) ++undecoded;
     }
+    // Advised RAW mode is taken; the give-up question otherwise is answered
+    // with the prompter's default ("Abbrechen").
+    util::Button confirmRawModeAdvised(util::Prompter&, const std::string& advice) override {
+        rawAdvice = advice;
+        return util::Button::Ignore;
+    }
     int frames = 0;
     int undecoded = 0;
+    std::string rawAdvice;
 };
 
 // The code a key gives once the protocol is known: its press is analysed as
@@ -50,20 +58,11 @@ std::vector<std::pair<std::size_t, std::size_t>> distinguishablePairs(
     std::vector<std::pair<std::size_t, std::size_t>> pairs;
     for (std::size_t i = 0; i < captures.size(); ++i)
         for (std::size_t j = i + 1; j < captures.size(); ++j)
-            if (capturesDistinguishable(*captures[i], *captures[j])) pairs.emplace_back(i, j);
+            if (analysis::capturesDistinguishable(*captures[i], *captures[j])) pairs.emplace_back(i, j);
     return pairs;
 }
 
 }  // namespace
-
-bool capturesDistinguishable(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const int d = std::abs(a[i] - b[i]);
-        if (d > 4 && 10 * d > 3 * std::max(a[i], b[i])) return true;
-    }
-    return false;
-}
 
 bool decodesAlone(analysis::AnalysisState& s, const std::vector<std::uint8_t>& ticks) {
     if (ticks.empty()) return false;
@@ -120,8 +119,11 @@ RemoteScore scoreRemote(analysis::AnalysisState& s, const std::vector<RecordedPr
     score.presses = frontEnd.frames;
     score.undecoded = frontEnd.undecoded;
     score.stored = engine.view().page == WizardPage::Detection && engine.view().result;
+    score.raw = engine.view().page == WizardPage::RawResult;
+    score.rawAdvice = frontEnd.rawAdvice;
     s.Log = savedLog;
-    if (!score.stored) return score;
+    if (score.raw) score.stored = true;
+    if (!score.stored || score.raw) return score;
     score.protocol = s.CurrentProtocol;
     score.protocolName = engine.view().protocolName;
     analysis::readFramesAsLearned(s);

@@ -22,7 +22,13 @@ struct RecordedPress {
 struct RemoteScore {
     int presses = 0;         // key presses fed to protocol detection
     int undecoded = 0;       // of these, frames that could not be decoded
-    bool stored = false;     // detection stored a protocol
+    bool stored = false;     // detection stored a protocol (or RAW mode, see raw)
+    // Teach-in advised RAW mode (frames longer than a capture, one code for
+    // several keys), the advice was taken and the remote learned in RAW
+    // mode; its keys are not read (what the device reports for a RAW frame
+    // is not modelled here).
+    bool raw = false;
+    std::string rawAdvice;
     std::string protocolName;
     analysis::TProtocol protocol;
     int keys = 0;            // distinct keys of the remote
@@ -54,12 +60,6 @@ struct RemoteScore {
 // Never more presses than this: a run that neither succeeds nor gives up
 // by then counts as not stored.
 constexpr int kMaxScoredPresses = 200;
-
-// Two captures are of different keys as a receiver sees them when at some
-// position (of the shorter one) their lengths differ by more than 4 ticks
-// and more than 30 % of the longer: more than a receiver's jitter and
-// stretch, and more than the swing of a long header.
-bool capturesDistinguishable(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b);
 
 // A capture decodes as the first frame of a teach-in run. `s` holds the definitions; its state is reset.
 bool decodesAlone(analysis::AnalysisState& s, const std::vector<std::uint8_t>& ticks);

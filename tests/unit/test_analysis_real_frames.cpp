@@ -234,6 +234,56 @@ TEST_F(RealFrames, StretchedAndJitteredFramesKeepTheirProtocol) {
     }
 }
 
+// --- on/off codes ---------------------------------------------------------------
+
+// Recorded key presses of a projector remote (header 54/14, then marks and
+// spaces of one or two units of 14 ticks) and of an LED wristband (no
+// header, marks of one or two, spaces of one to four units of 17 ticks).
+const Ticks kProjectorPower = {54, 14, 13, 14, 27, 14, 14, 14, 14, 28, 14, 28, 13, 14, 14,
+                               14, 14, 14, 14, 14, 13, 14, 14, 14, 14, 14, 14, 14, 13};
+const Ticks kProjectorHelp = {54, 14, 13, 14, 27, 14, 13, 14, 13, 28, 13, 14, 13, 28, 13,
+                              14, 13, 14, 14, 14, 13, 14, 13, 14, 13, 14, 13, 14, 13};
+const Ticks kWristbandRed = {33, 33, 17, 17, 17, 33, 17, 66, 17, 50, 33, 17, 17, 17, 17, 33, 33, 66, 33, 66, 17};
+const Ticks kWristbandRed2 = {33, 33, 17, 17, 17, 50, 17, 50, 17, 50, 33, 17, 17, 17, 17, 33, 33, 66, 33, 66, 17};
+
+TEST(Manchester, OnlyCodesWithALevelChangeInEveryBitReadAsManchester) {
+    struct Case {
+        const char* what;
+        Ticks capture;
+        bool manchester;
+    };
+    const std::vector<Case> cases = {
+        {"bi-phase bits 1011 0010 1101", lengths(rivo::test::biphaseTicks(0xB2D, 12, 14, true)), true},
+        {"bi-phase bits 0100 1101 0010", lengths(rivo::test::biphaseTicks(0x4D2, 12, 14, false)), true},
+        {"on/off code of one and two units", kProjectorPower, false},
+        {"on/off code, another key", kProjectorHelp, false},
+    };
+    for (const auto& c : cases) {
+        AnalysisState s;
+        storeCapture(s, bytes(c.capture));
+        decodeIR_Buffer(s);
+        EXPECT_EQ(readsAsManchester(s), c.manchester) << c.what;
+    }
+}
+
+// Read as Manchester, such codes lose their long halves and two keys give
+// one code; every mark and space is a symbol of its own instead.
+TEST_F(RealFrames, OnOffCodesAreReadAsPulseWidthAndDistance) {
+    const std::vector<std::pair<Ticks, Ticks>> keyPairs = {{kProjectorPower, kProjectorHelp},
+                                                          {kWristbandRed, kWristbandRed2}};
+    for (const auto& [a, b] : keyPairs) {
+        DetectionCounters counters;
+        startProtocolDetection(s, counters);
+        const TProtocol first = *analyse(a);
+        const TProtocol* second = analyse(b);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(first.Modulation, PWDM);
+        EXPECT_EQ(second->Modulation, PWDM);
+        EXPECT_EQ(name(second), "Unbekannt (Pulsbreite und -abstand)");
+        EXPECT_NE(first.Code, second->Code);
+    }
+}
+
 // --- constant bit period ------------------------------------------------------
 
 TEST_F(RealFrames, ConstantPeriodPulseWidthDecodesItsPulses) {
