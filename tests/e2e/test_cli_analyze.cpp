@@ -140,11 +140,8 @@ TEST(CliAnalyze, MissingFilesFailWithAMessage) {
 
 namespace {
 
-// An XPath expression over an SVG file through xmllint, which also proves
-// the file is well-formed XML (it refuses anything else).
-CliRun xpath(const std::string& file, const std::string& expression) {
+CliRun runShell(const std::string& cmd) {
     CliRun r;
-    std::string cmd = "xmllint --noout --xpath \"" + expression + "\" '" + file + "' 2>&1";
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;
     char buf[4096];
@@ -155,7 +152,11 @@ CliRun xpath(const std::string& file, const std::string& expression) {
     return r;
 }
 
-std::string svgOf(const std::string& kind) { return "//*[local-name()='rect'][@class='" + kind + "']"; }
+// An XPath expression over an SVG file through xmllint, which also proves
+// the file is well-formed XML (it refuses anything else).
+CliRun xpath(const std::string& file, const std::string& expression) {
+    return runShell("xmllint --noout --xpath \"" + expression + "\" '" + file + "' 2>&1");
+}
 
 std::vector<std::string> corpusFiles() {
     std::vector<std::string> files;
@@ -163,6 +164,24 @@ std::vector<std::string> corpusFiles() {
         if (e.is_regular_file() && e.path().extension() == ".jsonl") files.push_back(e.path().string());
     std::sort(files.begin(), files.end());
     return files;
+}
+
+int occurrences(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+// The texts of the elements whose tags start with `start`, joined.
+std::string elementTexts(const std::string& text, const std::string& start) {
+    std::string out;
+    for (std::size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + start.size())) {
+        const std::size_t open = text.find('>', at);
+        const std::size_t close = text.find('<', open);
+        if (open == std::string::npos || close == std::string::npos) break;
+        out += text.substr(open + 1, close - open - 1);
+    }
+    return out;
 }
 
 std::string numbered(const std::string& dir, int frame) { return dir + "/signal-" + std::to_string(frame) + ".svg"; }
@@ -182,6 +201,13 @@ TEST(CliAnalyze, SvgOfEveryCorpusCaptureHasItsMarksAndBits) {
         auto lines = jsonLines(r.out);
         ASSERT_GE(lines.size(), 2u) << file;
         const int frames = static_cast<int>(lines.size()) - 1;
+        // One xmllint run over the file's pictures proves each well-formed;
+        // their shapes and texts are then read from the text, one element a line.
+        std::string pictures;
+        for (int i = 0; i < frames; ++i)
+            pictures += " '" + (frames == 1 ? dir.path() + "/signal.svg" : numbered(dir.path(), i + 1)) + "'";
+        CliRun wellFormed = runShell("xmllint --noout" + pictures + " 2>&1");
+        ASSERT_EQ(wellFormed.status, 0) << file << ": " << wellFormed.out;
         for (int i = 0; i < frames; ++i) {
             const auto& explain = lines[static_cast<std::size_t>(i)]["explain"];
             const std::string svg = frames == 1 ? dir.path() + "/signal.svg" : numbered(dir.path(), i + 1);
@@ -192,18 +218,14 @@ TEST(CliAnalyze, SvgOfEveryCorpusCaptureHasItsMarksAndBits) {
                 (d["kind"] == "mark" ? marks : spaces)++;
                 bits += d["bits"].get<std::string>();
             }
-            CliRun count = xpath(svg, "count(" + svgOf("mark") + ")");
-            ASSERT_EQ(count.status, 0) << svg << ": " << count.out;
-            EXPECT_EQ(std::stoi(count.out), marks) << svg;
-            EXPECT_EQ(std::stoi(xpath(svg, "count(" + svgOf("space") + ")").out), spaces) << svg;
-            CliRun shown = xpath(svg, "//*[local-name()='text'][@class='bits']/text()");
-            std::string shownBits;
-            for (char c : shown.out)
-                if (c == '0' || c == '1') shownBits += c;
-            EXPECT_EQ(shownBits, bits) << svg;
+            const std::string text = readAll(svg);
+            EXPECT_EQ(occurrences(text, "<rect class=\"mark\""), marks) << svg;
+            EXPECT_EQ(occurrences(text, "<rect class=\"space\""), spaces) << svg;
+            EXPECT_EQ(elementTexts(text, "<text class=\"bits\""), bits) << svg;
             if (explain["decoded"] == true && !explain["bits"].get<std::string>().empty()) {
-                CliRun frame = xpath(svg, "string(//*[local-name()='text'][@class='frame'])");
-                EXPECT_NE(frame.out.find("Bits " + explain["bits"].get<std::string>()), std::string::npos) << svg;
+                EXPECT_NE(elementTexts(text, "<text class=\"frame\"").find("Bits " + explain["bits"].get<std::string>()),
+                          std::string::npos)
+                    << svg;
                 ++withBits;
             }
             ++checked;
