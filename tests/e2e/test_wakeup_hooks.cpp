@@ -26,6 +26,7 @@
 #include "FakeTime.h"
 #include "ScopedTimeZone.h"
 #include "SimProcess.h"
+#include "SimStateFile.h"
 #include "util/AtomicFile.h"
 
 using namespace rivo;
@@ -78,14 +79,12 @@ private:
 struct HookBench {
     explicit HookBench(const std::string& wakeup = "0000000000") : tz("Europe/Berlin"), fake(kNow) {
         EXPECT_TRUE(fake.available()) << "libfaketime is missing: run scripts/deps.sh";
-        EXPECT_EQ(sim.stop(), 0);
-        Json j = Json::parse(*util::readWholeFile(sim.stateFile()));
-        j["clock"]["set_at"] = kNow - 24 * kHour;
-        j["clock"]["offset_seconds"] = 0;
-        j["clock"]["daylight_saving"] = true;
-        j["clock"]["wakeup"] = wakeup;
-        EXPECT_FALSE(util::writeFileAtomically(sim.stateFile(), j.dump()));
-        sim.restart();
+        editState(sim, [&](Json& j) {
+            j["clock"]["set_at"] = kNow - 24 * kHour;
+            j["clock"]["offset_seconds"] = 0;
+            j["clock"]["daylight_saving"] = true;
+            j["clock"]["wakeup"] = wakeup;
+        });
         env.set("RIVOMATIC_CLI", RIVO_CLI_PATH);
         env.set("RIVOMATIC_PORT", sim.link());
         // No settings file of this machine's.
