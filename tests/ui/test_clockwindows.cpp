@@ -74,6 +74,15 @@ class ClockWindowsTest : public QObject {
     Q_OBJECT
 
     // Types into a field as a user does: click, then the keys.
+    // The clock window shown with its poll stopped and the wake-up fields
+    // enabled, ready for entries in both groups.
+    static void showForEntries(ui::TF_Timer& w) {
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.timer1()->stop();
+        child<QCheckBox>(&w, "Chk_Wakeup")->click();
+    }
+
     static void type(QLineEdit* e, const QString& keys) {
         e->setFocus();
         QTest::keyClicks(e, keys);
@@ -185,10 +194,8 @@ private slots:
         SimDevice d({"--firmware", "33"});
         QVERIFY(d.ready());
         ui::TF_Timer w(d.device, d.prompter);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.timer1()->stop();
-        child<QCheckBox>(&w, "Chk_Wakeup")->click();
+        showForEntries(w);
+        if (QTest::currentTestFailed()) return;
         struct Group {
             QString prefix;
             const char* button;
@@ -222,6 +229,26 @@ private slots:
                 QCOMPARE(d.prompter.texts().back(), std::string(clock::texts::kInvalidDate));
                 QCOMPARE(sentSince(d, before), QString("{}"));
             }
+    }
+
+    // A year pasted with letters in it is no year: both set buttons refuse it
+    // and send nothing.
+    void timerRefusesAYearWithLetters() {
+        SimDevice d({"--firmware", "33"});
+        QVERIFY(d.ready());
+        ui::TF_Timer w(d.device, d.prompter);
+        showForEntries(w);
+        if (QTest::currentTestFailed()) return;
+        for (auto [prefix, button] : {std::pair{"Ed_", "Bt_SetTime"}, std::pair{"Ed_Wake_", "Bt_SetWakeup"}}) {
+            const std::pair<const char*, const char*> pasted[] = {
+                {"Tag", "05"}, {"Monat", "03"}, {"Jahr", "20ab"}, {"Std", "07"}, {"Min", "08"}, {"Sek", "09"}};
+            for (auto [f, text] : pasted)
+                if (auto* e = w.findChild<QLineEdit*>(QString(prefix) + f)) e->setText(text);
+            Counts before = commandCounts(d);
+            QTest::mouseClick(child<QPushButton>(&w, button), Qt::LeftButton);
+            QCOMPARE(d.prompter.texts().back(), std::string(clock::texts::kInvalidDate));
+            QCOMPARE(sentSince(d, before), QString("{}"));
+        }
     }
 
     // Opening reads each value once, and so does setting the clock: the
