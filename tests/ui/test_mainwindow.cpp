@@ -23,6 +23,7 @@
 #include "app/MainWindowTexts.h"
 #include "app/ui/HelpWindow.h"
 #include "app/ui/TForm1.h"
+#include "clock/ui/TF_Timer.h"
 #include "device/DeviceTexts.h"
 #include "maintenance/ui/TF_initDevice.h"
 
@@ -472,6 +473,42 @@ private slots:
         QVERIFY(!tools->isVisible());
         w->showHelp(60900000);
         QVERIFY(w->helpWindow().shownText().contains("keine Hilfeseite"));
+    }
+
+    // The clock window's link opens the help while the clock window is
+    // modal; the help can be used and closed beside it. Window-system
+    // clicks, unlike events sent to a widget, are refused to a window that
+    // a modal one blocks.
+    void helpWorksBesideAModalWindow() {
+        writeIni(home_->file("nothing-here"));
+        ScriptedPrompter prompter;
+        auto w = start(prompter);
+        QVERIFY(w);
+        TForm1* main = w.get();
+        rivo::ui::TF_Timer clockWindow(main->device(), main->prompter(), [main](int t) { main->showHelp(t); }, main);
+        bool modal = false, opened = false, closedBeside = false, clockStillOpen = false;
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            modal = QApplication::activeModalWidget() == &clockWindow;
+            emit clockWindow.findChild<QLabel*>("Label5")->linkActivated("#");
+            rivo::ui::HelpWindow& help = main->helpWindow();
+            opened = help.isVisible();
+            shown = help.shownText();
+            QPushButton* close = nullptr;
+            for (auto* b : help.findChildren<QPushButton*>())
+                if (b->text() == QString::fromUtf8("Schließen")) close = b;
+            if (close && help.windowHandle())
+                QTest::mouseClick(help.windowHandle(), Qt::LeftButton, {}, close->mapTo(&help, close->rect().center()));
+            closedBeside = !help.isVisible();
+            clockStillOpen = clockWindow.isVisible();
+            clockWindow.reject();
+        });
+        clockWindow.open();
+        QVERIFY(modal);
+        QVERIFY(opened);
+        QVERIFY2(shown.contains("60504010"), qPrintable(shown));
+        QVERIFY(closedBeside);
+        QVERIFY(clockStillOpen);
     }
 };
 
