@@ -475,39 +475,49 @@ private slots:
         QVERIFY(w->helpWindow().shownText().contains("keine Hilfeseite"));
     }
 
-    // The clock window's link opens the help while the clock window is
-    // modal; the help can be used and closed beside it. Window-system
-    // clicks, unlike events sent to a widget, are refused to a window that
-    // a modal one blocks.
+    // The help works beside a modal window: help left open before the
+    // clock window opened, and the help the clock window's link opens, can
+    // both be closed while the clock window stays open. Window-system clicks,
+    // unlike events sent to a widget, are refused to a window that a modal
+    // one blocks.
     void helpWorksBesideAModalWindow() {
         writeIni(home_->file("nothing-here"));
         ScriptedPrompter prompter;
         auto w = start(prompter);
         QVERIFY(w);
         TForm1* main = w.get();
+        rivo::ui::HelpWindow& help = main->helpWindow();
+        auto clickClose = [&help] {
+            for (auto* b : help.findChildren<QPushButton*>())
+                if (b->text() == QString::fromUtf8("Schließen") && help.windowHandle())
+                    QTest::mouseClick(help.windowHandle(), Qt::LeftButton, {}, b->mapTo(&help, b->rect().center()));
+            return !help.isVisible();
+        };
+        main->showHelp(60500000);
+        QVERIFY(help.isVisible());
         rivo::ui::TF_Timer clockWindow(main->device(), main->prompter(), [main](int t) { main->showHelp(t); }, main);
-        bool modal = false, opened = false, closedBeside = false, clockStillOpen = false;
+        bool modal = false, closedOpenedBefore = false, opened = false, closedOpenedByLink = false;
+        bool clockStillOpen = false;
         QString shown;
         QTimer::singleShot(0, [&] {
             modal = QApplication::activeModalWidget() == &clockWindow;
+            // As a user would: once the clock window has the focus.
+            const bool focused =
+                QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == clockWindow.windowHandle(); }, 15000);
+            closedOpenedBefore = focused && clickClose();
             emit clockWindow.findChild<QLabel*>("Label5")->linkActivated("#");
-            rivo::ui::HelpWindow& help = main->helpWindow();
             opened = help.isVisible();
             shown = help.shownText();
-            QPushButton* close = nullptr;
-            for (auto* b : help.findChildren<QPushButton*>())
-                if (b->text() == QString::fromUtf8("Schließen")) close = b;
-            if (close && help.windowHandle())
-                QTest::mouseClick(help.windowHandle(), Qt::LeftButton, {}, close->mapTo(&help, close->rect().center()));
-            closedBeside = !help.isVisible();
+            closedOpenedByLink = clickClose();
             clockStillOpen = clockWindow.isVisible();
             clockWindow.reject();
         });
         clockWindow.open();
         QVERIFY(modal);
+        QVERIFY(closedOpenedBefore);
         QVERIFY(opened);
         QVERIFY2(shown.contains("60504010"), qPrintable(shown));
-        QVERIFY(closedBeside);
+        QVERIFY(closedOpenedByLink);
         QVERIFY(clockStillOpen);
     }
 };

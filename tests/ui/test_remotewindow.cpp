@@ -704,6 +704,11 @@ void RemoteWindowTest::theDefinitionsDialogStartsBesideTheProgram() {
     ui::TForm1 main(&prompter);
     ui::RemoteWindowLauncher launcher(main);
     launcher.setDefinitionsFinder([] { return std::optional<std::string>(); });
+    // Elsewhere than the program's folder, so that a dialog opening in the
+    // working folder is told apart.
+    test::TempDir elsewhere;
+    const QString workingFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(QString::fromStdString(elsewhere.path())));
     QString folder, name;
     test::onNextDialog<QFileDialog>([&](QFileDialog* dialog) {
         folder = dialog->directory().absolutePath();
@@ -711,7 +716,9 @@ void RemoteWindowTest::theDefinitionsDialogStartsBesideTheProgram() {
         dialog->reject();
     });
     prompter.script({util::Button::Yes});
-    QVERIFY(!launcher.readDefinitions());
+    const bool read = launcher.readDefinitions();
+    QDir::setCurrent(workingFolder);
+    QVERIFY(!read);
     QCOMPARE(folder, QDir(QString::fromStdString(app::executableFolder())).absolutePath());
     QCOMPARE(name, QString("protocols.def"));
 }
