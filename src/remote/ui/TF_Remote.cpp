@@ -440,9 +440,9 @@ void TF_Remote::showPhase(int n, const WizardView& v) {
     const char* bars[] = {"ProgressBar1", "ProgressBar2", "ProgressBar3"};
     page->findChild<QProgressBar*>(bars[n - 2])->setValue(std::min(v.progress, 100));
     if (n == 2) {
-        // The engine ticks the box only for a run it starts (the answer
-        // "RAW-Modus" switches to it); reopening the page leaves the user's
-        // choice alone.
+        // The box follows the engine only while a run goes (its start, or
+        // the answer "RAW-Modus" switching to RAW); reopening the page
+        // leaves the user's choice alone.
         if (v.running) ui_->Chk_RAW_Mode->setChecked(v.rawModeChecked);
         ui_->Lb_Protokoll2->setText(qs(v.protocolName));
         ui_->Lb_Modulation2->setText(qs(v.modulationName));
