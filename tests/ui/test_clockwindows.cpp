@@ -24,6 +24,7 @@
 #include "device/WriteCheck.h"
 #include "maintenance/ConfigTransfer.h"
 #include "maintenance/ui/TFChangeLog.h"
+#include "maintenance/ui/TF_Firmware.h"
 #include "maintenance/ui/TF_Info.h"
 #include "maintenance/ui/TF_OtherSettings.h"
 #include "maintenance/ui/TF_SaveConfig.h"
@@ -460,6 +461,32 @@ private slots:
             QTest::keyClick(&w, Qt::Key_F1);
         }
         QCOMPARE(topics, (QList<int>{60600000, 60700000, 60800000, 60600000}));
+    }
+
+    // F1 in the clock, other-settings, add-on-module and firmware windows
+    // opens each one's topic, also from a field that filters its keys.
+    void helpKeyOpensEachWindowsTopic() {
+        device::Device device;
+        test::ScriptedPrompter prompter;
+        std::vector<int> opened;
+        auto record = [&](int topic) { opened.push_back(topic); };
+        ui::TF_Timer clockWindow(device, prompter, record);
+        ui::TF_OtherSettings otherSettings(device, prompter);
+        otherSettings.setHelpOpener(record);
+        ui::TF_Zusatzmodule modules;
+        modules.setHelpOpener(record);
+        ui::TF_Firmware firmware(device, prompter, util::ServerAccess{}, 21, "");
+        firmware.setHelpOpener(record);
+        const std::pair<QWidget*, int> cases[] = {{&clockWindow, 60504000},
+                                                  {child<QLineEdit>(&clockWindow, "Ed_Tag"), 60504000},
+                                                  {&otherSettings, 60505000},
+                                                  {&modules, 60506000},
+                                                  {&firmware, 60900000}};
+        for (const auto& [target, topic] : cases) {
+            opened.clear();
+            QTest::keyClick(target, Qt::Key_F1);
+            QCOMPARE(opened, std::vector<int>{topic});
+        }
     }
 
     void saveConfigFailedBackupDoesNotClaimSuccess() {
