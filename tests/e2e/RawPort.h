@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 
+#include "CliRunner.h"
 #include "HangGuard.h"
 #include "SimProcess.h"
 
@@ -85,13 +85,6 @@ inline std::string bytes(std::initializer_list<int> values) {
     std::string s;
     for (int v : values) s += static_cast<char>(v);
     return s;
-}
-
-// How often the stand-in has carried out the command NAME (as its
-// "commands" control names it); -1 when it does not answer.
-inline int timesCarriedOut(const SimProcess& sim, const std::string& name) {
-    auto j = nlohmann::json::parse(sim.control("commands"), nullptr, false);
-    return j.is_object() ? j.value(name, 0) : -1;
 }
 
 // Writes a command that gets no reply and waits until the stand-in has
