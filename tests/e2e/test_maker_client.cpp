@@ -140,6 +140,8 @@ TEST(MakerClient, HttpsIsVerifiedAgainstTheConfiguredCertificate) {
     ServerSettings s = at(server.url());
     s.caFile = dir.file("cert.pem");
     MakerServerClient client(s);
+    // Not a test of the time-outs: room for a handshake on a busy machine.
+    client.setTimeouts(20s, 20s);
     EXPECT_TRUE(client.IsHostReachable());
     r = client.get(kList16);
     EXPECT_TRUE(r.ok) << r.error;

@@ -34,7 +34,12 @@ public:
         done_ = true;
         if (worker_.joinable()) worker_.join();
     }
-    void start() { worker_ = std::thread([this] { run(); }); }
+    void start() {
+        worker_ = std::thread([this] {
+            rivo::test::runAsTheDevice();
+            run();
+        });
+    }
 
 private:
     void run() {
