@@ -108,6 +108,19 @@ LircDocument threeKeys() {
     return d;
 }
 
+// The stand-in connected, and the three keys open as "x.conf".
+struct Online {
+    test::SimDevice d;
+    ScriptedPrompter prompter;
+    ui::EventLoopWaiter waiter;
+    LircUiContext ctx{d.device, prompter, waiter};
+    Online() {
+        ctx.keyNamesFile = std::string(RIVO_SOURCE_DATA_DIR) + "/lirc_keynames.txt";
+        ctx.doc = threeKeys();
+        ctx.doc.LircFileName = "x.conf";
+    }
+};
+
 }  // namespace
 
 class LircWindowsTest : public QObject {
@@ -543,14 +556,11 @@ private slots:
     }
 
     void learningThroughTheStandIn() {
-        test::SimDevice d;
-        QVERIFY(d.ready());
-        ScriptedPrompter prompter;
-        ui::EventLoopWaiter waiter;
-        LircUiContext ctx(d.device, prompter, waiter);
-        ctx.keyNamesFile = std::string(RIVO_SOURCE_DATA_DIR) + "/lirc_keynames.txt";
-        ctx.doc = threeKeys();
-        ctx.doc.LircFileName = "x.conf";
+        Online o;
+        QVERIFY(o.d.ready());
+        auto& d = o.d;
+        auto& prompter = o.prompter;
+        auto& ctx = o.ctx;
         ui::TF_LernLircCode learn(ctx);
 
         // A toggling handset: both codes, the first first.
@@ -640,14 +650,11 @@ private slots:
     void learningRunAsksWhenTheDeviceIsLost() {
         const std::string A = "0A1B2C3D4E5F";
         for (auto answer : {util::Button::Yes, util::Button::No}) {
-            test::SimDevice d;
-            QVERIFY(d.ready());
-            ScriptedPrompter prompter;
-            ui::EventLoopWaiter waiter;
-            LircUiContext ctx(d.device, prompter, waiter);
-            ctx.keyNamesFile = std::string(RIVO_SOURCE_DATA_DIR) + "/lirc_keynames.txt";
-            ctx.doc = threeKeys();
-            ctx.doc.LircFileName = "x.conf";
+            Online o;
+            QVERIFY(o.d.ready());
+            auto& d = o.d;
+            auto& prompter = o.prompter;
+            auto& ctx = o.ctx;
             const auto before = ctx.doc.LircEntries;
             TFLircdConf w(ctx);
             // Each press once the window listens for it (one more capture
