@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 namespace rivo::test {
@@ -138,6 +139,20 @@ std::vector<unsigned char> simEeprom(const SimProcess& sim) {
     if (hex.size() != 512) return out;
     for (std::size_t i = 0; i < 512; i += 2) out.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     return out;
+}
+
+std::string simStoredState(const SimProcess& sim) {
+    auto j = nlohmann::json::parse(sim.control("state"));
+    j.erase("runtime");
+    return j.dump();
+}
+
+std::vector<std::string> simHistory(const SimProcess& sim) {
+    return nlohmann::json::parse(sim.control("history")).get<std::vector<std::string>>();
+}
+
+bool simFaultStruck(const SimProcess& sim) {
+    return nlohmann::json::parse(sim.control("state"))["runtime"]["fault"] == "off";
 }
 
 std::vector<unsigned char> simFlash(const SimProcess& sim) {
