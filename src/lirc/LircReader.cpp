@@ -77,6 +77,13 @@ struct Section {
     long width() const { return static_cast<long>(bits) + preDataBits + postDataBits; }
 };
 
+// The two layouts this program writes: 64 bits (the IRMan variant's 16 bits
+// of pre-data before the 48), or the UIRT2 variant's plain 48.
+bool fitsReceiver(const Section& s, LircDriverVariant driver) {
+    return s.width() == kMaxLircBits ||
+           (driver == LircDriverVariant::UIRT2 && s.bits == kReceiverBits && s.width() == kReceiverBits);
+}
+
 struct Code {
     T6ByteArray code{};
     bool cut = false;  // bits above the receiver's 48 were dropped
@@ -318,7 +325,7 @@ void readLines(const std::string& text, std::size_t remote, LircReadResult& r) {
         r.outcome = LircReadResult::Outcome::Loaded;
         if (r.entries.empty())
             main = texts::kNoCodes;
-        else if (rd.section.width() != kMaxLircBits)
+        else if (!fitsReceiver(rd.section, r.driver))
             main = texts::kLengthMismatch;
         else if (rd.receiver != "rivomaticusb")
             main = texts::kForeignFile;

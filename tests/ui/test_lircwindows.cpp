@@ -251,6 +251,30 @@ private slots:
         o.ctx.doc.LircModified = false;
     }
 
+    // Escape on the template question keeps the keys the template lacks,
+    // as "Behalten" does; without an escape button it would do nothing.
+    void templateQuestionEscapeKeepsTheKeys() {
+        Offline o;
+        QVERIFY(!lirc::LoadKeyNamesFromFile(o.ctx.keyNamesFile, o.ctx.KeyTemplates));
+        o.ctx.doc.LircEntries = {{"KEY_POWER", "", {}, {}}, {"MEINE_TASTE", "", {}, {}}};
+        ui::TF_EditKeySet d(o.ctx);
+        d.show();
+        bool closedByEscape = false;
+        onNextDialog<QMessageBox>([&](QMessageBox* box) {
+            QCOMPARE(box->text(), QString::fromUtf8(texts::kTemplateQuestion));
+            QTest::keyClick(box, Qt::Key_Escape);
+            closedByEscape = !box->isVisible();
+            if (!closedByEscape) box->buttons().front()->click();
+        });
+        auto* combo = d.findChild<QComboBox*>("cmbVorlagen");
+        combo->setCurrentIndex(combo->findText("Fernseher"));
+        d.findChild<QPushButton*>("Bt_VorlageLaden")->click();
+        QVERIFY(closedByEscape);
+        auto* right = d.findChild<QListWidget*>("ListBox2");
+        QCOMPARE(right->item(0)->text(), QString("KEY_POWER"));
+        QCOMPARE(right->item(right->count() - 1)->text(), QString("MEINE_TASTE"));
+    }
+
     void keySetDialogMovesTemplatesAndNewConfiguration() {
         Offline o;
         TFLircdConf w(o.ctx);

@@ -133,9 +133,9 @@ TEST(LircRoundTrip, BothDriversAndLineEndsKeepKeysRemarksAndVariant) {
             EXPECT_EQ(r.linuxLineEnds, lf);
             EXPECT_EQ(r.driver, driver);
             EXPECT_TRUE(r.writeConfigStrings);
-            // The UIRT2 variant declares 48 bits and no pre-data: the reader
-            // warns although every code loads as it was.
-            EXPECT_EQ(r.message, driver == LircDriverVariant::UIRT2 ? texts::kLengthMismatch : "");
+            // The UIRT2 variant's 48 bits without pre-data are a layout of
+            // its own, not a length that misses the receiver's.
+            EXPECT_EQ(r.message, "");
         }
     }
 }
@@ -215,6 +215,10 @@ TEST(LircReader, MessagesFirstThatApplies) {
         {"just text\n", Outcome::Rejected, texts::kRejected},
         {"begin remote\nbits 48\nend remote\n", Outcome::Loaded, texts::kNoCodes},
         {"begin remote\nbits 48\nend remote\nbegin codes\nK 0x1\nend codes\n", Outcome::Loaded, texts::kLengthMismatch},
+        {"begin remote\ndriver uirt2\nbits 48\nend remote\nbegin codes\nK 0x1\nend codes\n", Outcome::Loaded,
+         texts::kForeignFile},
+        {"begin remote\ndriver uirt2\nbits 32\npre_data_bits 16\nend remote\nbegin codes\nK 0x1\nend codes\n",
+         Outcome::Loaded, texts::kLengthMismatch},
         {"begin remote\nbits 64\nend remote\nbegin codes\nK 0x1\nend codes\n", Outcome::Loaded, texts::kForeignFile},
         {"begin remote\nbits x48\nend remote\n", Outcome::Failed, ""},
         {"begin remote\nbits 48\npre_data_bits 16\nend remote\nbegin codes\nK 0x12G4\nend codes\n", Outcome::Failed, ""},
