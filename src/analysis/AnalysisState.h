@@ -81,6 +81,10 @@ struct AnalysisState : CaptureTables {
     // The frame just analysed runs on past the lengths the capture stores:
     // what the analysis read of it is its beginning only.
     bool FrameBeyondCapture = false;
+    // Positions of the capture before the frame just analysed (a glitch the
+    // receiver caught before the first mark); the analysis reads the frame
+    // moved down by as many.
+    int FrameStart = 0;
 
     // RAW-mode bit images: 0..4 the first five frames of a run, 5 the
     // working image of the current frame.

@@ -241,8 +241,12 @@ int firstFrameLength(const CaptureTables& cap, int tolerance) {
         if (i + 1 >= kMinFrame && i + 2 < n) {
             // The next pulse repeats the header: the frame ends after this space
             // when it is an ordinary space, before it when it is the pause.
+            // The capture's first mark is often measured short while the
+            // receiver's gain settles: a repeated header may be longer by a
+            // quarter.
             const bool header = headerPulse >= kMinHeaderPulse && 2 * headerPulse >= 3 * maxPulse &&
-                                std::abs(next - headerPulse) <= std::max(tolerance, headerPulse / 8) &&
+                                next - headerPulse <= std::max(tolerance, headerPulse / 4) &&
+                                headerPulse - next <= std::max(tolerance, headerPulse / 8) &&
                                 std::abs(lengthAt(cap, i + 3) - headerSpace) <= std::max(tolerance, headerSpace / 4);
             const bool ordinarySpace = maxSpace > 0 && space <= maxSpace + tolerance;
             if (header) return ordinarySpace ? i + 2 : i + 1;
@@ -252,6 +256,24 @@ int firstFrameLength(const CaptureTables& cap, int tolerance) {
         maxSpace = std::max(maxSpace, space);
     }
     return n;
+}
+
+bool dropLeadingGlitch(CaptureTables& cap) {
+    // A frame has a header or a mark and two symbols after the glitch.
+    constexpr int kMinLengths = 8;
+    const int n = storedLength(cap);
+    if (n < kMinLengths || cap.IR_BufferLength > kStoredLengths) return false;
+    int minPulse = 255, maxSpace = 0;
+    for (int i = 2; i < n; ++i) {
+        if (i % 2 == 0) minPulse = std::min<int>(minPulse, lengthAt(cap, i));
+        else maxSpace = std::max<int>(maxSpace, lengthAt(cap, i));
+    }
+    // Shorter than 60 % of every mark, and half again as long as every space.
+    if (10 * lengthAt(cap, 0) >= 6 * minPulse || 2 * lengthAt(cap, 1) <= 3 * maxSpace) return false;
+    std::copy(cap.IR_Buffer.begin() + 2, cap.IR_Buffer.begin() + n, cap.IR_Buffer.begin());
+    std::fill(cap.IR_Buffer.begin() + n - 2, cap.IR_Buffer.end(), 0);
+    cap.IR_BufferLength = n - 2;
+    return true;
 }
 
 bool cutToFirstFrame(AnalysisState& s) {

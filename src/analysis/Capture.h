@@ -75,6 +75,11 @@ void joinSplitClusters(const AnalysisState& s, ADecode& table, const ADecode* ot
 // separator inside the frame. Returns the
 // stored length when the capture holds one frame.
 int firstFrameLength(const CaptureTables& cap, int tolerance);
+// A mark far shorter than every other mark, followed by a space far longer
+// than every other space, before the first frame: a glitch the receiver
+// caught before the signal began. Removes the two positions and returns
+// true. Only for captures that hold all their lengths.
+bool dropLeadingGlitch(CaptureTables& cap);
 // Shortens the session's capture to its first frame; the positions after it
 // read as 0. True when it was cut.
 bool cutToFirstFrame(AnalysisState& s);

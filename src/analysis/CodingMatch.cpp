@@ -5,6 +5,7 @@
 
 #include "analysis/AnalysisRecorder.h"
 #include "analysis/Capture.h"
+#include "analysis/Definitions.h"
 
 namespace rivo::analysis {
 namespace {
@@ -97,6 +98,10 @@ bool sameModulation(const AnalysisState& s, const TProtocol& a, const TProtocol&
     if (a.Modulation == b.Modulation) {
         if (a.Modulation == PDM) return compareBitLength(s, a.Zero.Pulse, b.Zero.Pulse);
         if (a.Modulation == PWM) return compareBitLength(s, a.Zero.Space, b.Zero.Space);
+        // Bit-serial frames of one bit time (the header and bit count agree
+        // already): one a listed protocol, the other not, differ only by a
+        // header at the edge of the listed length.
+        if (a.Modulation == SERIAL) return compareBitLength(s, a.Zero.Pulse, b.Zero.Pulse);
         return false;
     }
     if (a.Modulation == PDM && b.Modulation == PWDM) return findPulseLengthInCoding(s, a.Zero.Pulse, b) != 255;
@@ -277,7 +282,22 @@ std::uint8_t calcCoding(const AnalysisState& s, const TProtocol& p) {
     return result;
 }
 
-bool compareCoding(const AnalysisState& s, const TProtocol& a, TProtocol& b) {
+namespace {
+
+// A trial: whether the frame fits the given listed coding too. Only the
+// frame's own matching is what a recorder keeps.
+bool fitsCoding(AnalysisState& s, const TProtocol& p, std::uint8_t coding) {
+    const auto k = static_cast<std::size_t>(getCodingIndex(s, coding));
+    if (k >= s.Codings.size()) return false;
+    AnalysisRecorder* recorder = std::exchange(s.Recorder, nullptr);
+    const int score = compareCodingWithTemplate(s, p, s.Codings[k].Protocol);
+    s.Recorder = recorder;
+    return score > 0;
+}
+
+}  // namespace
+
+bool compareCoding(AnalysisState& s, const TProtocol& a, TProtocol& b) {
     if (!compareBitLength(s, a.Bits, b.Bits)) return false;
     if (a.Coding != b.Coding) {
         if (rc6AndMce(a.Coding, b.Coding)) {
@@ -288,6 +308,14 @@ bool compareCoding(const AnalysisState& s, const TProtocol& a, TProtocol& b) {
     }
     combineCodings(s, a, b);
     b.Coding = calcCoding(s, b);
+    // A run keeps its listed protocol while its frames agree: a frame that
+    // fits it, or fits no listed protocol at all (a header length at the
+    // edge of the tolerance), is read as that protocol, even where another
+    // listed one fits it as well or better; else the run flips between two
+    // codings with the receiver's swing of the header and never ends.
+    if (a.Modulation == b.Modulation && b.Coding != a.Coding && !isUnlistedCoding(s, a.Coding) &&
+        (isUnlistedCoding(s, b.Coding) || fitsCoding(s, b, a.Coding)))
+        b.Coding = a.Coding;
     return true;
 }
 

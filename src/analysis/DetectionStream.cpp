@@ -174,11 +174,14 @@ void logCapture(const AnalysisState& s) {
 }
 
 bool analyseCapture(AnalysisState& s) {
+    const bool full = s.IR_BufferLength >= kStoredLengths;
+    s.FrameStart = dropLeadingGlitch(s) ? 2 : 0;
+    if (s.FrameStart > 0) s.log("Störimpuls vor dem ersten Frame verworfen");
     const bool cut = cutToFirstFrame(s);
     if (cut)
         s.log([&] { return "Weitere Frames abgeschnitten, ausgewertet werden " + std::to_string(s.IR_BufferLength) +
               " Bitlängen"; });
-    s.FrameBeyondCapture = !cut && s.IR_BufferLength >= kStoredLengths;
+    s.FrameBeyondCapture = !cut && full;
     decodeIR_Buffer(s);
     s.log([&] { return "IR-Buffer wurde dekodiert: Pulse-Längen(" + joinLengths(s.PulseLengths) + ") / Space-Längen(" +
           joinLengths(s.SpaceLengths) + ")"; });

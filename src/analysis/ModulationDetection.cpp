@@ -176,8 +176,11 @@ std::uint8_t classifyModulation(AnalysisState& s) {
     if (pulses == 1 && spaces > 1) {
         if (s.SerialLearned) return SERIAL;
         // Once a frame was taken as pulse distance, later frames of this
-        // shape are too, even when they would pass as bit-serial.
-        if (!s.PulseDistanceSeen && checkSerial(s)) return SERIAL;
+        // shape are too, even when they would pass as bit-serial. A frame
+        // the capture does not hold to its end cannot show that it lasts as
+        // long as the others; read bit-serially, its code would keep bits
+        // the keys share.
+        if (!s.PulseDistanceSeen && !s.FrameBeyondCapture && checkSerial(s)) return SERIAL;
         s.PulseDistanceSeen = true;
         return PDM;
     }

@@ -140,9 +140,11 @@ AnnotatedAnalysis CaptureAnnotator::finish() {
         d.micros = d.ticks * kTickMicroseconds;
         d.startMicros = start;
         start += d.micros;
-        d.inFrame = i < frameLength;
+        // The analysis read the frame from FrameStart on, as position 0.
+        const int at = i - s.FrameStart;
+        d.inFrame = at >= 0 && at < frameLength;
         const RecordedDuration* r =
-            d.inFrame && i < static_cast<int>(recorded.size()) ? &recorded[static_cast<std::size_t>(i)] : nullptr;
+            d.inFrame && at < static_cast<int>(recorded.size()) ? &recorded[static_cast<std::size_t>(at)] : nullptr;
         if (r) {
             d.role = r->role;
             d.bits = r->bits;
@@ -151,11 +153,13 @@ AnnotatedAnalysis CaptureAnnotator::finish() {
             d.cluster = decidedCluster(a.clusters, *r->group);
             d.decided = true;
         } else if (d.inFrame) {
-            d.cluster = lookedUpCluster(s, a.clusters, kindAt(s, i), d.ticks);
+            d.cluster = lookedUpCluster(s, a.clusters, kindAt(s, at), d.ticks);
         }
         a.durations.push_back(std::move(d));
     }
     a.failure = recorder.failure();
+    // The failure's position too counts from the frame's start.
+    if (a.failure && a.failure->position >= 0) a.failure->position += s.FrameStart;
     if (a.decoded) {
         completeRoles(a.durations);
         a.frame = s.Protocols[static_cast<std::size_t>(s.ProtocolIndex)];

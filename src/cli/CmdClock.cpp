@@ -84,6 +84,7 @@ int showClock(const GlobalOptions& options) {
 
 int setClock(const GlobalOptions& options, const ClockArgs& a) {
     DeviceSession session(options);
+    session.writesToDevice();
     // The arguments are checked before the device is searched for.
     DateTimeEntry entry;
     if (a.now == !a.time.empty()) {
@@ -112,11 +113,19 @@ int setClock(const GlobalOptions& options, const ClockArgs& a) {
     // goes back to the device unchanged.
     ctl.GetCorrectionValue();
     ctl.GetLastCorrection();
-    bool dst = ctl.GetDayLightSaving();
+    // The switch goes back as it is unless --dst says otherwise: read twice,
+    // so that a reply lost on the way in never switches it off.
+    bool dst = false;
+    if (a.dst) {
+        dst = *a.dst == "on";
+    } else {
+        auto read = ctl.readDaylightSavingTwice();
+        if (read.check != device::WriteCheck::Ok) return reportedExitCode(session.prompter(), read.check, false);
+        dst = read.on;
+    }
     if (int code = session.lostOr(exitcode::Ok); code != exitcode::Ok) return code;
     if (a.autoCalibration && !ctl.autoCalibrationAllowed())
         return refuse(session, clock::texts::kAutoCalNeeds12Hours);
-    if (a.dst) dst = *a.dst == "on";
     std::string correction = a.correction ? *a.correction : std::to_string(ctl.CorrectionValue);
     // A correction given on the command line is the answer to the window's
     // question already.
@@ -140,16 +149,13 @@ int showWakeup(const GlobalOptions& options) {
         std::cout << j.dump() << "\n";
         return exitcode::Ok;
     }
-    if (!f.enabled)
-        std::cout << "Wakeup-Timer: " << device::texts::kWakeupOff << "\n";
-    else
-        std::cout << "Wakeup-Timer: " << f.day << "." << f.month << "." << f.year << " / " << f.hour << ":" << f.minute
-                  << "\n";
+    std::cout << clock::wakeupLine(b) << "\n";
     return exitcode::Ok;
 }
 
 int setWakeup(const GlobalOptions& options, const ClockArgs& a, bool enabled) {
     DeviceSession session(options);
+    session.writesToDevice();
     DateTimeEntry entry;
     if (enabled) {
         if (a.epoch.has_value() == !a.wakeTime.empty()) {

@@ -203,15 +203,18 @@ TEST(CliAnalyze, SvgOfEveryCorpusCaptureHasItsMarksAndBits) {
         const int frames = static_cast<int>(lines.size()) - 1;
         // One xmllint run over the file's pictures proves each well-formed;
         // their shapes and texts are then read from the text, one element a line.
+        std::vector<std::string> svgs;
         std::string pictures;
-        for (int i = 0; i < frames; ++i)
-            pictures += " '" + (frames == 1 ? dir.path() + "/signal.svg" : numbered(dir.path(), i + 1)) + "'";
+        for (int i = 0; i < frames; ++i) {
+            svgs.push_back(frames == 1 ? dir.path() + "/signal.svg" : numbered(dir.path(), i + 1));
+            ASSERT_TRUE(std::filesystem::exists(svgs.back())) << svgs.back();
+            pictures += " '" + svgs.back() + "'";
+        }
         CliRun wellFormed = runShell("xmllint --noout" + pictures + " 2>&1");
         ASSERT_EQ(wellFormed.status, 0) << file << ": " << wellFormed.out;
         for (int i = 0; i < frames; ++i) {
             const auto& explain = lines[static_cast<std::size_t>(i)]["explain"];
-            const std::string svg = frames == 1 ? dir.path() + "/signal.svg" : numbered(dir.path(), i + 1);
-            ASSERT_TRUE(std::filesystem::exists(svg)) << svg;
+            const std::string& svg = svgs[static_cast<std::size_t>(i)];
             int marks = 0, spaces = 0;
             std::string bits;
             for (const auto& d : explain["durations"]) {

@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "CliRunner.h"
+#include "HangGuard.h"
+#include "ScopedTimeZone.h"
 #include "SimDevice.h"
 #include "clock/ClockTexts.h"
 #include "clock/DeviceClock.h"
@@ -28,25 +30,6 @@ CliResult cli(const SimProcess& sim, std::vector<std::string> args) {
 
 nlohmann::json simClock(const SimProcess& sim) { return nlohmann::json::parse(sim.control("state"))["clock"]; }
 
-// Sets TZ for this process and the programs it starts; restores it after.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* tz) {
-        if (const char* old = std::getenv("TZ")) old_ = old, had_ = true;
-        ::setenv("TZ", tz, 1);
-        ::tzset();
-    }
-    ~ScopedTimeZone() {
-        if (had_) ::setenv("TZ", old_.c_str(), 1);
-        else ::unsetenv("TZ");
-        ::tzset();
-    }
-
-private:
-    std::string old_;
-    bool had_ = false;
-};
-
 clock::DateTimeEntry entry(const std::string& text) { return *clock::parseDateTime(text, true); }
 
 }  // namespace
@@ -56,18 +39,26 @@ TEST(ClockE2E, SetClockRunsOnAndKeepsTheCorrection) {
     ASSERT_TRUE(d.ready());
     ClockControl ctl(d.device);
     ctl.GetCorrectionValue();
+    auto beforeSet = std::chrono::steady_clock::now();
     // Unchanged correction: no question, and only clock and switch are sent.
     ASSERT_TRUE(ctl.setTime(entry("2026-03-05 07:08:09"), false, std::to_string(ctl.CorrectionValue), true, d.prompter));
     EXPECT_EQ(d.prompter.texts(), std::vector<std::string>{clock::texts::kClockSet});
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-    auto b = ctl.readClock();
-    EXPECT_EQ((std::vector<int>{b[0], b[1], b[2], b[3], b[4]}), (std::vector<int>{26, 3, 5, 7, 8}));
-    EXPECT_GE(b[5], 10);  // at least one second later
-    EXPECT_LT(b[5], 40);
+    // The clock runs on from the time set: read until it has moved, and it
+    // never shows more seconds than have passed.
+    const int set = 7 * 3600 + 8 * 60 + 9;
+    clock::ClockBytes b{};
+    auto shown = [&] { return b[3] * 3600 + b[4] * 60 + b[5]; };
+    ASSERT_TRUE(waitFor([&] {
+        b = ctl.readClock();
+        return shown() != set;
+    }));
+    EXPECT_EQ((std::vector<int>{b[0], b[1], b[2]}), (std::vector<int>{26, 3, 5}));
+    EXPECT_GT(shown(), set);
+    EXPECT_LE(shown(), set + secondsAtMostSince(beforeSet));
     EXPECT_EQ(ctl.GetCorrectionValue(), -1452);  // the fresh memory's value, untouched by "TS"
     EXPECT_TRUE(ctl.GetDayLightSaving());
     EXPECT_FALSE(ctl.GetLastCorrection());
-    EXPECT_LT(ctl.SecondsSinceClockSet, 60u);
+    EXPECT_LE(ctl.SecondsSinceClockSet, static_cast<unsigned>(secondsAtMostSince(beforeSet)));
 }
 
 TEST(ClockE2E, ChangedCorrectionIsSentOnlyWhenConfirmed) {
@@ -124,13 +115,15 @@ TEST(ClockE2E, TerminalSetsAndShowsTheClock) {
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_NE(refused.err.find("mind. 12 Stunden"), std::string::npos);
     ASSERT_EQ(sim.control("since-set 50000"), "ok");
+    auto beforeSet = std::chrono::steady_clock::now();
     auto cal = cli(sim, {"clock", "set", "--now", "--auto-calibration"});
     ASSERT_EQ(cal.exitCode, 0) << cal.err;
     auto state = simClock(sim);
     EXPECT_EQ(state["auto_calibration"], true);
     EXPECT_EQ(state["daylight_saving"], true);
-    // --now: the device's clock is this computer's within a few seconds.
-    EXPECT_LT(std::llabs(state["offset_seconds"].get<long long>()), 5);
+    // --now: the device's clock is this computer's, off by no more than the
+    // time from the program reading its clock to the device taking the time.
+    EXPECT_LE(std::llabs(state["offset_seconds"].get<long long>()), secondsAtMostSince(beforeSet));
 }
 
 TEST(ClockE2E, TerminalRefusesBadClockTimes) {
@@ -215,4 +208,77 @@ TEST(ClockE2E, WakeupOnFirmware10UsesTheBareCommands) {
     EXPECT_EQ((std::vector<int>{b[0], b[1], b[2], b[3], b[4]}), (std::vector<int>{99, 12, 24, 18, 30}));
     ASSERT_TRUE(ctl.setWakeup(false, {}, d.prompter));
     EXPECT_EQ(ctl.readWakeup()[1], 0);
+}
+
+namespace {
+
+// A user who takes ten seconds to answer: the time the clock reads moves on
+// while the question is open.
+class LatePrompter : public ScriptedPrompter {
+public:
+    explicit LatePrompter(std::time_t& now) : now_(now) {}
+
+protected:
+    util::Button choose(const std::string&, util::Buttons) override {
+        now_ += 10;
+        return util::Button::Yes;
+    }
+
+private:
+    std::time_t& now_;
+};
+
+}  // namespace
+
+// The clock goes out after the correction question; how far it has run is
+// measured from then, so a late answer is no reason to call it not taken.
+TEST(ClockE2E, LateAnswerToTheCorrectionQuestionIsNoFailure) {
+    SimDevice d({"--firmware", "33"});
+    ASSERT_TRUE(d.ready());
+    ClockControl ctl(d.device);
+    std::time_t now = std::time(nullptr);
+    ctl.useTimeSource([&] { return now; });
+    ctl.GetCorrectionValue();
+    LatePrompter late(now);
+    auto check = ctl.setTimeChecked(entry("2026-03-05 07:08:09"), false, "-12", true, late);
+    ASSERT_TRUE(check);
+    EXPECT_EQ(*check, device::WriteCheck::Ok);
+    EXPECT_TRUE(late.contains("Sie haben den Korrektur-Wert verändert."));
+    EXPECT_EQ(late.texts().back(), clock::texts::kClockSet);
+    EXPECT_FALSE(late.contains(device::kPartialWrite));
+    EXPECT_EQ(ctl.CorrectionValue, -12);
+}
+
+// What the terminal's "clock set" reads before it writes, and what it reads
+// back after: a correction value read back garbled is not taken, and a
+// daylight-saving switch that goes back unchanged is read twice first.
+TEST(ClockE2E, ReadBackJudgesTheCorrectionAndTheSwitchIsReadTwice) {
+    struct Case {
+        const char* fault;
+        std::vector<std::string> args;
+        int exit;
+        const char* says;
+    };
+    const Case cases[] = {
+        // The second "TCR" is the read-back after the new value went out.
+        {"fault-at 2 corrupt TCR", {"clock", "set", "2026-03-05 07:08:09", "--correction", "-12"}, 14,
+         device::kNotTaken},
+        {"fault-at 1 drop-reply TDR", {"clock", "set", "--now"}, 14, device::kReadsDiffer},
+        {"fault-at 2 drop-reply TDR", {"clock", "set", "--now"}, 14, device::kReadsDiffer},
+        {"fault-at 1 corrupt TDR", {"clock", "set", "--now"}, 14, device::kReadsDiffer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        SimProcess sim({"--firmware", "33"});
+        ASSERT_EQ(cli(sim, {"clock", "set", "--now", "--dst", "on"}).exitCode, 0);
+        nlohmann::json before = simClock(sim);
+        ASSERT_EQ(sim.control(c.fault), "ok");
+        auto r = cli(sim, c.args);
+        EXPECT_EQ(r.exitCode, c.exit) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("erfolgreich"), std::string::npos) << r.err;
+        // The switch stays on whatever came back.
+        EXPECT_EQ(simClock(sim)["daylight_saving"], true);
+        if (std::string(c.says) == device::kReadsDiffer) EXPECT_EQ(simClock(sim)["set_at"], before["set_at"]);
+    }
 }

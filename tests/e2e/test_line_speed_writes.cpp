@@ -13,7 +13,9 @@
 #include <nlohmann/json.hpp>
 
 #include "CliRunner.h"
+#include "HangGuard.h"
 #include "HexImages.h"
+#include "SimStateFile.h"
 #include "actions/ActionDocument.h"
 #include "actions/KeyCode.h"
 #include "analysis/Protocol.h"
@@ -42,22 +44,6 @@ struct WriteRun {
         return runCli(args);
     }
 };
-
-Json stored(const SimProcess& sim) {
-    Json j = Json::parse(sim.control("state"));
-    j.erase("runtime");
-    return j;
-}
-
-// The stand-in's state file edited while it is stopped (a device prepared
-// with content no command of the program would leave).
-void editState(SimProcess& sim, const std::function<void(Json&)>& edit) {
-    ASSERT_EQ(sim.stop(), 0);
-    Json j = Json::parse(*util::readWholeFile(sim.stateFile()));
-    edit(j);
-    ASSERT_FALSE(util::writeFileAtomically(sim.stateFile(), j.dump()));
-    sim.restart();
-}
 
 std::string write(const TempDir& dir, const std::string& name, const std::string& bytes) {
     EXPECT_EQ(util::writeFileAtomically(dir.file(name), bytes), std::nullopt);
@@ -156,15 +142,17 @@ void clockSetNow(SimProcess& sim, const WriteRun& r) {
         j["clock"]["offset_seconds"] = -3 * 86400 - 60 * r.index;
         j["clock"]["set_at"] = 1'600'000'000;
     });
+    // The times below are off by no more than the seconds this took.
+    auto beforeSet = std::chrono::steady_clock::now();
     auto res = r.cli({"clock", "set", "--now"});
     ASSERT_EQ(res.exitCode, 0) << res.err;
     auto now = static_cast<long long>(std::time(nullptr));
     Json c = stored(sim)["clock"];
-    EXPECT_LE(std::llabs(c["offset_seconds"].get<long long>()), 2) << c;
-    EXPECT_LE(std::llabs(c["set_at"].get<long long>() - now), 5) << c;
+    EXPECT_LE(std::llabs(c["offset_seconds"].get<long long>()), secondsAtMostSince(beforeSet)) << c;
+    EXPECT_LE(std::llabs(c["set_at"].get<long long>() - now), secondsAtMostSince(beforeSet)) << c;
     res = r.cli({"--json", "clock", "show"});
     ASSERT_EQ(res.exitCode, 0) << res.err;
-    EXPECT_LE(Json::parse(res.out)["seconds_since_set"].get<long long>(), 5) << res.out;
+    EXPECT_LE(Json::parse(res.out)["seconds_since_set"].get<long long>(), secondsAtMostSince(beforeSet)) << res.out;
 }
 
 void firmwareInstall(const WriteRun& r) {

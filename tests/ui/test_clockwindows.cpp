@@ -17,6 +17,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "CliRunner.h"
 #include "ScriptedPrompter.h"
 #include "SimDevice.h"
 #include "clock/ClockTexts.h"
@@ -24,6 +25,7 @@
 #include "device/WriteCheck.h"
 #include "maintenance/ConfigTransfer.h"
 #include "maintenance/ui/TFChangeLog.h"
+#include "maintenance/ui/TF_Firmware.h"
 #include "maintenance/ui/TF_Info.h"
 #include "maintenance/ui/TF_OtherSettings.h"
 #include "maintenance/ui/TF_SaveConfig.h"
@@ -74,6 +76,15 @@ class ClockWindowsTest : public QObject {
     Q_OBJECT
 
     // Types into a field as a user does: click, then the keys.
+    // The clock window shown with its poll stopped and the wake-up fields
+    // enabled, ready for entries in both groups.
+    static void showForEntries(ui::TF_Timer& w) {
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.timer1()->stop();
+        child<QCheckBox>(&w, "Chk_Wakeup")->click();
+    }
+
     static void type(QLineEdit* e, const QString& keys) {
         e->setFocus();
         QTest::keyClicks(e, keys);
@@ -84,7 +95,7 @@ private slots:
         SimDevice d({"--firmware", "33"});
         QVERIFY(d.ready());
         d.device.request("WSQJV2612241830");
-        QTest::qWait(50);
+        QTRY_VERIFY_WITH_TIMEOUT(test::timesCarriedOut(d.sim, "WS") == 1, 20000);
         ui::TF_Timer w(d.device, d.prompter);
         w.show();
         QVERIFY(w.timer1()->isActive());
@@ -185,10 +196,8 @@ private slots:
         SimDevice d({"--firmware", "33"});
         QVERIFY(d.ready());
         ui::TF_Timer w(d.device, d.prompter);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.timer1()->stop();
-        child<QCheckBox>(&w, "Chk_Wakeup")->click();
+        showForEntries(w);
+        if (QTest::currentTestFailed()) return;
         struct Group {
             QString prefix;
             const char* button;
@@ -222,6 +231,26 @@ private slots:
                 QCOMPARE(d.prompter.texts().back(), std::string(clock::texts::kInvalidDate));
                 QCOMPARE(sentSince(d, before), QString("{}"));
             }
+    }
+
+    // A year pasted with letters in it is no year: both set buttons refuse it
+    // and send nothing.
+    void timerRefusesAYearWithLetters() {
+        SimDevice d({"--firmware", "33"});
+        QVERIFY(d.ready());
+        ui::TF_Timer w(d.device, d.prompter);
+        showForEntries(w);
+        if (QTest::currentTestFailed()) return;
+        for (auto [prefix, button] : {std::pair{"Ed_", "Bt_SetTime"}, std::pair{"Ed_Wake_", "Bt_SetWakeup"}}) {
+            const std::pair<const char*, const char*> pasted[] = {
+                {"Tag", "05"}, {"Monat", "03"}, {"Jahr", "20ab"}, {"Std", "07"}, {"Min", "08"}, {"Sek", "09"}};
+            for (auto [f, text] : pasted)
+                if (auto* e = w.findChild<QLineEdit*>(QString(prefix) + f)) e->setText(text);
+            Counts before = commandCounts(d);
+            QTest::mouseClick(child<QPushButton>(&w, button), Qt::LeftButton);
+            QCOMPARE(d.prompter.texts().back(), std::string(clock::texts::kInvalidDate));
+            QCOMPARE(sentSince(d, before), QString("{}"));
+        }
     }
 
     // Opening reads each value once, and so does setting the clock: the
@@ -435,6 +464,32 @@ private slots:
         QCOMPARE(topics, (QList<int>{60600000, 60700000, 60800000, 60600000}));
     }
 
+    // F1 in the clock, other-settings, add-on-module and firmware windows
+    // opens each one's topic, also from a field that filters its keys.
+    void helpKeyOpensEachWindowsTopic() {
+        device::Device device;
+        test::ScriptedPrompter prompter;
+        std::vector<int> opened;
+        auto record = [&](int topic) { opened.push_back(topic); };
+        ui::TF_Timer clockWindow(device, prompter, record);
+        ui::TF_OtherSettings otherSettings(device, prompter);
+        otherSettings.setHelpOpener(record);
+        ui::TF_Zusatzmodule modules;
+        modules.setHelpOpener(record);
+        ui::TF_Firmware firmware(device, prompter, util::ServerAccess{}, 21, "");
+        firmware.setHelpOpener(record);
+        const std::pair<QWidget*, int> cases[] = {{&clockWindow, 60504000},
+                                                  {child<QLineEdit>(&clockWindow, "Ed_Tag"), 60504000},
+                                                  {&otherSettings, 60505000},
+                                                  {&modules, 60506000},
+                                                  {&firmware, 60900000}};
+        for (const auto& [target, topic] : cases) {
+            opened.clear();
+            QTest::keyClick(target, Qt::Key_F1);
+            QCOMPARE(opened, std::vector<int>{topic});
+        }
+    }
+
     void saveConfigFailedBackupDoesNotClaimSuccess() {
         TempDir dir;
         SimDevice d({"--hardware", "18", "--firmware", "33"});
@@ -458,7 +513,7 @@ private slots:
         SimDevice d({"--firmware", "17"});
         QVERIFY(d.ready());
         d.device.port().WriteComString(d.device.ComHandle, std::string("ES1QJV\x05", 7));
-        QTest::qWait(50);
+        QTRY_VERIFY_WITH_TIMEOUT(test::timesCarriedOut(d.sim, "ES1") == 1, 20000);
         ui::TF_OtherSettings w(d.device, d.prompter);
         w.show();
         QVERIFY(child<QRadioButton>(&w, "Radio_CfgLED_Red")->isChecked());
@@ -468,9 +523,8 @@ private slots:
         child<QCheckBox>(&w, "chk_PowerFail")->click();
         QTest::mouseClick(child<QPushButton>(&w, "Button1"), Qt::LeftButton);
         QCOMPARE(w.result(), int(QDialog::Accepted));
-        QTest::qWait(50);
-        std::string state = d.sim.control("state");
-        QVERIFY2(nlohmann::json::parse(state)["other_settings"] == 2, state.c_str());
+        // "ES1" has no reply: the stand-in's state shows when it was taken.
+        QTRY_VERIFY_WITH_TIMEOUT(nlohmann::json::parse(d.sim.control("state"))["other_settings"] == 2, 20000);
     }
 
     void infoShowsReleaseNotesOrSaysTheyAreMissing() {

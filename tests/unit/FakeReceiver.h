@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "HangGuard.h"
 #include "PtyPair.h"
 #include "util/Clock.h"
 
@@ -33,13 +34,19 @@ public:
     bool silent = false;
     bool ackWrites = true;
     std::size_t blockBytes = 32;   // how much of a block "EB" answers
+    int garbleBlockRead = 0;       // the N-th "EB" reply from now has byte 5 XOR 0x5A (0: none)
     std::uint32_t sinceSet = 0;    // "TCL": seconds since the clock was set
 
     FakeReceiver() { eeprom.fill(0); }
     ~FakeReceiver() { stop(); }
 
     const std::string& path() const { return pty_.path(); }
-    void start() { worker_ = std::thread([this] { run(); }); }
+    void start() {
+        worker_ = std::thread([this] {
+            runAsTheDevice();
+            run();
+        });
+    }
     void stop() {
         done_ = true;
         if (worker_.joinable()) worker_.join();
@@ -52,6 +59,17 @@ public:
     std::string received() {
         std::lock_guard g(mutex_);
         return received_;
+    }
+    // What came after `mark`, once at least n bytes have (a command without
+    // reply has no other sign of having arrived); fewer only when they never
+    // come within the hang guard.
+    std::string receivedSince(std::size_t mark, std::size_t n) {
+        std::string got;
+        waitFor([&] {
+            got = received();
+            return got.size() >= mark + n;
+        });
+        return got.size() > mark ? got.substr(mark) : std::string();
     }
     std::unique_lock<std::mutex> lock() { return std::unique_lock(mutex_); }
 
@@ -104,7 +122,9 @@ private:
         if (starts("EB")) {
             if (b.size() < 3) return 0;
             int block = static_cast<std::uint8_t>(b[2]) & 7;
-            reply(std::string(reinterpret_cast<const char*>(eeprom.data()) + block * 32, blockBytes));
+            std::string r(reinterpret_cast<const char*>(eeprom.data()) + block * 32, blockBytes);
+            if (garbleBlockRead > 0 && --garbleBlockRead == 0 && r.size() > 5) r[5] ^= 0x5A;
+            reply(r);
             return 3;
         }
         if (starts("EC")) {

@@ -184,6 +184,8 @@ TEST_F(Match, HeaderOfDataLengthsCountsAsSameHeader) {
     a.Coding = 1;
     b.Header = {10, 30};
     EXPECT_TRUE(compareCoding(s, a, b));
+    // A new frame: the one that agreed took over a's coding.
+    b = necLike();
     b.Header = {100, 30};
     EXPECT_FALSE(compareCoding(s, a, b));
 }
