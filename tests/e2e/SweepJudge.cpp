@@ -224,13 +224,15 @@ void judgeRun(const SweepRow& row, const RunRecord& clean, const RunRecord& r, c
                                      << difference(after, cleanAfter) << said;
         EXPECT_EQ(r.filesAfter, clean.filesAfter) << "success reported, but the files differ:\n"
                                                   << fileDifference(r.filesAfter, clean.filesAfter);
-        EXPECT_EQ(comparableOutput(row, r), comparableOutput(row, clean))
-            << "success shows other content than a run without fault\n"
-            << r.cli.err;
-        // A device that stopped answering before the program's last command
-        // left it a read that got nothing: success then means a missing
-        // reply was taken for one.
-        if ((fault == "silent" || fault == "unplug") && row.namedSteps.empty())
+        EXPECT_TRUE(comparableOutput(row, r) == comparableOutput(row, clean))
+            << "success shows other content than a run without fault:\n"
+            << r.cli.out << "--- without fault:\n"
+            << clean.cli.out << r.cli.err;
+        // Every write is read back before the command is done, so a device
+        // that stopped answering before the program's last command left it
+        // a read that got nothing: success then means a missing reply was
+        // taken for one.
+        if (row.writesDevice && (fault == "silent" || fault == "unplug") && row.namedSteps.empty())
             EXPECT_TRUE(step.last) << "success reported, though the device stopped answering before the end\n" << said;
         ++tally.success;
         return;
@@ -263,7 +265,10 @@ void judgeLateAnswer(const SweepRow& row, const RunRecord& atOnce, const RunReco
     const Json want = comparableState(atOnce.after, atOnce.before), got = comparableState(late.after, late.before);
     EXPECT_EQ(got, want) << difference(got, want);
     EXPECT_EQ(late.filesAfter, atOnce.filesAfter) << fileDifference(late.filesAfter, atOnce.filesAfter);
-    EXPECT_EQ(comparableOutput(row, late), comparableOutput(row, atOnce)) << late.cli.err;
+    EXPECT_TRUE(comparableOutput(row, late) == comparableOutput(row, atOnce))
+        << "shows other content than when answered at once:\n"
+        << late.cli.out << "--- answered at once:\n"
+        << atOnce.cli.out << late.cli.err;
     EXPECT_EQ(late.serverAfter, atOnce.serverAfter);
 }
 

@@ -53,6 +53,10 @@ struct SweepRow {
     // Answers to the questions the command asks without --yes, one per
     // question in order; empty: it asks none (no late-answer case).
     std::vector<std::string> answers;
+    // Every step even in the test command's short sweep: rows whose
+    // connection makes decisions (the blank-memory check, the hardware
+    // version) that every command shares.
+    bool everyStep = false;
     // Masks what may differ between two runs that both went right (the
     // clock shown, which ticks); the stand-in's clock settings are handed in.
     std::function<std::string(const std::string&, const RunTimes&, const Json& clock)> normaliseOutput;

@@ -103,6 +103,8 @@ void blankLookingBlock0(Json& j) {
     j["eeprom"] = std::string(20, 'F') + e.substr(20);
 }
 
+void blankMemory(Json& j) { j["eeprom"] = std::string(512, 'F'); }
+
 std::function<void(Json&)> with(std::function<void(Json&)> more) {
     return [more](Json& j) {
         baseDevice(j);
@@ -173,11 +175,19 @@ const std::vector<SweepRow>& sweepRows() {
     static const std::vector<SweepRow> rows = {
         // ---- reading only ----
         {.name = "Info", .command = "info", .prepare = with({}), .args = [](Dir) { return argsOf({"info"}); },
-         .successTexts = {"Gerätename:"}},
+         .successTexts = {"Gerätename:"}, .everyStep = true},
+        // A Basic device: a hardware version lost on the way is a question.
+        {.name = "InfoBasic", .command = "info", .simArgs = {"--hardware", "16", "--edition", "0"},
+         .prepare = with({}), .args = [](Dir) { return argsOf({"info"}); }, .successTexts = {"Gerätename:"},
+         .everyStep = true},
         {.name = "InfoBlankLooking", .command = "info", .prepare = with(blankLookingBlock0),
          .args = [](Dir) { return argsOf({"info"}); }, .successTexts = {"Gerätename:"}},
         {.name = "Status", .command = "status", .prepare = with({}), .args = [](Dir) { return argsOf({"status"}); },
          .successTexts = {"Uhrzeit:"}},
+        // A blank memory is initialised only on a yes typed by the user.
+        {.name = "StatusBlank", .command = "status", .prepare = with(blankMemory),
+         .args = [](Dir) { return argsOf({"status"}); }, .successTexts = {"Uhrzeit:"}, .answers = {"1"},
+         .everyStep = true},
         {.name = "StatusBlankLooking", .command = "status", .prepare = with(blankLookingBlock0),
          .args = [](Dir) { return argsOf({"status"}); }, .successTexts = {"Uhrzeit:"}},
         {.name = "ProfileShow", .command = "profile show", .prepare = with({}),
@@ -283,7 +293,9 @@ const std::vector<SweepRow>& sweepRows() {
          // Entering update mode, the first and the last erase, the first
          // write, the configuration write on the way out, the restart and
          // the configuration check after it.
-         .namedSteps = {{"VB", 1}, {"EF", 1}, {"0x03", 1}, {"0x03", 480}, {"0x02", 1}, {"0x05", 1}, {"0xFF", 1}, {"EB", 2}}},
+         .namedSteps = {{"VB", 1}, {"EF", 1}, {"0x03", 1}, {"0x03", 480}, {"0x02", 1}, {"0x05", 1}, {"0xFF", 1}, {"EB", 2}},
+         // The file names no hardware version: the program asks.
+         .answers = {"1"}},
     };
     return rows;
 }
