@@ -25,8 +25,18 @@ if(CMAKE_BUILD_TYPE STREQUAL "Release")
     target_link_options(${program} PRIVATE -s)
   endforeach()
 endif()
-# The whole folder, so that a data file added later needs no edit here.
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/rivomatic)
+# The whole folder, so that a data file added later needs no edit here; the
+# recorders' wake-up hooks in hooks/ (all but the part they share) are run.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/rivomatic
+        REGEX "/hooks/[^/.]+$" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                           WORLD_READ WORLD_EXECUTE)
+# The systemd units that run the hook for timers with WakeSystem=, naming it
+# where the package puts it.
+set(RIVO_HOOKS_DIR /usr/${CMAKE_INSTALL_DATADIR}/rivomatic/hooks)
+foreach(unit rivomatic-wakeup.service rivomatic-wakeup-sleep.service)
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/systemd/${unit}.in ${CMAKE_BINARY_DIR}/packaging/systemd/${unit} @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/systemd/${unit} DESTINATION lib/systemd/system)
+endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/rivomatic.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/rivomatic.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

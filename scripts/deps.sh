@@ -12,6 +12,7 @@ packages=(
   lirc lirc-compat-remotes desktop-file-utils libxml2-utils
   lintian appstream help2man bash-completion man-db file
   tzdata
+  faketime systemd
 )
 missing=()
 for p in "${packages[@]}"; do

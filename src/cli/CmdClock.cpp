@@ -140,11 +140,7 @@ int showWakeup(const GlobalOptions& options) {
         std::cout << j.dump() << "\n";
         return exitcode::Ok;
     }
-    if (!f.enabled)
-        std::cout << "Wakeup-Timer: " << device::texts::kWakeupOff << "\n";
-    else
-        std::cout << "Wakeup-Timer: " << f.day << "." << f.month << "." << f.year << " / " << f.hour << ":" << f.minute
-                  << "\n";
+    std::cout << clock::wakeupLine(b) << "\n";
     return exitcode::Ok;
 }
 

@@ -67,6 +67,9 @@ bool monthRed(const std::string& month) { return redFrom(month, 13); }
 std::optional<bool> yearRed(const std::string& year) {
     auto y = valueOf(year);
     if (!y) return std::nullopt;
+    // A year with letters in it (pasted) reads as out of every range, which
+    // lies above 2010: judged by its value alone it would pass.
+    if (*y == std::numeric_limits<long>::max()) return true;
     return *y <= 10 || (*y >= 100 && *y <= 2010);
 }
 

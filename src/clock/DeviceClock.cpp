@@ -5,6 +5,7 @@
 
 #include "clock/ClockReadBack.h"
 #include "clock/ClockTexts.h"
+#include "device/DeviceTexts.h"
 #include "util/HeldPrompter.h"
 
 namespace rivo::clock {
@@ -42,6 +43,12 @@ WakeupFields wakeupFields(const WakeupBytes& b) {
     f.hour = two(b[3]);
     f.minute = two(b[4]);
     return f;
+}
+
+std::string wakeupLine(const WakeupBytes& b) {
+    auto f = wakeupFields(b);
+    if (!f.enabled) return std::string("Wakeup-Timer: ") + device::texts::kWakeupOff;
+    return "Wakeup-Timer: " + f.day + "." + f.month + "." + f.year + " / " + f.hour + ":" + f.minute;
 }
 
 std::string setClockCommand(std::uint8_t firmware, const std::string& digits, bool autoCalibration) {
@@ -113,9 +120,22 @@ bool ClockControl::GetLastCorrection() {
 }
 
 bool ClockControl::GetDayLightSaving() {
-    device_.request("TDR");
-    DaylightSaving = device_.readByte() == 1;
+    DaylightSaving = readDaylightSavingByte() == 1;
     return DaylightSaving;
+}
+
+std::uint8_t ClockControl::readDaylightSavingByte() {
+    device_.request("TDR");
+    return device_.readByte();
+}
+
+ClockControl::SwitchRead ClockControl::readDaylightSavingTwice() {
+    std::uint8_t first = readDaylightSavingByte();
+    std::uint8_t again = readDaylightSavingByte();
+    bool answered = first != device::kNoByte || again != device::kNoByte;
+    auto check = device::judgeTwoReads(device_.connected(), answered, first == again);
+    DaylightSaving = first == 1;
+    return {check, DaylightSaving};
 }
 
 bool ClockControl::setTime(const DateTimeEntry& entry, bool autoCalibration, const std::string& correctionText,
@@ -125,6 +145,7 @@ bool ClockControl::setTime(const DateTimeEntry& entry, bool autoCalibration, con
         return false;
     }
     std::string clockCommand = setClockCommand(firmware(), entryDigits(entry, true), autoCalibration);
+    correctionSent_.reset();
     if (!autoCalibration) {
         auto value = parseCorrection(correctionText);
         if (!value) {
@@ -132,9 +153,13 @@ bool ClockControl::setTime(const DateTimeEntry& entry, bool autoCalibration, con
         } else if (*value != CorrectionValue) {
             bool send = correctionConfirmed ||
                         prompter.ask(texts::kCorrectionChanged, util::Buttons::YesNo) == util::Button::Yes;
-            if (send) device_.request(setCorrectionCommand(firmware(), *value));
+            if (send) {
+                device_.request(setCorrectionCommand(firmware(), *value));
+                correctionSent_ = *value;
+            }
         }
     }
+    clockSentAt_ = now_();
     device_.request(clockCommand);
     device_.request(setDaylightSavingCommand(firmware(), daylightSaving));
     prompter.message(texts::kClockSet);
@@ -162,17 +187,19 @@ std::optional<device::WriteCheck> ClockControl::setTimeChecked(const DateTimeEnt
                                                                const std::string& correctionText, bool daylightSaving,
                                                                util::Prompter& prompter, bool correctionConfirmed) {
     util::HeldPrompter held(prompter);
-    std::time_t sent = std::time(nullptr);
     if (!setTime(entry, autoCalibration, correctionText, daylightSaving, held, correctionConfirmed)) {
         held.release();
         return std::nullopt;
     }
     // The switch first: a device that stops answering shows in the clock read.
+    // setTime read the correction value back already.
     bool dstNow = GetDayLightSaving();
     ClockBytes b = readClock();
     bool answered = b[1] != device::kNoByte;
-    bool matches = answered && clockShows(b, entry, std::time(nullptr) - sent) &&
-                   (autoCalibration || dstNow == daylightSaving);
+    // The clock has run since it went out, not since the question before it.
+    bool matches = answered && clockShows(b, entry, now_() - clockSentAt_) &&
+                   (autoCalibration || dstNow == daylightSaving) &&
+                   (!correctionSent_ || CorrectionValue == *correctionSent_);
     auto check = device::judgeReadBack(device_.connected(), answered, matches);
     if (check == device::WriteCheck::Ok) held.release();
     // Correction, clock and switch are separate commands.

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -40,6 +41,9 @@ struct WakeupFields {
     std::string day, month, year, hour, minute;
 };
 WakeupFields wakeupFields(const WakeupBytes& b);
+// "Wakeup-Timer: 24.12.2026 / 18:30" or "Wakeup-Timer: deaktiviert", as the
+// terminal prints it (scripts compare the line).
+std::string wakeupLine(const WakeupBytes& b);
 
 // ---- complete set commands (letters, guard token, payload) ----
 // `yymmddhhmmss` is the twelve digits of the fields, the year modulo 100.
@@ -69,6 +73,16 @@ public:
     bool GetLastCorrection();
     // "TDR" into DaylightSaving; returns it.
     bool GetDayLightSaving();
+    // "TDR" as the device answered: 1 on, 0 off, kNoByte when nothing came.
+    std::uint8_t readDaylightSavingByte();
+    // The switch read twice, for a write that sends it back unchanged: Ok
+    // and the switch, or why it may not be sent (the reads disagree, or
+    // nothing came), so that a reply lost on the way in never switches it.
+    struct SwitchRead {
+        device::WriteCheck check = device::WriteCheck::NoAnswer;
+        bool on = false;
+    };
+    SwitchRead readDaylightSavingTwice();
 
     bool autoCalibrationAllowed() const { return SecondsSinceClockSet >= kAutoCalMinSeconds; }
 
@@ -95,6 +109,11 @@ public:
     std::optional<device::WriteCheck> setWakeupChecked(bool enabled, const DateTimeEntry& entry,
                                                        util::Prompter& prompter);
 
+    device::Device& device() { return device_; }
+    // Where the checked clock setting reads the time: the terminal's and the
+    // window's wall clock, a test's own.
+    void useTimeSource(std::function<std::time_t()> now) { now_ = std::move(now); }
+
     std::int32_t CorrectionValue = 0;
     std::uint32_t SecondsSinceClockSet = 0;
     bool DaylightSaving = false;
@@ -104,6 +123,11 @@ private:
     std::uint32_t readBigEndian32(const char* command);
     std::uint8_t firmware() const { return static_cast<std::uint8_t>(device_.FirmwareVersion); }
     device::Device& device_;
+    std::function<std::time_t()> now_ = [] { return std::time(nullptr); };
+    // What setTime last sent: the moment the clock went out (after any
+    // question), and the correction value when one went out.
+    std::time_t clockSentAt_ = 0;
+    std::optional<std::int32_t> correctionSent_;
 };
 
 }  // namespace rivo::clock

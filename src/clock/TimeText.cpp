@@ -1,6 +1,7 @@
 #include "clock/TimeText.h"
 
 #include <cctype>
+#include <string_view>
 
 #include "clock/DeviceClock.h"
 
@@ -25,7 +26,80 @@ std::time_t localMinute(const DateTimeEntry& e) {
     return std::mktime(&t);
 }
 
+// One field of a format: its letter and how many times it is repeated.
+struct FormatField {
+    char letter;
+    int count;
+};
+
+// The digits one field takes: exactly `count` for the two- and four-letter
+// forms, one or two for the one-letter forms.
+std::optional<std::string> takeDigits(const std::string& text, std::size_t& pos, const FormatField& f) {
+    std::size_t most = f.count == 1 ? 2 : static_cast<std::size_t>(f.count);
+    std::size_t least = f.count == 1 ? 1 : most;
+    std::size_t n = 0;
+    while (n < most && pos + n < text.size() && std::isdigit(static_cast<unsigned char>(text[pos + n]))) ++n;
+    if (n < least) return std::nullopt;
+    std::string digits = text.substr(pos, n);
+    pos += n;
+    return digits.size() == 1 ? "0" + digits : digits;
+}
+
+// The entry field a format letter fills, or nothing for a letter (or a
+// repetition) this reader does not know.
+std::string* fieldFor(DateTimeEntry& e, const FormatField& f) {
+    switch (f.letter) {
+    case 'y': return f.count == 2 || f.count == 4 ? &e.year : nullptr;
+    case 'M': return f.count <= 2 ? &e.month : nullptr;
+    case 'd': return f.count <= 2 ? &e.day : nullptr;
+    case 'H':
+    case 'h': return f.count <= 2 ? &e.hour : nullptr;
+    case 'm': return f.count <= 2 ? &e.minute : nullptr;
+    case 's': return f.count <= 2 ? &e.second : nullptr;
+    default: return nullptr;
+    }
+}
+
 }  // namespace
+
+std::optional<DateTimeEntry> parseWithFormat(const std::string& text, const std::string& format) {
+    DateTimeEntry e;
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < format.size();) {
+        char c = format[i];
+        if (c == '\'') {
+            // 'quoted text', '' for the quote itself.
+            std::size_t end = format.find('\'', i + 1);
+            if (end == std::string::npos) return std::nullopt;
+            std::string literal = end == i + 1 ? "'" : format.substr(i + 1, end - i - 1);
+            if (text.compare(pos, literal.size(), literal) != 0) return std::nullopt;
+            pos += literal.size();
+            i = end + 1;
+            continue;
+        }
+        // Milliseconds, AM/PM and zone names are Qt's too, but no wake-up
+        // time needs them; every other letter stands for itself, as in Qt.
+        if (std::string_view("zAaPpt").find(c) != std::string_view::npos) return std::nullopt;
+        if (std::string_view("yMdHhms").find(c) == std::string_view::npos) {
+            if (pos >= text.size() || text[pos] != c) return std::nullopt;
+            ++pos, ++i;
+            continue;
+        }
+        FormatField f{c, 0};
+        while (i < format.size() && format[i] == c) ++f.count, ++i;
+        std::string* field = fieldFor(e, f);
+        if (!field) return std::nullopt;
+        auto digits = takeDigits(text, pos, f);
+        if (!digits) return std::nullopt;
+        *field = f.letter == 'y' && f.count == 2 ? "20" + *digits : *digits;
+    }
+    if (pos != text.size() || e.year.empty() || e.month.empty() || e.day.empty() || e.hour.empty() ||
+        e.minute.empty())
+        return std::nullopt;
+    return e;
+}
+
+std::int64_t epochOfLocal(const DateTimeEntry& e) { return static_cast<std::int64_t>(localMinute(e)); }
 
 std::optional<DateTimeEntry> parseDateTime(const std::string& text, bool withSeconds) {
     // YYYY-MM-DD HH:MM[:SS]

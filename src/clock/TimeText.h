@@ -24,6 +24,18 @@ inline constexpr const char* kWakeupInPast = "Die Wakeup-Zeit liegt in der Verga
 // where they belong. Nothing for any other shape.
 std::optional<DateTimeEntry> parseDateTime(const std::string& text, bool withSeconds);
 
+// A time written in `format` with the letters of Qt's date formats, as a
+// recorder lets its user choose them (MythTV's "Wakeup time format"): yyyy,
+// yy, MM, M, dd, d, HH, H, hh, h, mm, m, ss, s; text in single quotes and
+// every other character stand for themselves. Nothing when the text does not
+// have that form, or the format uses what a wake-up time cannot be read from
+// (names of days or months, AM/PM, milliseconds, zones) or lacks the year,
+// month, day, hour or minute.
+std::optional<DateTimeEntry> parseWithFormat(const std::string& text, const std::string& format);
+
+// Local calendar time as a Unix time (daylight saving as the zone has it).
+std::int64_t epochOfLocal(const DateTimeEntry& e);
+
 // A Unix time as local calendar time (daylight saving included), rounded
 // down to the minute; the entry without seconds.
 DateTimeEntry wakeupEntryFromEpoch(std::int64_t epochSeconds);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "CliRunner.h"
+#include "ScopedTimeZone.h"
 #include "SimDevice.h"
 #include "clock/ClockTexts.h"
 #include "clock/DeviceClock.h"
@@ -27,25 +28,6 @@ CliResult cli(const SimProcess& sim, std::vector<std::string> args) {
 }
 
 nlohmann::json simClock(const SimProcess& sim) { return nlohmann::json::parse(sim.control("state"))["clock"]; }
-
-// Sets TZ for this process and the programs it starts; restores it after.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* tz) {
-        if (const char* old = std::getenv("TZ")) old_ = old, had_ = true;
-        ::setenv("TZ", tz, 1);
-        ::tzset();
-    }
-    ~ScopedTimeZone() {
-        if (had_) ::setenv("TZ", old_.c_str(), 1);
-        else ::unsetenv("TZ");
-        ::tzset();
-    }
-
-private:
-    std::string old_;
-    bool had_ = false;
-};
 
 clock::DateTimeEntry entry(const std::string& text) { return *clock::parseDateTime(text, true); }
 

@@ -39,7 +39,7 @@ TEST(ClockFields, MonthYearAndTimeColours) {
     };
     const Y years[] = {{"", std::nullopt}, {"10", true},    {"0", true},     {"11", false},   {"24", false},
                        {"99", false},      {"100", true},   {"150", true},   {"2010", true},  {"2011", false},
-                       {"2024", false},    {"9999", false}};
+                       {"2024", false},    {"9999", false}, {"20ab", true}, {"2o26", true}};
     for (const Y& y : years) EXPECT_EQ(yearRed(y.text), y.red) << y.text;
     EXPECT_FALSE(hourRed("23"));
     EXPECT_TRUE(hourRed("24"));
@@ -118,6 +118,9 @@ TEST(ClockFields, SetButtonChecks) {
         {entry("31", "04", "2026", "18", "30", ""), false, texts::kInvalidDate},
         {entry("05", "13", "2026", "07", "08", "09"), true, texts::kInvalidDate},
         {entry("05", "03", "2010", "07", "08", "09"), true, texts::kInvalidDate},
+        // A year pasted with letters is no year, for the clock and the wake-up.
+        {entry("05", "03", "20ab", "07", "08", "09"), true, texts::kInvalidDate},
+        {entry("24", "12", "20ab", "18", "30", ""), false, texts::kInvalidDate},
         {entry("05", "03", "2026", "07", "08", "9"), true, texts::kIncompleteTime},
         {entry("05", "03", "2026", "24", "08", "09"), true, texts::kInvalidTime},
         {entry("05", "03", "2026", "07", "08", "60"), true, texts::kInvalidTime},

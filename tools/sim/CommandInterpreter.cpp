@@ -199,7 +199,7 @@ Step readDaylight(In, bool, Receiver& rx) {
 Step setDaylight(In p, bool, Receiver& rx) {
     if (p.empty()) return Step::needMore();
     if (p[0] == '0' || p[0] == '1') {
-        rx.state().clock.daylightSaving = p[0] == '1';
+        setDaylightSwitch(rx.state().clock, p[0] == '1', rx.hostTime());
         rx.changed();
     }
     return Step::done(1);

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "DeviceClock.h"
 #include "util/Text.h"
 
 namespace rivo::sim {
@@ -206,7 +207,7 @@ std::string runControl(const std::string& rawLine, Receiver& rx, LinkControl& li
             return error("expected seconds 0 to 4294967295");
         long long seconds = std::stoll(arg);
         if (seconds > 4294967295LL) return error("expected seconds 0 to 4294967295");
-        rx.state().clock.setAtEpoch = rx.hostTime() - seconds;
+        backdateClockSet(rx.state().clock, seconds, rx.hostTime());
         rx.changed();
         return "ok";
     }

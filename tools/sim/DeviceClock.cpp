@@ -3,12 +3,34 @@
 #include <algorithm>
 #include <ctime>
 
+#include "clock/DaylightSaving.h"
+
 namespace rivo::sim {
 
+namespace {
+
+constexpr std::int64_t kHour = 3600;
+
+// The hour the switch adds at `utc`.
+std::int64_t summerHour(bool on, std::int64_t utc) { return on && clock::europeanSummerTime(utc) ? kHour : 0; }
+
+// The clock's winter offset from UTC: what it shows at `utc` is utc + this +
+// the summer hour. Derived from the stored offset to the host's local time.
+std::int64_t winterOffset(const ClockSettings& c) {
+    return c.offsetSeconds + clock::localOffset(c.setAtEpoch) - summerHour(c.daylightSaving, c.setAtEpoch);
+}
+
+// Stores a winter offset as the offset to the host's local time at set_at.
+void storeWinterOffset(ClockSettings& c, std::int64_t winter) {
+    c.offsetSeconds = winter - clock::localOffset(c.setAtEpoch) + summerHour(c.daylightSaving, c.setAtEpoch);
+}
+
+}  // namespace
+
 std::array<std::uint8_t, 6> clockBytes(const ClockSettings& clock, std::int64_t hostNow) {
-    std::time_t t = static_cast<std::time_t>(hostNow + clock.offsetSeconds);
+    std::time_t t = static_cast<std::time_t>(hostNow + winterOffset(clock) + summerHour(clock.daylightSaving, hostNow));
     std::tm tm{};
-    localtime_r(&t, &tm);
+    gmtime_r(&t, &tm);
     int year = std::clamp(tm.tm_year + 1900 - 2000, 0, 255);
     return {static_cast<std::uint8_t>(year),          static_cast<std::uint8_t>(tm.tm_mon + 1),
             static_cast<std::uint8_t>(tm.tm_mday),    static_cast<std::uint8_t>(tm.tm_hour),
@@ -24,13 +46,23 @@ bool setClockFrom(ClockSettings& clock, const int f[6], bool autoCalibration, st
     tm.tm_hour = f[3];
     tm.tm_min = f[4];
     tm.tm_sec = f[5];
-    tm.tm_isdst = -1;
-    std::time_t target = std::mktime(&tm);
-    if (target == static_cast<std::time_t>(-1)) return false;
-    clock.offsetSeconds = static_cast<std::int64_t>(target) - hostNow;
+    std::int64_t shown = static_cast<std::int64_t>(::timegm(&tm));
     clock.setAtEpoch = hostNow;
+    storeWinterOffset(clock, shown - hostNow - summerHour(clock.daylightSaving, hostNow));
     clock.autoCalibration = autoCalibration;
     return true;
+}
+
+void setDaylightSwitch(ClockSettings& clock, bool on, std::int64_t hostNow) {
+    std::int64_t winter = winterOffset(clock) + summerHour(clock.daylightSaving, hostNow) - summerHour(on, hostNow);
+    clock.daylightSaving = on;
+    storeWinterOffset(clock, winter);
+}
+
+void backdateClockSet(ClockSettings& clock, std::int64_t seconds, std::int64_t hostNow) {
+    std::int64_t winter = winterOffset(clock);
+    clock.setAtEpoch = hostNow - seconds;
+    storeWinterOffset(clock, winter);
 }
 
 std::uint32_t secondsSinceSet(const ClockSettings& clock, std::int64_t hostNow) {

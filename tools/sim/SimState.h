@@ -43,7 +43,7 @@ struct Identity {
 };
 
 struct ClockSettings {
-    std::int64_t offsetSeconds = 0;  // device time minus host local time
+    std::int64_t offsetSeconds = 0;  // device time minus host local time, when it was set (DeviceClock.h)
     std::int64_t setAtEpoch = 0;     // host time when the clock was last set
     bool autoCalibration = false;
     bool daylightSaving = false;
