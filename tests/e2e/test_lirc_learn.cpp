@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "CliRunner.h"
+#include "HangGuard.h"
 #include "SimDevice.h"
 #include "lirc/LearnSession.h"
 #include "lirc/LircFile.h"
@@ -28,15 +29,14 @@ struct Attempt {
 };
 
 // Presses the keys on the handset one at a time, as a user does after each
-// shown step, and learns until the evaluation ends the attempt or no further
-// press arrives. (A press queued while the program pauses after a code would
-// be discarded when it listens again, as a real press then is.)
+// shown step ("press": each waits until the program listens again), and
+// learns until the evaluation ends the attempt or no further press arrives.
 Attempt learn(test::SimDevice& d, LearnSession& session, const std::vector<std::string>& presses, T_LircEntry& entry,
               bool add) {
     Attempt a;
     if (presses.empty()) return a;
     session.begin();
-    EXPECT_EQ(d.sim.control("keycode " + presses[0]), "ok");
+    EXPECT_EQ(d.sim.control("press " + presses[0]), "ok");
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline && a.progress.size() < presses.size()) {
         auto step = session.tick();
@@ -53,7 +53,7 @@ Attempt learn(test::SimDevice& d, LearnSession& session, const std::vector<std::
         std::this_thread::sleep_for(LearnSession::kPauseAfterCode);
         session.resume();
         if (a.progress.size() < presses.size()) {
-            EXPECT_EQ(d.sim.control("keycode " + presses[a.progress.size()]), "ok");
+            EXPECT_EQ(d.sim.control("press " + presses[a.progress.size()]), "ok");
         }
     }
     session.end();
@@ -63,12 +63,7 @@ Attempt learn(test::SimDevice& d, LearnSession& session, const std::vector<std::
 // "LQJV" has no acknowledgement: the stand-in has carried it out once its
 // state says so, a few milliseconds at line speed after it was sent.
 bool captureStops(test::SimDevice& d) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (d.sim.control("state").find("\"key_capture\":false") != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return test::waitFor([&] { return d.sim.control("state").find("\"key_capture\":false") != std::string::npos; });
 }
 
 // The stand-in left free for the terminal program, and a file of keys.
@@ -174,13 +169,14 @@ TEST(LircLearnDevice, TerminalLearnsOneKeyAndWritesTheFile) {
     const auto& file = t.file;
     t.writeKeys({{"KEY_POWER", "", {code(C)}, {}}, {"KEY_OK", "", {}, {}}}, true);
 
-    for (const auto& p : {A, B, A, B}) ASSERT_EQ(d.sim.control("keycode " + p), "ok");
-    auto r = test::runCli({"--port", d.sim.link(), "lirc", "learn", file, "--key", "KEY_OK"});
+    for (const auto& p : {A, B, A, B}) ASSERT_EQ(d.sim.control("press " + p), "ok");
+    // The time-outs only end a run whose presses went missing.
+    auto r = test::runCli({"--port", d.sim.link(), "lirc", "learn", file, "--key", "KEY_OK", "--timeout", "20"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("100%"), std::string::npos) << r.out;
 
-    for (const auto& p : {C, C}) ASSERT_EQ(d.sim.control("keycode " + p), "ok");
-    r = test::runCli({"--port", d.sim.link(), "lirc", "learn", file, "--key", "KEY_OK", "--add"});
+    for (const auto& p : {C, C}) ASSERT_EQ(d.sim.control("press " + p), "ok");
+    r = test::runCli({"--port", d.sim.link(), "lirc", "learn", file, "--key", "KEY_OK", "--add", "--timeout", "20"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
 
     test::ScriptedPrompter prompter;
@@ -221,8 +217,8 @@ TEST(LircLearnDevice, TerminalRunSkipsAndCancelsAtTheThirdKey) {
 
     // Inconsistent presses: the error names the causes; cancelling there
     // (answer "2") ends a single-key run without writing.
-    for (const auto& p : {A, B, C}) ASSERT_EQ(d.sim.control("keycode " + p), "ok");
-    r = test::runCli({"--port", d.sim.link(), "lirc", "learn", file, "--key", "KEY_2", "--timeout", "10"}, "2\n");
+    for (const auto& p : {A, B, C}) ASSERT_EQ(d.sim.control("press " + p), "ok");
+    r = test::runCli({"--port", d.sim.link(), "lirc", "learn", file, "--key", "KEY_2", "--timeout", "20"}, "2\n");
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_NE(r.err.find("Es konnte kein konsistentes Signal empfangen werden!"), std::string::npos) << r.err;
     EXPECT_EQ(*util::readWholeFile(file), before);
@@ -235,7 +231,7 @@ TEST(LircLearnDevice, TerminalRunSkipsAKeyWhenTheInconsistencyQuestionIsCancelle
     t.writeKeys({{"KEY_1", "", {code(C)}, {}}, {"KEY_2", "", {}, {}}, {"KEY_3", "", {}, {}}, {"KEY_4", "", {}, {}}}, true);
     // KEY_1 and KEY_3 get three different codes; "2" (Abbrechen) leaves
     // each out, as the question says, and the run goes on.
-    for (const auto& p : {A, B, C, A, A, A, B, C, C, C}) ASSERT_EQ(d.sim.control("keycode " + p), "ok");
+    for (const auto& p : {A, B, C, A, A, A, B, C, C, C}) ASSERT_EQ(d.sim.control("press " + p), "ok");
     auto r = test::runCli({"--port", d.sim.link(), "lirc", "learn", t.file, "--timeout", "20"}, "2\n2\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     test::ScriptedPrompter prompter;

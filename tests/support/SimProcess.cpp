@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "FailureReport.h"
+
 namespace rivo::test {
 
 const std::vector<std::string> kLineSpeedArgs = {"--wire-speed", "--reply-delay-ms", "1", "--reply-jitter-ms", "10"};
@@ -40,6 +42,8 @@ SimProcess::SimProcess(std::vector<std::string> extraArgs, bool) : args_(std::mo
 }
 
 SimProcess::~SimProcess() {
+    if (running() && currentTestFailed())
+        std::fputs(standInReport(link_, control("history"), control("state")).c_str(), stderr);
     stop();
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);

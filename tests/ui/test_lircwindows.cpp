@@ -545,7 +545,7 @@ private slots:
 
         // A toggling handset: both codes, the first first.
         for (const char* c : {"0A1B2C3D4E5F", "0A1B2C3D4E60", "0A1B2C3D4E5F", "0A1B2C3D4E60"})
-            QCOMPARE(d.sim.control(std::string("keycode ") + c), std::string("ok"));
+            QCOMPARE(d.sim.control(std::string("press ") + c), std::string("ok"));
         bool shot = false;
         onNextDialog<ui::TF_LernLircCode>([&](ui::TF_LernLircCode* dlg) {
             QVERIFY(dlg->findChild<QPushButton*>("Bt_Abbrechen")->isVisible());
@@ -583,7 +583,7 @@ private slots:
         // ends learning for a single key.
         for (bool single : {false, true}) {
             for (const char* c : {"010101010101", "020202020202", "030303030303"})
-                QCOMPARE(d.sim.control(std::string("keycode ") + c), std::string("ok"));
+                QCOMPARE(d.sim.control(std::string("press ") + c), std::string("ok"));
             prompter.clear();
             prompter.script({util::Button::Cancel});
             QCOMPARE(learn.learnEntry(1, single, false), single ? 2 : 99);
@@ -594,7 +594,7 @@ private slots:
         // message box; Escape there cancels, "Hinzufügen" adds.
         ui::TF_EditLircKey keyDialog(ctx, learn);
         for (const char* c : {"112233445566", "112233445566"})
-            QCOMPARE(d.sim.control(std::string("keycode ") + c), std::string("ok"));
+            QCOMPARE(d.sim.control(std::string("press ") + c), std::string("ok"));
         QStringList captions;
         QString askedText;
         bool escapeClosed = false;
