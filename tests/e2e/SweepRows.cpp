@@ -262,6 +262,10 @@ const std::vector<SweepRow>& sweepRows() {
         {.name = "WakeupSetEpoch", .command = "wakeup set", .writesDevice = true, .prepare = with({}),
          .args = [](Dir) { return argsOf({"wakeup", "set", "--epoch", "1967000000"}); },
          .successTexts = {"erfolgreich programmiert"}},
+        // The clock three days off: set, then the wake-up programmed.
+        {.name = "WakeupPrepare", .command = "wakeup prepare", .writesDevice = true, .prepare = with({}),
+         .args = [](Dir) { return argsOf({"wakeup", "prepare", "2032-05-06 07:08"}); },
+         .successTexts = {"; Sommerzeit-Umstellung:"}},
         {.name = "WakeupOff", .command = "wakeup off", .writesDevice = true, .prepare = with({}),
          .args = [](Dir) { return argsOf({"wakeup", "off"}); }, .successTexts = {"deaktiviert!"}},
         {.name = "SettingsSet", .command = "settings set", .writesDevice = true, .prepare = with({}),
