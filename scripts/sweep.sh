@@ -44,7 +44,7 @@ status=0
 elapsed=$((SECONDS - start))
 
 # One line per row and fault: "COMMAND<tab>ROW / FAULT: N steps: a old, b new,
-# c partial (said), d succeeded, e wrong".
+# c partial (said), d succeeded, e wrong, f not reached".
 sort "$report" | awk -F'\t' '
   {
     split($2, head, ": ")
@@ -52,10 +52,11 @@ sort "$report" | awk -F'\t' '
     row = rf[1]; fault = rf[2]
     n = split($2, f, /[:,] /)
     steps = f[2]; sub(/ steps/, "", steps)
-    old = f[3] + 0; fresh = f[4] + 0; partial = f[5] + 0; ok = f[6] + 0; wrong = f[7] + 0
+    old = f[3] + 0; fresh = f[4] + 0; partial = f[5] + 0; ok = f[6] + 0; wrong = f[7] + 0; unreached = f[8] + 0
     if (!(row in cmd)) { order[++rows] = row; cmd[row] = $1 }
     cell[row, fault] = steps ": " old "/" fresh "/" partial "/" ok
-    wrongs[row] += wrong; runs += steps; totalWrong += wrong
+    if (unreached > 0) cell[row, fault] = cell[row, fault] " (" unreached " not reached)"
+    wrongs[row] += wrong; runs += steps - unreached; totalWrong += wrong; totalUnreached += unreached
   }
   END {
     print "| Row | Command | unplug | silent | drop-reply | corrupt | wrong |"
@@ -65,7 +66,8 @@ sort "$report" | awk -F'\t' '
       printf "| %s | `%s` | %s | %s | %s | %s | %d |\n", r, cmd[r], cell[r, "unplug"], cell[r, "silent"], \
         cell[r, "drop-reply"], cell[r, "corrupt"], wrongs[r]
     }
-    printf "\nFaulted runs: %d; runs the judge found fault with: %d.\n", runs, totalWrong
+    printf "\nFaulted runs judged: %d; runs the judge found fault with: %d; steps not reached: %d.\n", runs, \
+      totalWrong, totalUnreached
   }' >"$table"
 cat "$table"
 passed=$(grep -cE 'Test +#[0-9]+: .* Passed ' "$log" || true)

@@ -194,6 +194,10 @@ void judgeRun(const SweepRow& row, const RunRecord& clean, const RunRecord& r, c
 
 void judgeFaulted(const SweepRow& row, const RunRecord& clean, const RunRecord& r, const Step& step,
                   const std::string& fault, Tally& tally) {
+    if (r.runtime["fault"] != "off") {
+        ++tally.unreached;
+        return;
+    }
     const int before = failuresSoFar();
     judgeRun(row, clean, r, step, fault, tally);
     if (failuresSoFar() > before) ++tally.wrong;
@@ -204,7 +208,6 @@ namespace {
 void judgeRun(const SweepRow& row, const RunRecord& clean, const RunRecord& r, const Step& step,
               const std::string& fault, Tally& tally) {
     SCOPED_TRACE(row.name + ": " + fault + " at step " + step.label());
-    EXPECT_EQ(r.runtime["fault"], "off") << "the fault never struck";
     const std::string said = r.cli.out + r.cli.err;
     const Json before = comparableState(r.before, r.before);
     const Json after = comparableState(r.after, r.before);
@@ -275,7 +278,8 @@ void judgeLateAnswer(const SweepRow& row, const RunRecord& atOnce, const RunReco
 void report(const SweepRow& row, const std::string& fault, std::size_t steps, const Tally& t) {
     std::string line = row.name + " / " + fault + ": " + std::to_string(steps) + " steps: " + std::to_string(t.old) +
                        " old, " + std::to_string(t.fresh) + " new, " + std::to_string(t.partial) +
-                       " partial (said), " + std::to_string(t.success) + " succeeded, " + std::to_string(t.wrong) + " wrong";
+                       " partial (said), " + std::to_string(t.success) + " succeeded, " + std::to_string(t.wrong) + " wrong, " +
+                       std::to_string(t.unreached) + " not reached";
     std::cout << "[ sweep ] " << line << "\n";
     if (const char* file = std::getenv("RIVO_SWEEP_REPORT"))
         std::ofstream(file, std::ios::app) << row.command << "\t" << line << "\n";

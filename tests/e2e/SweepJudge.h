@@ -40,6 +40,9 @@ bool sweepEveryStep();
 struct Tally {
     int success = 0, old = 0, fresh = 0, partial = 0;
     int wrong = 0;  // runs the judge found fault with
+    // Steps a faulted run never came to (a poll that the key press ended
+    // sooner): nothing to judge.
+    int unreached = 0;
 };
 
 // Records failures with gtest's EXPECT; counts the outcome.

@@ -87,10 +87,12 @@ void collectCommands(const std::string& path, std::vector<std::string>& leaves) 
     for (const auto& s : subs) collectCommands(path.empty() ? s : path + " " + s, leaves);
 }
 
-// On a loaded machine a reply can miss the program's byte time-out; the run
-// then takes another path and the armed fault may never strike. Such a run
-// tells nothing about the step: it is run again (the judge still holds for
-// every run it sees, a time-out being one more fault).
+// On a loaded machine a reply can miss the program's byte time-out, and a
+// key press can end a run of polls sooner: the run then takes another path
+// and the armed fault may never strike. Such a run tells nothing about the
+// step: it is run again (the judge still holds for every run it sees, a
+// time-out being one more fault); after three tries the step counts as not
+// reached.
 RunRecord runStruck(const SweepRow& row, const MakerServerProcess* server, const std::string& faultLine) {
     RunRecord r;
     for (int attempt = 0; attempt < 3; ++attempt) {
