@@ -163,9 +163,9 @@ void listRemotes(const std::vector<std::string>& names, std::ostream& out) {
     for (const auto& n : names) out << "  " << n << "\n";
 }
 
-// Reads the file; of a file with several remotes the one --remote names.
-// Returns the exit code.
-int readConfig(LircDocument& doc, const LircArgs& a, util::Prompter& prompter) {
+// Loads the file's bytes; of a file with several remotes the one --remote
+// names. Returns the exit code.
+int loadConfig(LircDocument& doc, const LircArgs& a, const std::string& bytes, util::Prompter& prompter) {
     bool notChosen = false;
     ChooseRemote choose = [&](const std::vector<std::string>& names) -> std::optional<std::size_t> {
         for (std::size_t i = 0; i < names.size(); ++i)
@@ -178,7 +178,7 @@ int readConfig(LircDocument& doc, const LircArgs& a, util::Prompter& prompter) {
         listRemotes(names, std::cerr);
         return std::nullopt;
     };
-    if (!readFromFile(doc, a.file, prompter, choose)) return notChosen ? exitcode::Usage : kFileError;
+    if (!loadLircBytes(doc, bytes, prompter, choose)) return notChosen ? exitcode::Usage : kFileError;
     if (!a.remote.empty() && doc.RemoteName != a.remote) {
         std::cerr << "Die Fernbedienung \"" << a.remote << "\" gibt es in der Datei nicht; sie heißt \""
                   << doc.RemoteName << "\".\n";
@@ -187,10 +187,24 @@ int readConfig(LircDocument& doc, const LircArgs& a, util::Prompter& prompter) {
     return exitcode::Ok;
 }
 
+// Reads the file once (it may be a pipe) and loads it as above.
+int readConfig(LircDocument& doc, const LircArgs& a, util::Prompter& prompter) {
+    auto read = readLircFileBytes(a.file);
+    if (!read.ok()) {
+        prompter.message(read.message, util::Icon::Error);
+        return kFileError;
+    }
+    return loadConfig(doc, a, read.bytes, prompter);
+}
+
 int showConfig(const GlobalOptions& options, const LircArgs& a) {
     TerminalPrompter prompter(options.yes, std::cin, std::cerr);
-    auto bytes = util::readWholeFile(a.file);
-    auto names = bytes ? listLircRemotes(*bytes) : std::vector<std::string>{};
+    auto read = readLircFileBytes(a.file);
+    if (!read.ok()) {
+        prompter.message(read.message, util::Icon::Error);
+        return kFileError;
+    }
+    auto names = listLircRemotes(read.bytes);
     // Of several remotes, without a choice: which there are.
     if (names.size() > 1 && a.remote.empty()) {
         if (options.json) {
@@ -202,7 +216,7 @@ int showConfig(const GlobalOptions& options, const LircArgs& a) {
         return exitcode::Ok;
     }
     LircDocument doc;
-    if (int code = readConfig(doc, a, prompter); code != exitcode::Ok) return code;
+    if (int code = loadConfig(doc, a, read.bytes, prompter); code != exitcode::Ok) return code;
     printDocument(doc, names, options.json);
     return exitcode::Ok;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lirc/LircDocument.h"
+#include "util/FileRead.h"
 #include "util/Prompter.h"
 
 namespace rivo::lirc {
@@ -89,6 +90,12 @@ using ChooseRemote = std::function<std::optional<std::size_t>(const std::vector<
 // Returns true when loaded.
 bool readFromFile(LircDocument& doc, const std::string& path, util::Prompter& prompter,
                   const ChooseRemote& choose = {});
+// The same for bytes already read (with readLircFileBytes).
+bool loadLircBytes(LircDocument& doc, const std::string& bytes, util::Prompter& prompter,
+                   const ChooseRemote& choose = {});
+// The bytes of a lircd.conf; a file larger than any lircd.conf is refused
+// before it is read whole. The message names the file.
+util::FileRead readLircFileBytes(const std::string& path);
 
 namespace texts {
 inline constexpr const char* kRejected =

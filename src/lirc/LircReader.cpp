@@ -6,7 +6,7 @@
 
 #include "lirc/FileText.h"
 #include "lirc/LircFile.h"
-#include "util/AtomicFile.h"
+#include "util/FileRead.h"
 #include "util/Codec1252.h"
 #include "util/Text.h"
 
@@ -67,6 +67,9 @@ using Wide = unsigned __int128;
 Wide mask(int bits) { return bits >= 128 ? ~Wide(0) : (Wide(1) << bits) - 1; }
 
 constexpr int kReceiverBits = 48;
+// The largest real lircd.conf files have some 120 KB; one of several
+// remotes stays far below this.
+constexpr util::FileLimit kLircFileLimit{4u << 20, "eine lircd.conf"};
 constexpr int kMaxLircBits = 64;
 
 struct Section {
@@ -371,19 +374,30 @@ std::vector<std::string> listLircRemotes(const std::string& bytes) {
     return names;
 }
 
+util::FileRead readLircFileBytes(const std::string& path) {
+    auto read = util::readFileBounded(path, kLircFileLimit);
+    if (read.failure == util::FileRead::Failure::Unreadable)
+        read.message = "Die Datei \"" + path + "\" konnte nicht gelesen werden.";
+    return read;
+}
+
 bool readFromFile(LircDocument& doc, const std::string& path, util::Prompter& prompter, const ChooseRemote& choose) {
-    auto bytes = util::readWholeFile(path);
-    if (!bytes) {
-        prompter.message("Die Datei \"" + path + "\" konnte nicht gelesen werden.", util::Icon::Error);
+    auto read = readLircFileBytes(path);
+    if (!read.ok()) {
+        prompter.message(read.message, util::Icon::Error);
         return false;
     }
+    return loadLircBytes(doc, read.bytes, prompter, choose);
+}
+
+bool loadLircBytes(LircDocument& doc, const std::string& bytes, util::Prompter& prompter, const ChooseRemote& choose) {
     std::size_t remote = 0;
-    if (auto names = listLircRemotes(*bytes); names.size() > 1 && choose) {
+    if (auto names = listLircRemotes(bytes); names.size() > 1 && choose) {
         auto chosen = choose(names);
         if (!chosen || *chosen >= names.size()) return false;
         remote = *chosen;
     }
-    auto r = parseLircConf(*bytes, remote);
+    auto r = parseLircConf(bytes, remote);
     using Outcome = LircReadResult::Outcome;
     if (r.outcome != Outcome::Failed) doc.Remarks = r.remarks;
     if (r.outcome == Outcome::Loaded) {

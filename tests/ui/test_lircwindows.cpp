@@ -123,6 +123,13 @@ private slots:
         QVERIFY(w.popupFor(0) == nullptr);
         QVERIFY(w.findChild<QWidget*>("Pnl_NoConfig")->isVisible());
         save(&w, "lirc_editor_empty");
+        // A file far larger than any lircd.conf, picked by mistake, is
+        // refused with a message instead of freezing the window.
+        o.chosenFile = "/dev/zero";
+        w.openConfig();
+        QVERIFY(o.prompter.contains("Die Datei \"/dev/zero\" ist zu groß für eine lircd.conf"));
+        QVERIFY(!o.ctx.doc.hasConfiguration());
+        QVERIFY(w.findChild<QWidget*>("Pnl_NoConfig")->isVisible());
         // No device: learning refuses with the connection message.
         o.chosenFile = QString::fromStdString(o.writeConf("a.conf", threeKeys()));
         w.openConfig();
