@@ -112,11 +112,19 @@ int setClock(const GlobalOptions& options, const ClockArgs& a) {
     // goes back to the device unchanged.
     ctl.GetCorrectionValue();
     ctl.GetLastCorrection();
-    bool dst = ctl.GetDayLightSaving();
+    // The switch goes back as it is unless --dst says otherwise: read twice,
+    // so that a reply lost on the way in never switches it off.
+    bool dst = false;
+    if (a.dst) {
+        dst = *a.dst == "on";
+    } else {
+        auto read = ctl.readDaylightSavingTwice();
+        if (read.check != device::WriteCheck::Ok) return reportedExitCode(session.prompter(), read.check, false);
+        dst = read.on;
+    }
     if (int code = session.lostOr(exitcode::Ok); code != exitcode::Ok) return code;
     if (a.autoCalibration && !ctl.autoCalibrationAllowed())
         return refuse(session, clock::texts::kAutoCalNeeds12Hours);
-    if (a.dst) dst = *a.dst == "on";
     std::string correction = a.correction ? *a.correction : std::to_string(ctl.CorrectionValue);
     // A correction given on the command line is the answer to the window's
     // question already.

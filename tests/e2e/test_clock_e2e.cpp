@@ -198,3 +198,76 @@ TEST(ClockE2E, WakeupOnFirmware10UsesTheBareCommands) {
     ASSERT_TRUE(ctl.setWakeup(false, {}, d.prompter));
     EXPECT_EQ(ctl.readWakeup()[1], 0);
 }
+
+namespace {
+
+// A user who takes ten seconds to answer: the time the clock reads moves on
+// while the question is open.
+class LatePrompter : public ScriptedPrompter {
+public:
+    explicit LatePrompter(std::time_t& now) : now_(now) {}
+
+protected:
+    util::Button choose(const std::string&, util::Buttons) override {
+        now_ += 10;
+        return util::Button::Yes;
+    }
+
+private:
+    std::time_t& now_;
+};
+
+}  // namespace
+
+// The clock goes out after the correction question; how far it has run is
+// measured from then, so a late answer is no reason to call it not taken.
+TEST(ClockE2E, LateAnswerToTheCorrectionQuestionIsNoFailure) {
+    SimDevice d({"--firmware", "33"});
+    ASSERT_TRUE(d.ready());
+    ClockControl ctl(d.device);
+    std::time_t now = std::time(nullptr);
+    ctl.useTimeSource([&] { return now; });
+    ctl.GetCorrectionValue();
+    LatePrompter late(now);
+    auto check = ctl.setTimeChecked(entry("2026-03-05 07:08:09"), false, "-12", true, late);
+    ASSERT_TRUE(check);
+    EXPECT_EQ(*check, device::WriteCheck::Ok);
+    EXPECT_TRUE(late.contains("Sie haben den Korrektur-Wert verändert."));
+    EXPECT_EQ(late.texts().back(), clock::texts::kClockSet);
+    EXPECT_FALSE(late.contains(device::kPartialWrite));
+    EXPECT_EQ(ctl.CorrectionValue, -12);
+}
+
+// What the terminal's "clock set" reads before it writes, and what it reads
+// back after: a correction value read back garbled is not taken, and a
+// daylight-saving switch that goes back unchanged is read twice first.
+TEST(ClockE2E, ReadBackJudgesTheCorrectionAndTheSwitchIsReadTwice) {
+    struct Case {
+        const char* fault;
+        std::vector<std::string> args;
+        int exit;
+        const char* says;
+    };
+    const Case cases[] = {
+        // The second "TCR" is the read-back after the new value went out.
+        {"fault-at 2 corrupt TCR", {"clock", "set", "2026-03-05 07:08:09", "--correction", "-12"}, 14,
+         device::kNotTaken},
+        {"fault-at 1 drop-reply TDR", {"clock", "set", "--now"}, 14, device::kReadsDiffer},
+        {"fault-at 2 drop-reply TDR", {"clock", "set", "--now"}, 14, device::kReadsDiffer},
+        {"fault-at 1 corrupt TDR", {"clock", "set", "--now"}, 14, device::kReadsDiffer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        SimProcess sim({"--firmware", "33"});
+        ASSERT_EQ(cli(sim, {"clock", "set", "--now", "--dst", "on"}).exitCode, 0);
+        nlohmann::json before = simClock(sim);
+        ASSERT_EQ(sim.control(c.fault), "ok");
+        auto r = cli(sim, c.args);
+        EXPECT_EQ(r.exitCode, c.exit) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("erfolgreich"), std::string::npos) << r.err;
+        // The switch stays on whatever came back.
+        EXPECT_EQ(simClock(sim)["daylight_saving"], true);
+        if (std::string(c.says) == device::kReadsDiffer) EXPECT_EQ(simClock(sim)["set_at"], before["set_at"]);
+    }
+}

@@ -324,7 +324,7 @@ TEST(SystemdHook, FailsAndRemembersNothingWithoutTheReceiver) {
 // installed one: systemd-analyze verify finds nothing to say.
 TEST(SystemdUnits, PassSystemdAnalyzeVerify) {
     TempDir dir;
-    std::vector<std::string> argv{"systemd-analyze", "verify", "--man=no"};
+    std::vector<std::string> argv{"/usr/bin/systemd-analyze", "verify", "--man=no"};
     for (const char* unit : {"rivomatic-wakeup.service", "rivomatic-wakeup-sleep.service"}) {
         std::string text = readFile(RIVO_SOURCE_DATA_DIR "/../packaging/systemd/" + std::string(unit) + ".in");
         ASSERT_FALSE(text.empty()) << unit;

@@ -166,6 +166,8 @@ std::vector<Row> rows() {
     };
 }
 
+void PrintTo(const Row& r, std::ostream* os) { *os << r.name; }
+
 class WakeupPrepare : public ::testing::TestWithParam<Row> {};
 
 TEST_P(WakeupPrepare, HoldsTheWakeupOrSaysWhyNot) {
@@ -267,13 +269,16 @@ std::vector<Fault> faults() {
         for (const char* kind : {"unplug", "silent"}) all.push_back({command, 1, kind, 9});
         for (const char* kind : {"drop-reply", "corrupt"}) all.push_back({command, 1, kind, 0});
     }
-    // The read-back: a garbled byte shows what was not sent.
-    for (auto [command, nth] : {std::pair{"TDR", 2}, std::pair{"TR", 2}, std::pair{"WR", 1}}) {
+    // The read-back: a garbled byte shows what was not sent. (The first "WR"
+    // is the connection's own.)
+    for (auto [command, nth] : {std::pair{"TDR", 2}, std::pair{"TR", 2}, std::pair{"WR", 2}}) {
         for (const char* kind : {"unplug", "silent", "drop-reply"}) all.push_back({command, nth, kind, 9});
         all.push_back({command, nth, "corrupt", 14});
     }
     return all;
 }
+
+void PrintTo(const Fault& f, std::ostream* os) { *os << faultName(f); }
 
 class WakeupPrepareFault : public ::testing::TestWithParam<Fault> {};
 
@@ -291,8 +296,8 @@ TEST_P(WakeupPrepareFault, NeverSuccessAfterAFault) {
     auto res = prepare(sim, {"--epoch", epoch(kSummerNoon + 2 * kHour)});
     EXPECT_EQ(res.exitCode, f.exit) << res.err << res.out;
     Json state = Json::parse(sim.control("state"));
-    EXPECT_TRUE(state["runtime"]["fault"].is_null() || state["runtime"]["fault_at"].is_null())
-        << "the fault never struck: " << state["runtime"];
+    // Armed until it strikes.
+    EXPECT_EQ(state["runtime"]["fault"], "off") << "the fault never struck: " << state["runtime"];
     if (res.exitCode == 0) {
         EXPECT_EQ(res.out.rfind(wakeLine("2027-06-15 13:55"), 0), 0u) << res.out;
         Json after = state["clock"];

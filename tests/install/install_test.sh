@@ -28,6 +28,10 @@ if [ -x "$build/rivomatic" ]; then [ -x "$prefix/bin/rivomatic" ] || fail "bin/r
 while IFS= read -r f; do
   cmp -s "$src/data/$f" "$prefix/share/rivomatic/$f" || fail "data/$f is not installed as it is"
 done < <(cd "$src/data" && find . -type f | sed 's|^\./||')
+for h in vdr-shutdown mythtv-setwakeup wakeup-epoch systemd-wakeup; do
+  [ -x "$prefix/share/rivomatic/hooks/$h" ] || fail "share/rivomatic/hooks/$h is not installed executable"
+done
+[ ! -x "$prefix/share/rivomatic/hooks/hook-common.sh" ] || fail "the hooks' shared part is installed executable"
 desktop-file-validate "$prefix/share/applications/rivomatic.desktop" || fail "desktop-file-validate"
 grep -qx 'Exec=rivomatic' "$prefix/share/applications/rivomatic.desktop" || fail "Exec line"
 

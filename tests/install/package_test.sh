@@ -35,6 +35,22 @@ for p in rivomatic rivomatic-cli rivomatic-sim; do
   file -b "$root/usr/bin/$p" | grep -q 'stripped' || fail "$p: cannot tell whether it is stripped"
   file -b "$root/usr/bin/$p" | grep -q 'not stripped' && fail "$p is not stripped"
 done
+# The recorders' wake-up hooks, runnable, and the systemd units that run one:
+# systemd-analyze verify (with the package's hook and manual page in place of
+# installed ones) has nothing to say about them.
+for h in vdr-shutdown mythtv-setwakeup wakeup-epoch systemd-wakeup; do
+  [ -x "$root/usr/share/rivomatic/hooks/$h" ] || fail "usr/share/rivomatic/hooks/$h is not in the package or not executable"
+done
+units=$(find "$root" -path '*/systemd/system/*.service' | sort)
+[ "$(echo "$units" | wc -l)" -eq 2 ] || fail "expected the two wake-up units in the package: $units"
+mkdir -p "$work/units"
+for u in $units; do
+  grep -q '^ExecSt[a-z]*=/usr/share/rivomatic/hooks/systemd-wakeup$' "$u" || fail "$(basename "$u") does not run the installed hook"
+  sed "s|=/usr/share/rivomatic/hooks/|=$root/usr/share/rivomatic/hooks/|" "$u" >"$work/units/$(basename "$u")"
+done
+MANPATH=$root/usr/share/man systemd-analyze verify "$work"/units/*.service >"$work/verify.log" 2>&1 \
+  || { cat "$work/verify.log"; fail "systemd-analyze verify"; }
+[ ! -s "$work/verify.log" ] || { cat "$work/verify.log"; fail "systemd-analyze verify has something to say"; }
 appstreamcli validate --no-net "$root/usr/share/metainfo/de.brovi.Rivomatic.metainfo.xml" \
   || fail "appstreamcli validate"
 

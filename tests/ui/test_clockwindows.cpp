@@ -224,6 +224,28 @@ private slots:
             }
     }
 
+    // A year pasted with letters in it is no year: both set buttons refuse it
+    // and send nothing.
+    void timerRefusesAYearWithLetters() {
+        SimDevice d({"--firmware", "33"});
+        QVERIFY(d.ready());
+        ui::TF_Timer w(d.device, d.prompter);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.timer1()->stop();
+        child<QCheckBox>(&w, "Chk_Wakeup")->click();
+        for (auto [prefix, button] : {std::pair{"Ed_", "Bt_SetTime"}, std::pair{"Ed_Wake_", "Bt_SetWakeup"}}) {
+            const std::pair<const char*, const char*> pasted[] = {
+                {"Tag", "05"}, {"Monat", "03"}, {"Jahr", "20ab"}, {"Std", "07"}, {"Min", "08"}, {"Sek", "09"}};
+            for (auto [f, text] : pasted)
+                if (auto* e = w.findChild<QLineEdit*>(QString(prefix) + f)) e->setText(text);
+            Counts before = commandCounts(d);
+            QTest::mouseClick(child<QPushButton>(&w, button), Qt::LeftButton);
+            QCOMPARE(d.prompter.texts().back(), std::string(clock::texts::kInvalidDate));
+            QCOMPARE(sentSince(d, before), QString("{}"));
+        }
+    }
+
     // Opening reads each value once, and so does setting the clock: the
     // window shows what the setting read back (the clock read back to check
     // it took the time) instead of asking again.
