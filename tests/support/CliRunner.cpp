@@ -13,6 +13,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "FailureReport.h"
@@ -165,6 +166,11 @@ std::vector<unsigned char> simEeprom(const SimProcess& sim) {
     if (hex.size() != 512) return out;
     for (std::size_t i = 0; i < 512; i += 2) out.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     return out;
+}
+
+int timesCarriedOut(const SimProcess& sim, const std::string& name) {
+    auto j = nlohmann::json::parse(sim.control("commands"), nullptr, false);
+    return j.is_object() ? j.value(name, 0) : -1;
 }
 
 std::vector<unsigned char> simFlash(const SimProcess& sim) {

@@ -86,6 +86,14 @@ bool endsBeforeTheGuard(StoppableClock& clock, F&& call, std::chrono::millisecon
     return !letGo;
 }
 
+// Whole seconds that may have passed since `start` on any clock that ticks
+// once a second: a device clock set after `start` and read now shows at most
+// this many more seconds.
+inline int secondsAtMostSince(std::chrono::steady_clock::time_point start) {
+    auto passed = std::chrono::steady_clock::now() - start;
+    return static_cast<int>(std::chrono::ceil<std::chrono::seconds>(passed).count());
+}
+
 // Elapsed wall time of a call, in milliseconds.
 template <class F>
 double timedMs(F&& f) {

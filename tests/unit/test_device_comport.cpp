@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -141,6 +142,32 @@ TEST(ComPortClock, ReadInFirst200msAfterMidnightGivesUpAtOnce) {
     EXPECT_EQ(port.ReadComByte(h), 'A');
 }
 
+// The time of day jumps past the byte time-out at its second reading, as
+// when the program is held up after a read call came back empty; the
+// device's byte arrives while it is held up.
+class HeldUpClock : public rivo::util::TimeOfDay {
+public:
+    explicit HeldUpClock(std::function<void()> duringHoldUp) : duringHoldUp_(std::move(duringHoldUp)) {}
+    std::uint32_t msSinceMidnight() override {
+        if (++reads_ == 2) duringHoldUp_();
+        return StoppableClock::kNoon + (reads_ >= 2 ? 1000 : 0);
+    }
+
+private:
+    std::function<void()> duringHoldUp_;
+    int reads_ = 0;
+};
+
+TEST(ComPortClock, ByteThatCameWhileTheProgramWasHeldUpIsNotLost) {
+    PtyPair pty;
+    HeldUpClock clock([&] { pty.sendDelivered("\x02"); });
+    COMPort port(clock);
+    PortHandle h = port.OpenComPort(pty.path());
+    ASSERT_NE(h, kInvalidHandle);
+    port.SetupComPort(h);
+    EXPECT_EQ(port.ReadComByte(h), 0x02);
+}
+
 TEST(ComPortClock, ClockSetBackwardsEndsTheWait) {
     PtyPair pty;
     StoppableClock clock;
@@ -249,6 +276,8 @@ TEST_F(OpenLink, WaitForOkGivesUpAfterTheByteTimeOut) {
     EXPECT_NO_HANG(ms, kByteTimeoutMs);
 }
 
+// The first byte may come whenever (the clock is stopped); the pieces after
+// it follow within the reply's deadline of 333 ms, a few tens of ms apart.
 TEST_F(OpenLink, ReplyArrivingInPiecesIsReadWhole) {
     const std::string reply = replyOf(32);
     struct Case {
@@ -267,7 +296,7 @@ TEST_F(OpenLink, ReplyArrivingInPiecesIsReadWhole) {
         int got = 0;
         {
             Peer device(pty, c.device);
-            got = port.ReadComReply(h, out, 32);
+            EXPECT_TRUE(endsByTheLine([&] { got = port.ReadComReply(h, out, 32); })) << c.what;
         }
         EXPECT_EQ(got, 32) << c.what;
         EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 32), reply) << c.what;
