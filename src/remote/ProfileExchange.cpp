@@ -5,6 +5,7 @@
 
 #include "remote/ExchangeTexts.h"
 #include "remote/ProfileName.h"
+#include "remote/ProtocolBlock.h"
 #include "util/Text.h"
 
 namespace rivo::remote {
@@ -252,6 +253,10 @@ ProfileParse parseProfileReply(const std::string& body, const TProtocol& base) {
             return out;
         }
         byteAt(reply.protocol, f) = *v;
+    }
+    if (noDeviceStoresThis(encodeProtocolBlock(reply.protocol, kFirmwareWithRepeat))) {
+        out.error = std::string(texts::kProfileRefused) + "\n(das Protokoll besteht nur aus 0xFF-Bytes)";
+        return out;
     }
     out.profile = std::move(reply);
     return out;

@@ -191,7 +191,11 @@ TEST(DeviceStorage, SaveSequenceSendsProtocolNameThenReadsBack) {
     EXPECT_EQ(sent[2], "FNR");
     EXPECT_EQ(sent[3], "FPR");
     EXPECT_EQ(seq.readBackName(), "TV");
-    EXPECT_EQ(p.Coding, 7);  // the device's state, not the program's copy
+    // The read-back is the device's state; the protocol that was sent stays
+    // as it was, for whoever must keep what the device did not take.
+    EXPECT_EQ(seq.readBackProtocol().Coding, 7);
+    EXPECT_EQ(p.Coding, 4);
+    EXPECT_EQ(seq.sentProtocol().Coding, 4);
     EXPECT_EQ(seq.check(true), rivo::device::WriteCheck::NotTaken);
 }
 

@@ -105,7 +105,8 @@ void TF_OutputAction::showEvent(QShowEvent* event) {
 
 void TF_OutputAction::FormShow() {
     ActionMemorySize = actions::ActionMemorySize(device_.DeviceVersion, device_.FirmwareVersion);
-    actions::readActionsFromDevice(actions::deviceLink(device_), table_, prompter_);
+    // Whatever is shown may go back whole: read twice.
+    actions::readActionsTwice(actions::deviceLink(device_), table_, prompter_);
     showList(0);
     showPinConfig();
     showInvertState();
