@@ -8,6 +8,7 @@
 //
 // It connects the way "Connect" with a chosen port does (no search, no
 // settings file); pauses cost no time; every message lands in `prompter`.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ public:
 
 struct SimDevice {
     explicit SimDevice(std::vector<std::string> simArgs = {});
+    // `beforeConnect` prepares the stand-in (its state file, say) first.
+    SimDevice(std::vector<std::string> simArgs, const std::function<void(SimProcess&)>& beforeConnect);
     ~SimDevice();
     // Connected to the normal firmware and the version check passed.
     bool ready() const;
