@@ -144,7 +144,7 @@ int renameProfile(const GlobalOptions& options, const std::string& name) {
     session.writesToDevice();
     if (int code = session.open(); code != exitcode::Ok) return code;
     device::Device& dev = session.device();
-    auto renamed = remote::renameProfileChecked(dev, name);
+    auto renamed = remote::renameProfileChecked(dev, name, dev.waiter());
     if (renamed.refused) {
         session.prompter().message(*renamed.refused, util::Icon::Warning);
         return kRefused;

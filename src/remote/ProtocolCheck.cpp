@@ -53,7 +53,7 @@ device::WriteCheck readProfileTwice(device::Device& d, std::string& name, analys
     return check;
 }
 
-CheckedRename renameProfileChecked(device::Device& d, const std::string& editorText) {
+CheckedRename renameProfileChecked(device::Device& d, const std::string& editorText, util::Waiter& waiter) {
     CheckedRename result;
     // Checked and encoded once; the bytes that passed are the bytes sent.
     auto encoded = encodeRenameText(editorText);
@@ -62,8 +62,7 @@ CheckedRename renameProfileChecked(device::Device& d, const std::string& editorT
         return result;
     }
     storeNameBytesToDevice(deviceAccess(d), *encoded.bytes);
-    // The device needs a moment to store the name before it can be read back.
-    d.waiter().waitMs(static_cast<unsigned>(SaveSequence::kStepInterval.count()));
+    waiter.waitMs(static_cast<unsigned>(SaveSequence::kStepInterval.count()));
     auto read = [&d] {
         auto r = nameReading(d);
         return device::Reading<std::string>{nameText(r.value), r.whole};

@@ -10,6 +10,7 @@
 #include "analysis/Protocol.h"
 #include "device/Device.h"
 #include "device/WriteCheck.h"
+#include "util/Clock.h"
 
 namespace rivo::remote {
 
@@ -25,12 +26,14 @@ device::WriteCheck readProfileTwice(device::Device& d, std::string& name, analys
 
 // Renaming in place, read back: `refused` holds the message when the text
 // cannot be stored (nothing was sent); otherwise `check` says whether the
-// device shows the new name, and `stored` is the name it showed.
+// device shows the new name, and `stored` is the name it showed. The device
+// takes a name shorter than 16 bytes once the line has been quiet for a
+// moment, and needs time to store it: `waiter` waits before the read-back.
 struct CheckedRename {
     std::optional<std::string> refused;
     device::WriteCheck check = device::WriteCheck::NoAnswer;
     std::string stored;
 };
-CheckedRename renameProfileChecked(device::Device& d, const std::string& editorText);
+CheckedRename renameProfileChecked(device::Device& d, const std::string& editorText, util::Waiter& waiter);
 
 }  // namespace rivo::remote

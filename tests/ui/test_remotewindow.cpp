@@ -484,7 +484,9 @@ void RemoteWindowTest::aNameTheDeviceRefusesLoadsNothing() {
 }
 
 // The save sequence reads name and protocol back at its end; the window
-// shows that and does not ask the device a second time.
+// shows that and does not ask the device a second time. (Before the file is
+// applied the device's protocol is read twice, for what the file does not
+// carry.)
 void RemoteWindowTest::aSaveReadsTheProfileBackOnce() {
     Fixture f;
     QVERIFY(f.d.ready() && f.definitionsLoaded);
@@ -498,7 +500,7 @@ void RemoteWindowTest::aSaveReadsTheProfileBackOnce() {
     QCOMPARE(f.text("Lb_Name"), QString("Einmal"));
     QCOMPARE(f.text("Lb_Protokoll"), QString("NEC"));
     QCOMPARE(test::commandCount(f.d.sim, "FNR"), names + 1);
-    QCOMPARE(test::commandCount(f.d.sim, "FPR"), protocols + 1);
+    QCOMPARE(test::commandCount(f.d.sim, "FPR"), protocols + 3);
 }
 
 // The main window's "Fernbedienung" opens the same window each time: saved

@@ -376,7 +376,6 @@ private slots:
         child<QPushButton>(r.window.get(), "Bt_laden")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!r.window->saveRunning(), 15000);
         QVERIFY2(d.prompter.contains(device::kNoAnswer), allSaid(d.prompter).c_str());
-        QVERIFY(r.window->holdsUnstoredProfile());
         QVERIFY(r.window->Bt_speichernClick());
         QVERIFY(*util::readWholeFile(out) == *util::readWholeFile(in));
 

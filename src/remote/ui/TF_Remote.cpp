@@ -203,7 +203,7 @@ void TF_Remote::Bt_changeNameClick() {
         return;
     }
     const QString text = edit->text();
-    auto renamed = remote::renameProfileChecked(device_, text.toStdString());
+    auto renamed = remote::renameProfileChecked(device_, text.toStdString(), waiter_);
     if (renamed.refused) {
         message(*renamed.refused, util::Icon::Warning);
         edit->show();

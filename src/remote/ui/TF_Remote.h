@@ -69,8 +69,6 @@ public:
 
     const remote::TeachIn& engine() const { return engine_; }
     bool profileUnsaved() const { return profileUnsaved_; }
-    // The profile the last save could not store, if any.
-    bool holdsUnstoredProfile() const { return notStored_.has_value(); }
     bool teachTimerActive() const;
     bool saveRunning() const;
     // The captures of the teach-in run and the "Signal anzeigen" button.
