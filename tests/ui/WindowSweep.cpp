@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "util/AtomicFile.h"
+#include "util/ui/EventLoopWaiter.h"
 
 namespace rivo::test::sweep {
 
@@ -58,7 +59,10 @@ WindowRecord runWindowRow(const WindowRow& row, const MakerServerProcess* server
     TempDir dir;
     for (const auto& [name, content] : row.files)
         if (util::writeFileAtomically(dir.file(name), content)) throw std::runtime_error("cannot write " + name);
-    SimDevice d(row.simArgs, [&](SimProcess& sim) { prepareSimState(sim, row.prepare); });
+    // The device's pauses as the program takes them: a read-back waits for
+    // the device to have stored what it reads.
+    ui::EventLoopWaiter pauses;
+    SimDevice d(row.simArgs, [&](SimProcess& sim) { prepareSimState(sim, row.prepare); }, &pauses);
     r.connected = d.ready();
     if (!r.connected) return r;
     d.prompter.clear();

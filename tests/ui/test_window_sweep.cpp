@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -26,6 +27,7 @@
 #include "app/ui/ServerSession.h"
 #include "clock/ClockTexts.h"
 #include "clock/ui/TF_Timer.h"
+#include "device/WriteCheck.h"
 #include "lirc/LircDocument.h"
 #include "lirc/LircFile.h"
 #include "lirc/ui/LircUiContext.h"
@@ -68,6 +70,25 @@ void click(QWidget* w, const char* name) {
     if (auto* b = child<QAbstractButton>(w, name); b && b->isEnabled()) b->click();
 }
 
+// Acts on the next modal dialog of class T while it lives: a dialog that a
+// faulted run never opens leaves nothing behind for the next run.
+template <class T>
+class OnDialog {
+public:
+    explicit OnDialog(std::function<void(T*)> act) {
+        QObject::connect(&timer_, &QTimer::timeout, [this, act] {
+            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (!dialog) return;
+            timer_.stop();
+            act(dialog);
+        });
+        timer_.start(20);
+    }
+
+private:
+    QTimer timer_;
+};
+
 // ---- the remote window ----
 
 struct RemoteWindow {
@@ -100,7 +121,7 @@ void renameProfile(WindowRun& run) {
 
 void setRepeatTimes(WindowRun& run) {
     RemoteWindow r(run.d);
-    test::onNextDialog<ui::TF_RepeatSettings>([](ui::TF_RepeatSettings* dialog) {
+    OnDialog<ui::TF_RepeatSettings> settings([](ui::TF_RepeatSettings* dialog) {
         dialog->findChild<QLineEdit*>("Ed_Delay")->setText("480");
         dialog->findChild<QLineEdit*>("Ed_Interval")->setText("100");
         dialog->findChild<QPushButton*>("Button1")->click();
@@ -111,7 +132,7 @@ void setRepeatTimes(WindowRun& run) {
 void editDetails(WindowRun& run) {
     RemoteWindow r(run.d);
     run.d.prompter.script({Button::Ok});  // "save to the device?"
-    test::onNextDialog<ui::TF_ProtocolDetails>([](ui::TF_ProtocolDetails* dialog) {
+    OnDialog<ui::TF_ProtocolDetails> editor([](ui::TF_ProtocolDetails* dialog) {
         dialog->findChild<QLineEdit*>("Ed_Bits")->setText("24");
         dialog->findChild<QPushButton*>("Button1")->click();
         waitFor([dialog] { return !dialog->saveRunning(); });
@@ -150,7 +171,7 @@ void teachIn(WindowRun& run) {
     click(w, "Bt_Weiter1");
     click(w, "Bt_Start2");
     if (!waitFor([w] { return child<QWidget>(w, "Bt_Weiter2")->isVisible(); })) return;
-    test::clickInNextDialog<ui::TF_ConfirmStandardMask>("Bt_Standard");
+    OnDialog<ui::TF_ConfirmStandardMask> mask([](ui::TF_ConfirmStandardMask* d) { click(d, "Bt_Standard"); });
     click(w, "Bt_Weiter2");
     if (page() != "Panel4") return;
     run.arm();
@@ -249,7 +270,7 @@ void reset(WindowRun& run) { configWindow(run, "Bt_Zurucksetzen"); }
 void chooseHardwareVersion(WindowRun& run) {
     ui::TF_initDevice w(run.d.device, run.d.prompter);
     run.d.prompter.script({Button::Ok});  // the warning before the write
-    test::onNextDialog<ui::TF_initDevice>([](ui::TF_initDevice* dialog) {
+    OnDialog<ui::TF_initDevice> choose([](ui::TF_initDevice* dialog) {
         dialog->findChild<QPushButton*>("Button1")->click();
     });
     w.chooseVersion();
@@ -417,7 +438,14 @@ private slots:
             QVERIFY2(after == before, ("a window that only reads changed the device:\n" +
                                        sw::stateDifference(after, before) + cleanSaid).c_str());
         for (const auto& s : r.successTexts) QVERIFY2(clean.seen.said.find(s) != std::string::npos, cleanSaid.c_str());
+        for (const char* failure : {device::kNoAnswer, device::kNotTaken, device::kReadsDiffer, device::kPartialWrite})
+            QVERIFY2(clean.seen.said.find(failure) == std::string::npos, cleanSaid.c_str());
 
+        if (std::getenv("RIVO_SWEEP_VERBOSE")) {
+            std::string h;
+            for (const auto& c : clean.history) h += c + " ";
+            qInfo("history without fault: %s\nsaid:\n%s", h.c_str(), clean.seen.said.c_str());
+        }
         std::vector<sw::Step> steps = r.namedSteps.empty() ? sw::stepsOf(clean.history) : sw::namedSteps(r.namedSteps);
         if (r.namedSteps.empty() && !sw::sweepEveryStep()) steps = sw::firstMiddleLast(steps);
         sw::Tally tally;
@@ -433,6 +461,9 @@ private slots:
                 continue;
             }
             sw::Verdict v = sw::judgeWindowRun(r, clean, run);
+            if (std::getenv("RIVO_SWEEP_VERBOSE"))
+                qInfo("%s %s: %d complaints; said:\n%s", step.label().c_str(), faultName.c_str(),
+                      int(v.complaints.size()), run.seen.said.c_str());
             sw::count(tally, v);
             for (const auto& c : v.complaints)
                 complaints.push_back(r.name + ": " + faultName + " at step " + step.label() + ": " + c);
