@@ -6,7 +6,8 @@
 
 namespace rivo::util {
 
-enum class Icon { Information, Question, Warning, Error };
+// Plain: a box with text and buttons only, no icon.
+enum class Icon { Information, Question, Warning, Error, Plain };
 
 enum class Button { Ok, Cancel, Yes, No, Retry, Ignore, Abort };
 

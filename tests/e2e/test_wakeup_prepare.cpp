@@ -18,7 +18,7 @@
 #include "FakeTime.h"
 #include "ScopedTimeZone.h"
 #include "SimProcess.h"
-#include "util/AtomicFile.h"
+#include "SimStateFile.h"
 
 using namespace rivo;
 using namespace rivo::test;
@@ -36,21 +36,6 @@ std::int64_t utc(int y, int mo, int d, int h, int mi) {
 
 // 15 June 2027, 12:00 summer time in Berlin.
 const std::int64_t kSummerNoon = utc(2027, 6, 15, 10, 0);
-
-Json stored(const SimProcess& sim) {
-    Json j = Json::parse(sim.control("state"));
-    j.erase("runtime");
-    return j;
-}
-
-// The stand-in's state file changed while it is stopped.
-void editState(SimProcess& sim, const std::function<void(Json&)>& edit) {
-    ASSERT_EQ(sim.stop(), 0);
-    Json j = Json::parse(*util::readWholeFile(sim.stateFile()));
-    edit(j);
-    ASSERT_FALSE(util::writeFileAtomically(sim.stateFile(), j.dump()));
-    sim.restart();
-}
 
 // "2027-03-28 04:55" as the stand-in keeps a wake-up: five bytes in hex.
 std::string wakeHex(const std::string& t) {

@@ -5,6 +5,7 @@
 #include "actions/ActionStorage.h"
 #include "actions/ActionTexts.h"
 #include "actions/ui/ActionsUiSupport.h"
+#include "util/ui/HelpKey.h"
 #include "actions/ui/TF_EditOnOffAction.h"
 #include "ui_TF_OnOff_Config.h"
 

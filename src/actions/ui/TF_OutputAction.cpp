@@ -8,6 +8,7 @@
 #include "actions/ActionStorage.h"
 #include "actions/ActionTexts.h"
 #include "actions/ui/ActionsUiSupport.h"
+#include "util/ui/HelpKey.h"
 #include "actions/ui/TF_EditOutputAction.h"
 #include "ui_TF_OutputAction.h"
 

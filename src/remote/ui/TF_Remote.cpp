@@ -343,6 +343,7 @@ void TF_Remote::Bt_downloadClick() {
     // or not at all.
     const analysis::TProtocol before = s_.CurrentProtocol;
     s_.CurrentProtocol = profile->protocol;
+    engine_.logFinish();
     if (!startSave(profile->name)) {
         s_.CurrentProtocol = before;
         return;
@@ -444,7 +445,8 @@ void TF_Remote::showView(const WizardView& v) {
     switch (v.page) {
     case WizardPage::Main: ui_->Stack_Pages->setCurrentWidget(ui_->Pnl_Main); break;
     case WizardPage::Name:
-        if (ui_->Stack_Pages->currentWidget() != ui_->Panel1) ui_->Ed_Name->clear();
+        // The name typed stays until a save has stored it: a user who went
+        // back to the main view finds it again.
         ui_->Stack_Pages->setCurrentWidget(ui_->Panel1);
         ui_->Ed_Name->setFocus();
         break;
@@ -480,7 +482,10 @@ void TF_Remote::showPhase(int n, const WizardView& v) {
     const char* bars[] = {"ProgressBar1", "ProgressBar2", "ProgressBar3"};
     page->findChild<QProgressBar*>(bars[n - 2])->setValue(std::min(v.progress, 100));
     if (n == 2) {
-        ui_->Chk_RAW_Mode->setChecked(v.rawModeChecked);
+        // The box follows the engine only while a run goes (its start, or
+        // the answer "RAW-Modus" switching to RAW); reopening the page
+        // leaves the user's choice alone.
+        if (v.running) ui_->Chk_RAW_Mode->setChecked(v.rawModeChecked);
         ui_->Lb_Protokoll2->setText(qs(v.protocolName));
         ui_->Lb_Modulation2->setText(qs(v.modulationName));
     }
