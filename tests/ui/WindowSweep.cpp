@@ -19,6 +19,11 @@ void WindowRun::arm() {
     if (!fault_.empty() && d.sim.control(fault_) != "ok") throw std::runtime_error("not armed: " + fault_);
 }
 
+void WindowRun::answering() {
+    ++questions_;
+    if (late_) ui::EventLoopWaiter().waitMs(kLateAnswerMs);
+}
+
 namespace {
 
 std::string joined(const std::vector<std::string>& lines) {
@@ -54,7 +59,8 @@ private:
 
 }  // namespace
 
-WindowRecord runWindowRow(const WindowRow& row, const MakerServerProcess* server, const std::string& fault) {
+WindowRecord runWindowRow(const WindowRow& row, const MakerServerProcess* server, const std::string& fault,
+                          bool late) {
     WindowRecord r;
     TempDir dir;
     for (const auto& [name, content] : row.files)
@@ -71,6 +77,8 @@ WindowRecord runWindowRow(const WindowRow& row, const MakerServerProcess* server
     r.seen.before = simWholeState(d.sim);
 
     WindowRun run(d, dir.path(), server, fault);
+    if (late) run.answerLate();
+    d.prompter.beforeAnswer = [&run] { run.answering(); };
     {
         DialogReaper reaper;
         // Armed before the window opens unless the task arms later.
@@ -85,7 +93,10 @@ WindowRecord runWindowRow(const WindowRow& row, const MakerServerProcess* server
     r.history.assign(history.begin() + static_cast<std::ptrdiff_t>(std::min(run.historyStart(), history.size())),
                      history.end());
     r.struck = Json::parse(d.sim.control("state"))["runtime"]["fault"] == "off";
+    d.prompter.beforeAnswer = nullptr;
     r.messages = d.prompter.texts();
+    r.messages.insert(r.messages.end(), run.shownTexts().begin(), run.shownTexts().end());
+    r.questions = run.questions();
     r.seen.said = joined(r.messages);
     return r;
 }
@@ -96,6 +107,27 @@ Verdict judgeWindowRun(const WindowRow& row, const WindowRecord& clean, WindowRe
         return std::find(clean.messages.begin(), clean.messages.end(), m) == clean.messages.end();
     });
     return judgeWholeState({row.writesDevice, row.successTexts, row.partialTexts}, clean.seen, r.seen);
+}
+
+}  // namespace rivo::test::sweep
+
+namespace rivo::test::sweep {
+
+std::vector<std::string> judgeLateRun(const WindowRecord& atOnce, const WindowRecord& late) {
+    std::vector<std::string> complaints;
+    auto complain = [&](const std::string& text) {
+        complaints.push_back(text + "\nsaid when answered late:\n" + late.seen.said + "said when answered at once:\n" +
+                             atOnce.seen.said);
+    };
+    if (late.questions != atOnce.questions)
+        complain("asked " + std::to_string(late.questions) + " questions instead of " + std::to_string(atOnce.questions));
+    if (late.messages != atOnce.messages) complain("said something else");
+    const Json want = comparableState(atOnce.seen.after, atOnce.seen.before);
+    const Json got = comparableState(late.seen.after, late.seen.before);
+    if (got != want) complain("the device holds something else:\n" + stateDifference(got, want));
+    if (late.seen.filesAfter != atOnce.seen.filesAfter)
+        complain("the files differ:\n" + fileDifference(late.seen.filesAfter, atOnce.seen.filesAfter));
+    return complaints;
 }
 
 }  // namespace rivo::test::sweep

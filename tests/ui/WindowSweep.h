@@ -34,12 +34,31 @@ public:
     bool armed() const { return armed_; }
     std::size_t historyStart() const { return historyStart_; }
 
+    // Before the task answers one of the window's questions (its own
+    // dialogs; the prompter's questions call it themselves): a user who
+    // answers late takes kLateAnswerMs first, the window's events running.
+    void answering();
+    unsigned questions() const { return questions_; }
+    void answerLate() { late_ = true; }
+    // What the window shows outside its message boxes that tells success
+    // from failure (a key list, say): judged like a message.
+    void shown(std::string text) { shown_.push_back(std::move(text)); }
+    const std::vector<std::string>& shownTexts() const { return shown_; }
+
 private:
     const std::string& dir_;
     std::string fault_;
     bool armed_ = false;
+    bool late_ = false;
+    unsigned questions_ = 0;
     std::size_t historyStart_ = 0;
+    std::vector<std::string> shown_;
 };
+
+// Later than any time-out the device or the program keeps while a question
+// is open: a program that measures a reply's time from before the question
+// misreads a late answer.
+inline constexpr unsigned kLateAnswerMs = 3500;
 
 struct WindowRow {
     std::string name;  // letters and digits: part of the test's name
@@ -65,17 +84,24 @@ struct WindowRow {
 
 struct WindowRecord {
     Observed seen;
-    std::vector<std::string> messages;  // what the window said, in order
+    std::vector<std::string> messages;  // what the window said, in order, then what it showed
+    unsigned questions = 0;             // questions the task answered
     std::vector<std::string> history;   // the stand-in's commands from the arming on
     bool connected = false;
     bool struck = false;  // the armed fault struck
 };
 
-// One run of the row on a fresh stand-in; `fault` is a fault-at line or empty.
-WindowRecord runWindowRow(const WindowRow& row, const MakerServerProcess* server, const std::string& fault);
+// One run of the row on a fresh stand-in; `fault` is a fault-at line or
+// empty; `late`: every question is answered kLateAnswerMs late.
+WindowRecord runWindowRow(const WindowRow& row, const MakerServerProcess* server, const std::string& fault,
+                          bool late = false);
 
 // The verdict on a faulted run: the shared judge, with the window's
 // messages compared to those of the run without fault.
 Verdict judgeWindowRun(const WindowRow& row, const WindowRecord& clean, WindowRecord run);
+
+// A run whose questions were answered late ends as the run answered at
+// once: the same questions, messages, device and files. The complaints.
+std::vector<std::string> judgeLateRun(const WindowRecord& atOnce, const WindowRecord& late);
 
 }  // namespace rivo::test::sweep

@@ -70,16 +70,18 @@ void click(QWidget* w, const char* name) {
     if (auto* b = child<QAbstractButton>(w, name); b && b->isEnabled()) b->click();
 }
 
-// Acts on the next modal dialog of class T while it lives: a dialog that a
-// faulted run never opens leaves nothing behind for the next run.
+// Acts on the next modal dialog of class T while it lives, as the run's
+// user answers (late, when the run says so): a dialog that a faulted run
+// never opens leaves nothing behind for the next run.
 template <class T>
 class OnDialog {
 public:
-    explicit OnDialog(std::function<void(T*)> act) {
-        QObject::connect(&timer_, &QTimer::timeout, [this, act] {
+    OnDialog(WindowRun& run, std::function<void(T*)> act) {
+        QObject::connect(&timer_, &QTimer::timeout, [this, &run, act] {
             auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
             if (!dialog) return;
             timer_.stop();
+            run.answering();
             act(dialog);
         });
         timer_.start(20);
@@ -121,7 +123,7 @@ void renameProfile(WindowRun& run) {
 
 void setRepeatTimes(WindowRun& run) {
     RemoteWindow r(run.d);
-    OnDialog<ui::TF_RepeatSettings> settings([](ui::TF_RepeatSettings* dialog) {
+    OnDialog<ui::TF_RepeatSettings> settings(run, [](ui::TF_RepeatSettings* dialog) {
         dialog->findChild<QLineEdit*>("Ed_Delay")->setText("480");
         dialog->findChild<QLineEdit*>("Ed_Interval")->setText("100");
         dialog->findChild<QPushButton*>("Button1")->click();
@@ -132,7 +134,7 @@ void setRepeatTimes(WindowRun& run) {
 void editDetails(WindowRun& run) {
     RemoteWindow r(run.d);
     run.d.prompter.script({Button::Ok});  // "save to the device?"
-    OnDialog<ui::TF_ProtocolDetails> editor([](ui::TF_ProtocolDetails* dialog) {
+    OnDialog<ui::TF_ProtocolDetails> editor(run, [](ui::TF_ProtocolDetails* dialog) {
         dialog->findChild<QLineEdit*>("Ed_Bits")->setText("24");
         dialog->findChild<QPushButton*>("Button1")->click();
         waitFor([dialog] { return !dialog->saveRunning(); });
@@ -171,7 +173,7 @@ void teachIn(WindowRun& run) {
     click(w, "Bt_Weiter1");
     click(w, "Bt_Start2");
     if (!waitFor([w] { return child<QWidget>(w, "Bt_Weiter2")->isVisible(); })) return;
-    OnDialog<ui::TF_ConfirmStandardMask> mask([](ui::TF_ConfirmStandardMask* d) { click(d, "Bt_Standard"); });
+    OnDialog<ui::TF_ConfirmStandardMask> mask(run, [](ui::TF_ConfirmStandardMask* d) { click(d, "Bt_Standard"); });
     click(w, "Bt_Weiter2");
     if (page() != "Panel4") return;
     run.arm();
@@ -229,6 +231,17 @@ void setClock(WindowRun& run) {
     QTest::mouseClick(child<QPushButton>(&c.w, "Bt_SetTime"), Qt::LeftButton);
 }
 
+// The time with a correction typed by hand and the daylight-saving switch
+// turned: every value the clock's write carries besides the time.
+void setClockCorrection(WindowRun& run) {
+    ClockWindow c(run.d);
+    if (auto* autoCal = child<QCheckBox>(&c.w, "Chk_AutoCal"); autoCal->isChecked()) autoCal->click();
+    c.type({{"Ed_Tag", "05"}, {"Ed_Monat", "03"}, {"Ed_Jahr", "2031"}, {"Ed_Std", "07"}, {"Ed_Min", "08"},
+            {"Ed_Sek", "09"}, {"Ed_Korrektur", "-37"}});
+    child<QCheckBox>(&c.w, "Chk_DayLightSaving")->click();
+    QTest::mouseClick(child<QPushButton>(&c.w, "Bt_SetTime"), Qt::LeftButton);
+}
+
 void setWakeup(WindowRun& run) {
     ClockWindow c(run.d);
     if (auto* on = child<QCheckBox>(&c.w, "Chk_Wakeup"); !on->isChecked()) on->click();
@@ -270,7 +283,7 @@ void reset(WindowRun& run) { configWindow(run, "Bt_Zurucksetzen"); }
 void chooseHardwareVersion(WindowRun& run) {
     ui::TF_initDevice w(run.d.device, run.d.prompter);
     run.d.prompter.script({Button::Ok});  // the warning before the write
-    OnDialog<ui::TF_initDevice> choose([](ui::TF_initDevice* dialog) {
+    OnDialog<ui::TF_initDevice> choose(run, [](ui::TF_initDevice* dialog) {
         dialog->findChild<QPushButton*>("Button1")->click();
     });
     w.chooseVersion();
@@ -309,6 +322,16 @@ std::string lircFile() {
     return text;
 }
 
+// The editor's key list as shown: each row's key and code.
+std::string keyList(ui::TFLircdConf& w) {
+    auto* grid = child<QTableWidget>(&w, "StringGrid1");
+    std::string out;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        for (int c : {0, 1})
+            out += (grid->item(r, c) ? grid->item(r, c)->text().toStdString() : std::string()) + (c ? "; " : " ");
+    return out;
+}
+
 // "KEY_OK" learned in the editor window from a toggling handset, then the
 // file saved.
 void learnLircKey(WindowRun& run) {
@@ -324,6 +347,10 @@ void learnLircKey(WindowRun& run) {
     w.openConfig();
     w.selectKey(1);
     w.learnMarkedKey(false);
+    // The learning dialog tells its outcome in the key list, not in a
+    // message: a device that falls silent looks like a handset nobody
+    // presses, and the user ends the dialog without a code.
+    run.shown("Tastenliste: " + keyList(w));
     if (ctx.doc.LircEntries.size() > 1 && !ctx.doc.LircEntries[1].Code.empty()) w.saveFile();
     run.d.prompter.script({Button::No});  // anything not saved stays so
     w.close();
@@ -361,6 +388,8 @@ const std::vector<WindowRow>& windowRows() {
             {.name = "OutputTable", .prepare = device, .writesDevice = true, .task = deleteAction<ui::TF_OutputAction>},
             {.name = "Clock", .prepare = device, .writesDevice = true, .task = setClock,
              .successTexts = {clock::texts::kClockSet}},
+            {.name = "ClockCorrection", .prepare = device, .writesDevice = true, .task = setClockCorrection,
+             .successTexts = {clock::texts::kClockSet}},
             {.name = "Wakeup", .prepare = device, .writesDevice = true, .task = setWakeup,
              .successTexts = {clock::texts::kWakeupSet}},
             {.name = "OtherSettings", .prepare = device, .writesDevice = true, .task = saveOtherSettings},
@@ -383,13 +412,17 @@ const std::vector<WindowRow>& windowRows() {
     return rows;
 }
 
+// The device's faults, then a user who answers every question late.
+constexpr std::size_t kColumns = std::size(sw::kFaults) + 1;
+constexpr std::size_t kLateColumn = std::size(sw::kFaults);
+
 std::vector<std::string> sweepTags() {
     std::vector<std::string> tags;
     for (const auto& row : windowRows())
-        for (const char* fault : sw::kFaults) {
-            std::string f = fault;
-            std::erase(f, '-');
-            tags.push_back(row.name + "_" + f);
+        for (std::size_t f = 0; f < kColumns; ++f) {
+            std::string name = f == kLateColumn ? "late" : sw::kFaults[f];
+            std::erase(name, '-');
+            tags.push_back(row.name + "_" + name);
         }
     return tags;
 }
@@ -411,8 +444,8 @@ private slots:
         QTest::addColumn<int>("fault");
         const auto tags = sweepTags();
         for (std::size_t r = 0; r < windowRows().size(); ++r)
-            for (std::size_t f = 0; f < std::size(sw::kFaults); ++f)
-                QTest::newRow(tags[r * std::size(sw::kFaults) + f].c_str()) << int(r) << int(f);
+            for (std::size_t f = 0; f < kColumns; ++f)
+                QTest::newRow(tags[r * kColumns + f].c_str()) << int(r) << int(f);
     }
 
     // After a fault at a step of the action the device holds its old state,
@@ -423,12 +456,29 @@ private slots:
         QFETCH(int, row);
         QFETCH(int, fault);
         const WindowRow& r = windowRows()[std::size_t(row)];
-        const std::string faultName = sw::kFaults[fault];
         std::unique_ptr<test::MakerServerProcess> server;
         if (r.server) server = std::make_unique<test::MakerServerProcess>();
 
         const sw::WindowRecord clean = sw::runWindowRow(r, server.get(), "");
         QVERIFY2(clean.connected, "the stand-in was not connected");
+        if (std::size_t(fault) == kLateColumn) {
+            if (clean.questions == 0) QSKIP("the window asks nothing on this path");
+            // A reply that missed its time-out on a loaded machine takes
+            // another path: a late answer that ends otherwise every time is
+            // the program's fault.
+            std::vector<std::string> complaints;
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                const sw::WindowRecord late = sw::runWindowRow(r, server.get(), "", true);
+                QVERIFY2(late.connected, "the stand-in was not connected");
+                complaints = sw::judgeLateRun(clean, late);
+                if (complaints.empty()) break;
+            }
+            qInfo("[ sweep ] %s / late: %u questions answered %u ms late, %s", r.name.c_str(), clean.questions,
+                  sw::kLateAnswerMs, complaints.empty() ? "ends as when answered at once" : "ends otherwise");
+            QVERIFY2(complaints.empty(), complaintsText(complaints).c_str());
+            return;
+        }
+        const std::string faultName = sw::kFaults[fault];
         const sw::Json before = sw::comparableState(clean.seen.before, clean.seen.before);
         const sw::Json after = sw::comparableState(clean.seen.after, clean.seen.before);
         const std::string cleanSaid = "said without fault:\n" + clean.seen.said;
