@@ -41,7 +41,12 @@ public:
     ~FakeReceiver() { stop(); }
 
     const std::string& path() const { return pty_.path(); }
-    void start() { worker_ = std::thread([this] { run(); }); }
+    void start() {
+        worker_ = std::thread([this] {
+            runAsTheDevice();
+            run();
+        });
+    }
     void stop() {
         done_ = true;
         if (worker_.joinable()) worker_.join();
