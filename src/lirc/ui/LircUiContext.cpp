@@ -12,6 +12,7 @@ namespace rivo::ui {
 
 std::optional<lirc::WriterDeviceData> LircUiContext::writerData() {
     const bool connected = device.DeviceFound && device.connected();
+    if (!connected && dataBeforeLearning) return dataBeforeLearning;
     auto link = actions::deviceLink(device);
     lirc::WriterDeviceData data;
     auto check = lirc::readWriterDeviceData(connected ? &device : nullptr, doc.WriteConfigStrings, [&] {
@@ -24,6 +25,13 @@ std::optional<lirc::WriterDeviceData> LircUiContext::writerData() {
     if (check == device::WriteCheck::Ok) return data;
     device::reportWriteCheck(prompter, check, false);
     return std::nullopt;
+}
+
+bool LircUiContext::readDeviceDataBeforeLearning() {
+    auto data = writerData();
+    if (!data) return false;
+    dataBeforeLearning = std::move(data);
+    return true;
 }
 
 int LircUiContext::extMessage(QWidget* parent, const std::string& text, const std::vector<std::string>& captions,

@@ -50,8 +50,14 @@ struct LircUiContext {
 
     // The device's data for the file, when a device is connected; nothing
     // (after the message) when the device's reads did not agree, so that
-    // the file is not written with a garbled name or block.
+    // the file is not written with a garbled name or block. Without a
+    // device, what was read before learning, else no device's data.
     std::optional<lirc::WriterDeviceData> writerData();
+    // Before learning: the device's data, so that a device lost while
+    // learning still leaves its name in the file. False (after the
+    // message) when the reads did not agree.
+    bool readDeviceDataBeforeLearning();
+    std::optional<lirc::WriterDeviceData> dataBeforeLearning;
     // `escape`: the caption that Escape and the close box press (its index),
     // -1 for none.
     int extMessage(QWidget* parent, const std::string& text, const std::vector<std::string>& captions,

@@ -458,7 +458,7 @@ bool TFLircdConf::deviceReady() {
 }
 
 void TFLircdConf::learnMarkedKey(bool addCode) {
-    if (!deviceReady()) return;
+    if (!deviceReady() || !ctx_.readDeviceDataBeforeLearning()) return;
     int key = markedKey();
     if (key < 0) return;
     if (learn_->learnEntry(key, true, addCode) == 1) {
@@ -475,7 +475,7 @@ void TFLircdConf::analyseProblemKey() {
 }
 
 void TFLircdConf::learnAllKeys() {
-    if (!deviceReady()) return;
+    if (!deviceReady() || !ctx_.readDeviceDataBeforeLearning()) return;
     lirc::LearnAllRun run(ctx_.doc);
     while (run.current() >= 0) {
         int result = learn_->learnEntry(run.current(), false, false);
