@@ -38,7 +38,9 @@ log=$PWD/build-asan/sweep-ctest.log
 rm -f "$report"
 start=$SECONDS
 status=0
-(cd build-asan && RIVO_SWEEP_EVERY_STEP=1 RIVO_SWEEP_REPORT="$report" \
+# A window case sweeps every step in one test function: more than the
+# window-test library's own five minutes for the firmware's long history.
+(cd build-asan && RIVO_SWEEP_EVERY_STEP=1 RIVO_SWEEP_REPORT="$report" QTEST_FUNCTION_TIMEOUT=1500000 \
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest -R '^Commands/(FaultSweep|LateAnswer)\.|^FaultSweepRows\.|^ui_test_window_sweep\.' -j "$jobs" --timeout 1500 --output-on-failure) \
   >"$log" 2>&1 || status=$?
