@@ -25,7 +25,9 @@ constexpr const char* kOldFile = "the previous file, to be kept";
 
 struct ReadRow {
     const char* fault;
-    std::vector<std::string> command;  // "FILE" stands for a file with kOldFile in it
+    // "FILE" stands for a file with kOldFile in it, "LIRC" for a lircd.conf
+    // with two keys and no codes yet.
+    std::vector<std::string> command;
     int exitCode;
     const char* said;                  // in stderr
     bool keyPresses = false;           // the stand-in's remote presses one key (problem-key)
@@ -78,8 +80,11 @@ TEST_P(DisplayReads, AFaultIsNeverPrintedOrSavedAsTheDevicesState) {
     TempDir dir;
     prepare(sim, dir, row.keyPresses);
     const std::string file = put(dir, "old", kOldFile);
+    const std::string lircd = dir.file("lircd.conf");
+    ASSERT_EQ(runCli({"lirc", "new", lircd, "--keys", "KEY_POWER,KEY_1"}).exitCode, 0);
+    const std::string lircdBefore = util::readWholeFile(lircd);
     std::vector<std::string> args{"--port", sim.link(), "--yes"};
-    for (const auto& w : row.command) args.push_back(w == "FILE" ? file : w);
+    for (const auto& w : row.command) args.push_back(w == "FILE" ? file : w == "LIRC" ? lircd : w);
     const std::string before = simStoredState(sim);
 
     ASSERT_EQ(sim.control(row.fault), "ok");
@@ -91,6 +96,7 @@ TEST_P(DisplayReads, AFaultIsNeverPrintedOrSavedAsTheDevicesState) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.find("erfolgreich"), std::string::npos) << r.err;
     EXPECT_EQ(util::readWholeFile(file), kOldFile);
+    EXPECT_EQ(util::readWholeFile(lircd), lircdBefore);
     // A command that only reads leaves the device as it was (a silent or
     // unplugged stand-in still answers its control socket).
     EXPECT_EQ(simStoredState(sim), before);
@@ -138,10 +144,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Block 0 is read once by the connection's blank check; the
         // backup's reads follow.
         ReadRow{"fault-at 3 corrupt EB", {"backup", "FILE"}, 13, kReadsDiffer},
-        ReadRow{"fault-at 1 corrupt FNR", {"lirc", "write", "FILE"}, kDiffer, kReadsDiffer},
-        ReadRow{"fault-at 1 drop-reply FNR", {"lirc", "write", "FILE"}, kDiffer, kReadsDiffer},
-        ReadRow{"fault-at 1 corrupt FPR", {"lirc", "write", "--config-strings", "FILE"}, kDiffer, kReadsDiffer},
-        ReadRow{"fault-at 2 corrupt SAR", {"lirc", "write", "--config-strings", "FILE"}, kDiffer, kReadsDiffer},
+        ReadRow{"fault-at 1 corrupt FNR", {"lirc", "write", "LIRC"}, kDiffer, kReadsDiffer},
+        ReadRow{"fault-at 1 drop-reply FNR", {"lirc", "write", "LIRC"}, kDiffer, kReadsDiffer},
+        ReadRow{"fault-at 1 corrupt FPR", {"lirc", "write", "--config-strings", "LIRC"}, kDiffer, kReadsDiffer},
+        ReadRow{"fault-at 2 corrupt SAR", {"lirc", "write", "--config-strings", "LIRC"}, kDiffer, kReadsDiffer},
         ReadRow{"fault-at 1 corrupt FPR", {"problem-key", "--timeout", "10"}, kDiffer, kReadsDiffer, true},
         ReadRow{"fault-at 1 drop-reply SAR", {"problem-key", "--timeout", "10"}, kDiffer, kReadsDiffer, true},
         // Gone after the third poll: three presses at most came of ten.
