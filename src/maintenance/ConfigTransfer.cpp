@@ -75,9 +75,12 @@ ConfigTransfer::Tick ConfigTransfer::backupTick() {
             firstRead_ = reading;
         } else {
             auto check = device::judgeReadings(device_.connected(), *firstRead_, reading);
+            bool bothCame = firstRead_->whole && reading.whole;
             firstRead_.reset();
-            if (check == device::WriteCheck::NoAnswer) return fail({kReadFailedMessage, kBackupNotWritten});
-            if (check != device::WriteCheck::Ok) return fail({device::writeCheckText(check), kBackupNotWritten});
+            // A block that did not come whole is a failed read; two whole
+            // reads that differ say so.
+            if (check != device::WriteCheck::Ok)
+                return fail({bothCame ? device::writeCheckText(check) : kReadFailedMessage, kBackupNotWritten});
             putBlock(image_, block_, reading.value);
             progress_ = progressAfter(++block_);
             if (block_ == kConfigBlocks) {
