@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <sstream>
 
 #include "CliRunner.h"
 #include "ExchangeFixtures.h"
@@ -74,6 +76,28 @@ void prepare(const SimProcess& sim, const TempDir& dir, bool necProfile) {
 
 class DisplayReads : public ::testing::TestWithParam<ReadRow> {};
 
+// "info_dropreply_VN_at1": the command, the fault, the step.
+std::string rowName(const ::testing::TestParamInfo<ReadRow>& info) {
+    const ReadRow& r = info.param;
+    std::string name;
+    for (const auto& w : r.command) {
+        bool code = w.size() == 12 && std::all_of(w.begin(), w.end(), [](char c) {
+                        return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+                    });
+        if (w == "FILE" || w == "LIRC" || w.starts_with("-") || code) continue;
+        name += w + "_";
+    }
+    std::string fault = r.fault;  // "fault-at N kind NAME"
+    std::istringstream words(fault.substr(std::string("fault-at ").size()));
+    std::string step, kind, command;
+    words >> step >> kind >> command;
+    name += kind + "_" + command + "_at" + step;
+    std::string clean;
+    for (char c : name)
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') clean += c;
+    return clean + "_" + std::to_string(info.index);
+}
+
 TEST_P(DisplayReads, AFaultIsNeverPrintedOrSavedAsTheDevicesState) {
     const ReadRow& row = GetParam();
     SimProcess sim(simArgs(row));
@@ -82,7 +106,8 @@ TEST_P(DisplayReads, AFaultIsNeverPrintedOrSavedAsTheDevicesState) {
     const std::string file = put(dir, "old", kOldFile);
     const std::string lircd = dir.file("lircd.conf");
     ASSERT_EQ(runCli({"lirc", "new", lircd, "--keys", "KEY_POWER,KEY_1"}).exitCode, 0);
-    const std::string lircdBefore = util::readWholeFile(lircd);
+    const auto lircdBefore = util::readWholeFile(lircd);
+    ASSERT_TRUE(lircdBefore);
     std::vector<std::string> args{"--port", sim.link(), "--yes"};
     for (const auto& w : row.command) args.push_back(w == "FILE" ? file : w == "LIRC" ? lircd : w);
     const std::string before = simStoredState(sim);
@@ -95,7 +120,7 @@ TEST_P(DisplayReads, AFaultIsNeverPrintedOrSavedAsTheDevicesState) {
     // Nothing of the device's state, and no word of success.
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.find("erfolgreich"), std::string::npos) << r.err;
-    EXPECT_EQ(util::readWholeFile(file), kOldFile);
+    EXPECT_EQ(util::readWholeFile(file), std::string(kOldFile));
     EXPECT_EQ(util::readWholeFile(lircd), lircdBefore);
     // A command that only reads leaves the device as it was (a silent or
     // unplugged stand-in still answers its control socket).
@@ -114,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(Connection, DisplayReads,
                                            ReadRow{"fault-at 1 corrupt WR", {"info"}, kDiffer, kReadsDiffer},
                                            ReadRow{"fault-at 1 corrupt TR", {"info"}, kDiffer, kReadsDiffer},
                                            ReadRow{"fault-at 1 silent TR", {"info"}, kLost, kNoAnswer},
-                                           ReadRow{"fault-at 1 corrupt TR", {"status"}, kDiffer, kReadsDiffer}));
+                                           ReadRow{"fault-at 1 corrupt TR", {"status"}, kDiffer, kReadsDiffer}),
+                         rowName);
 
 // The clock window's values and the profile, printed.
 INSTANTIATE_TEST_SUITE_P(
@@ -135,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadRow{"fault-at 2 corrupt SAR", {"power", "list"}, kDiffer, kReadsDiffer},
                       ReadRow{"fault-at 1 drop-reply SIR", {"actions", "show"}, kDiffer, kReadsDiffer},
                       ReadRow{"fault-at 1 corrupt SVR", {"actions", "show"}, kDiffer, kReadsDiffer},
-                      ReadRow{"fault-at 3 corrupt SAR", {"actions", "show"}, kDiffer, kReadsDiffer}));
+                      ReadRow{"fault-at 3 corrupt SAR", {"actions", "show"}, kDiffer, kReadsDiffer}),
+    rowName);
 
 // Reads that go into a file, and a verdict drawn from key presses.
 INSTANTIATE_TEST_SUITE_P(
@@ -151,6 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadRow{"fault-at 1 corrupt FPR", {"problem-key", "--timeout", "10"}, kDiffer, kReadsDiffer, true},
         ReadRow{"fault-at 1 drop-reply SAR", {"problem-key", "--timeout", "10"}, kDiffer, kReadsDiffer, true},
         // Gone after the third poll: three presses at most came of ten.
-        ReadRow{"fault-at 3 silent AC", {"problem-key", "--timeout", "10"}, kLost, kNoAnswer, true}));
+        ReadRow{"fault-at 3 silent AC", {"problem-key", "--timeout", "10"}, kLost, kNoAnswer, true}),
+    rowName);
 
 }  // namespace
