@@ -52,8 +52,12 @@ bool Device::stillUnidentified(util::Prompter& prompter) {
 }
 
 bool Device::checkVersions(util::Prompter& prompter) {
-    if ((DeviceVersion == 0 || DeviceVersion == kUnidentified) && stillUnidentified(prompter))
+    if ((DeviceVersion == 0 || DeviceVersion == kUnidentified) && stillUnidentified(prompter)) {
         DeviceVersion = chooseHardwareVersion ? chooseHardwareVersion() : kUnidentified;
+        // What the device reported after the write (a version read back), not
+        // the 0 or 255 before it, is what a later look must find again.
+        shown_.identity.value[0] = static_cast<std::uint8_t>(DeviceVersion);
+    }
     if (DeviceVersion == 0 || DeviceVersion == kUnidentified) {
         panel_.Lb_Version1 = panel_.Lb_Devicename = panel_.Lb_Ausfuehrung = texts::kUnknown;
         return refuse(VersionCheck::UnknownHardware);
