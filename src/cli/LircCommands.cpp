@@ -50,19 +50,22 @@ std::optional<std::vector<T_Vorlage>> loadTemplates(util::Prompter& prompter) {
     return templates;
 }
 
-// The device's name and auto-configuration data for the file, read twice;
-// a check other than Ok leaves the file unwritten.
-device::WriteCheck deviceData(device::Device& dev, bool withAutoConfig, util::Prompter& prompter,
-                              WriterDeviceData& out) {
+// The device's name and auto-configuration data for the file, each read
+// twice, the power table too; on failure the message has been shown and the
+// exit code is returned.
+int deviceData(DeviceSession& session, bool withAutoConfig, WriterDeviceData& out) {
+    device::Device& dev = session.device();
     auto link = actions::deviceLink(dev);
+    bool tableWhole = true;
     auto check = readWriterDeviceData(&dev, withAutoConfig, [&] {
         actions::ActionTable table;
-        actions::readActionsFromDevice(link, table, prompter);
+        tableWhole = actions::readActionsTwice(link, table, session.prompter()).complete;
         std::vector<T6ByteArray> codes;
         for (const auto& a : table.OnOffActions) codes.push_back(a.Code);
         return codes;
     }, out);
-    return check;
+    if (check != device::WriteCheck::Ok) return reportedExitCode(session.prompter(), check, false);
+    return tableWhole ? exitcode::Ok : session.lostOr(exitcode::NotTaken);
 }
 
 int save(LircDocument& doc, const std::string& file, const WriterDeviceData& data, util::Prompter& prompter,
@@ -251,11 +254,7 @@ int writeConfig(const GlobalOptions& options, const LircArgs& a) {
     applyVariantOptions(doc, a);
     if (int code = session.open(); code != exitcode::Ok) return code;
     WriterDeviceData data;
-    auto check = deviceData(session.device(), doc.WriteConfigStrings, session.prompter(), data);
-    if (!session.device().connected()) {
-        return session.deviceLost();
-    }
-    if (check != device::WriteCheck::Ok) return reportedExitCode(session.prompter(), check, false);
+    if (int code = deviceData(session, doc.WriteConfigStrings, data); code != exitcode::Ok) return code;
     return save(doc, a.file, data, session.prompter(), options.json);
 }
 
@@ -464,9 +463,7 @@ int learnConfig(const GlobalOptions& options, const LircArgs& a) {
     // Read before learning: a run that loses the device can still write
     // what it learned, with the device's name and data.
     WriterDeviceData data;
-    if (auto check = deviceData(dev, doc.WriteConfigStrings, session.prompter(), data);
-        check != device::WriteCheck::Ok)
-        return reportedExitCode(session.prompter(), check, false);
+    if (int code = deviceData(session, doc.WriteConfigStrings, data); code != exitcode::Ok) return code;
     bool stopped = false;
     if (single >= 0) {
         auto end = learnKey(dev, session.prompter(), doc.LircEntries[static_cast<std::size_t>(single)], true, a.add,

@@ -9,10 +9,12 @@
 #include "cli/Commands.h"
 #include "cli/DefinitionsLoader.h"
 #include "cli/DeviceSession.h"
+#include "cli/WriteCheck.h"
 #include "lirc/LircFile.h"
 #include "remote/ProblemKeySession.h"
 #include "remote/ProfileFile.h"
 #include "remote/ProfileStorage.h"
+#include "remote/ProtocolCheck.h"
 #include "remote/ToggleCalculator.h"
 #include "util/Text.h"
 
@@ -85,6 +87,7 @@ int runProblemKey(const GlobalOptions& options, const ProblemKeyOptions& o) {
     defs.FirmwareVersion = static_cast<std::uint8_t>(dev.FirmwareVersion);
 
     auto data = remote::readProblemKeyDeviceData(dev, session.prompter());
+    if (!data.whole) return session.lostOr(exitcode::NotTaken);
     const auto fromFile = remote::knownCodesOf(doc);
     data.known.insert(data.known.end(), fromFile.begin(), fromFile.end());
 
@@ -107,7 +110,12 @@ int runProblemKey(const GlobalOptions& options, const ProblemKeyOptions& o) {
         dev.waiter().waitMs(static_cast<unsigned>(next->count()));
     }
     if (capture.captured() > seen) std::cerr << "  Druck " << capture.captured() << " von " << capture.wanted() << " empfangen\n";
-    if (!dev.connected()) return session.lostOr(exitcode::DeviceLost);
+    if (!dev.connected() || capture.lost()) {
+        // A verdict on the presses that came would read as one on all of them.
+        std::cerr << "Es wird nichts ausgewertet: " << capture.captured() << " von " << capture.wanted()
+                  << " Tastendrücken kamen an.\n";
+        return session.deviceLost();
+    }
     if (capture.captured() == 0) {
         std::cerr << "Es wurde keine Taste empfangen.\n";
         return kNoPress;
@@ -147,9 +155,10 @@ int runToggle(const GlobalOptions& options, const ToggleOptions& o) {
         DeviceSession session(options);
         const int opened = session.open();
         if (opened == exitcode::Ok) {
+            // Read twice: a garbled mask would give a wrong verdict.
             analysis::TProtocol read;
-            remote::getProtocolFromDevice(remote::deviceAccess(session.device()), read);
-            if (int code = session.lostOr(exitcode::Ok); code != exitcode::Ok) return code;
+            if (auto check = remote::readProtocolTwice(session.device(), read); check != device::WriteCheck::Ok)
+                return reportedExitCode(session.prompter(), check, false);
             protocol = read;
         } else if (opened != exitcode::NoDevice) {
             return opened;
