@@ -105,9 +105,13 @@ int main(int argc, char** argv) {
     // Scheduling delays on a busy machine only ever add time: the minimum is
     // what the link itself costs, the median what it costs as a rule.
     auto minimum = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
-    for (auto [name, fn] : {std::pair{"ByteWhileWaiting", BM_ByteWhileWaiting},
-                            std::pair{"WholeReplyThere", BM_WholeReplyThere},
-                            std::pair{"HangUpMidReply", BM_HangUpMidReply}})
+    using Bench = void (*)(benchmark::State&);
+    const std::pair<const char*, Bench> benches[] = {
+        {"ByteWhileWaiting", BM_ByteWhileWaiting},
+        {"WholeReplyThere", BM_WholeReplyThere},
+        {"HangUpMidReply", BM_HangUpMidReply},
+    };
+    for (const auto& [name, fn] : benches)
         benchmark::RegisterBenchmark(name, fn)
             ->Unit(benchmark::kMicrosecond)
             ->UseManualTime()

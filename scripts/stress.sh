@@ -36,8 +36,7 @@ done
 echo "== stress: $runs runs, $jobs tests at a time, beside $cores busy loops (at ${SECONDS} s)"
 for run in $(seq "$runs"); do
   (cd "$tree" && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest -j "$jobs" >"stress/run-$run.log" 2>&1) || true
-  cp "$tree/Testing/Temporary/LastTest.log" "$out/run-$run.full.log"
+    ctest -j "$jobs" --output-on-failure >"stress/run-$run.log" 2>&1) || true
   # The names ctest lists as failed ("  12 - Suite.Name (Failed)").
   sed -n '/The following tests FAILED:/,$p' "$out/run-$run.log" |
     sed -nE 's/^[[:space:]]*[0-9]+ - (.*) \(([A-Za-z ]+)\)$/\1\t\2/p' >"$out/run-$run.failed"
@@ -61,13 +60,18 @@ failures=$(wc -l <"$out/failed-counts")
       verdict=$(awk -F'\t' -v n="$name" '$1 == n { print $2 }' "$out/run-$run.failed")
       [ -n "$verdict" ] || continue
       echo "--- run $run ($verdict), the end of its output:"
-      # LastTest.log holds each test's output between "Output:" and "<end of output>".
+      # ctest prints a failed test's output right after its result line
+      # ("12/1334 Test #12: Name ...***Failed"), up to the next test's line.
       awk -v n="$name" '
-        $0 ~ /^[0-9]+\/[0-9]+ Test: / { sub(/^[0-9]+\/[0-9]+ Test: /, ""); cur = $0; next }
-        cur == n && /^Output:$/ { grab = 1; getline; next }
-        grab && /^<end of output>$/ { grab = 0; cur = ""; next }
+        /^ *Start +[0-9]+: / || /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / || /^[0-9]+% tests passed/ {
+          grab = 0
+          line = $0
+          sub(/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: /, "", line)
+          if (index(line, n " ") == 1 && $0 ~ /\*\*\*/) grab = 1
+          next
+        }
         grab { print }
-      ' "$out/run-$run.full.log" | tail -n 60 | sed 's/^/    /'
+      ' "$out/run-$run.log" | tail -n 60 | sed 's/^/    /'
     done
   done <"$out/failed-counts"
 } | tee "$report"

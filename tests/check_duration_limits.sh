@@ -13,31 +13,34 @@ status=0
 
 # Something that names a duration: ms, elapsed, took, fooMs, anything with
 # "seconds" in it, timedMs(...), t.elapsed(), a clock; in each file also the
-# variables it assigns a measured time to.
-duration_words='\b(ms|msecs|secs|elapsed|took|duration|latency)\b|\w*([sS]econds|SECONDS)\w*|\w(Ms|Msecs|Elapsed|Duration)\b|\w_(ms|msecs|secs)\b|timedMs\(|secondsOf\(|\.elapsed\(\)|_clock::now'
-measured_vars() {
-  grep -oP '\b\w+(?=\s*=\s*(timedMs|secondsOf|replyMs)\(|\s*=\s*std::chrono::(steady|system|high_resolution)_clock::now\(\)\s*-|\s*=\s*\w+\.elapsed\(\)|\s*=\s*std::chrono::duration)' "$1" |
-    sort -u | paste -sd"|" - || true
-}
-
+# variables it assigns a measured time to. The duration first:
+# "EXPECT_LT(ms, 150)"; a limit first: "EXPECT_GT(500, ms)"; a comparison
+# inside a check: "QVERIFY(t.elapsed() < 500)". (One perl run for all files:
+# a few processes per file made this check slow on a busy machine.)
 mapfile -t files < <(find tests -name '*.cpp' -o -name '*.h' | grep -v '^tests/support/HangGuard\.h$' | sort)
-offenders=""
-for f in "${files[@]}"; do
-  duration="(${duration_words}"
-  vars=$(measured_vars "$f")
-  if [ -n "$vars" ]; then duration+="|\b(${vars})\b"; fi
-  duration+=")"
-  # The duration first: "EXPECT_LT(ms, 150)"; a limit first: "EXPECT_GT(500, ms)";
-  # a comparison inside a check: "QVERIFY(t.elapsed() < 500)".
-  upper="((EXPECT|ASSERT)_(LT|LE)|QCOMPARE_(LT|LE))\\(\\s*[^,]*${duration}"
-  upper_reversed="((EXPECT|ASSERT)_(GT|GE)|QCOMPARE_(GT|GE))\\((?![^,]*${duration})[^,]*,\\s*[^)]*${duration}"
-  upper_expr="(QVERIFY2?|EXPECT_TRUE|ASSERT_TRUE)\\(.*${duration}[^<>=]*\\s<=?\\s*[0-9]"
-  hits=$(grep -nP "$upper|$upper_reversed|$upper_expr" "$f" | grep -v 'secondsAtMostSince(' | sed "s|^|$f:|" || true)
-  [ -n "$hits" ] && offenders+="$hits"$'\n'
-done
+offenders=$(perl -e '
+  my $words = q{\b(?:ms|msecs|secs|elapsed|took|duration|latency)\b|\w*(?:[sS]econds|SECONDS)\w*|\w(?:Ms|Msecs|Elapsed|Duration)\b|\w_(?:ms|msecs|secs)\b|timedMs\(|secondsOf\(|\.elapsed\(\)|_clock::now};
+  for my $file (@ARGV) {
+    open(my $fh, "<", $file) or die "$file: $!";
+    my @lines = <$fh>;
+    close $fh;
+    my %vars;
+    for (@lines) {
+      $vars{$1} = 1 while /\b(\w+)(?=\s*=\s*(?:timedMs|secondsOf|replyMs)\(|\s*=\s*std::chrono::(?:steady|system|high_resolution)_clock::now\(\)\s*-|\s*=\s*\w+\.elapsed\(\)|\s*=\s*std::chrono::duration)/g;
+    }
+    my $d = "(?:$words" . (%vars ? "|\\b(?:" . join("|", sort keys %vars) . ")\\b" : "") . ")";
+    my $upper = qr/(?:(?:EXPECT|ASSERT)_(?:LT|LE)|QCOMPARE_(?:LT|LE))\(\s*[^,]*$d/;
+    my $reversed = qr/(?:(?:EXPECT|ASSERT)_(?:GT|GE)|QCOMPARE_(?:GT|GE))\((?![^,]*$d)[^,]*,\s*[^)]*$d/;
+    my $expr = qr/(?:QVERIFY2?|EXPECT_TRUE|ASSERT_TRUE)\(.*$d[^<>=]*\s<=?\s*[0-9]/;
+    for my $n (0 .. $#lines) {
+      my $l = $lines[$n];
+      next if $l =~ /secondsAtMostSince\(/;
+      print "$file:", $n + 1, ":$l" if $l =~ $upper || $l =~ $reversed || $l =~ $expr;
+    }
+  }' "${files[@]}")
 if [ -n "$offenders" ]; then
   echo "Upper limits on durations in tests (measure speed in bench/, or write a hang guard with EXPECT_NO_HANG):"
-  printf '%s' "$offenders"
+  printf '%s\n' "$offenders"
   status=1
 fi
 

@@ -8,6 +8,7 @@
 # and the settings each hook names for itself.
 rivomatic_config=${RIVOMATIC_HOOK_CONFIG:-/etc/default/rivomatic}
 if [ -r "$rivomatic_config" ]; then
+    # shellcheck source=/dev/null
     . "$rivomatic_config"
 fi
 

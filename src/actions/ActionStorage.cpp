@@ -1,8 +1,11 @@
 #include "actions/ActionStorage.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "actions/ActionTexts.h"
+#include "device/CheckedRead.h"
 
 namespace rivo::actions {
 
@@ -44,6 +47,63 @@ std::string readEntryReply(const DeviceLink& link) {
 // bytes of at most 191. A count byte above it is no answer (a silent device
 // reads as 0xFF).
 constexpr int kMaxEntries = 191 / 3;
+
+// A prompter that keeps the read's messages to itself: of two reads only the
+// verdict on both is shown.
+class QuietPrompter : public util::Prompter {
+public:
+    void message(const std::string&, util::Icon) override {}
+    util::Button ask(const std::string&, util::Buttons buttons, util::Icon) override {
+        return util::buttonsOf(buttons).back();
+    }
+};
+
+bool linkOpen(const DeviceLink& link) { return link.port.isOpen(link.handle); }
+
+// The table in the bytes the device keeps: what the read-back compares, so
+// that fields an entry does not store cannot make a match fail.
+struct StoredTable {
+    std::uint8_t directions = 0;
+    std::optional<std::uint8_t> invert;  // only where it is written
+    std::vector<std::string> entries;
+    bool operator==(const StoredTable&) const = default;
+};
+
+StoredTable storedForm(const ActionTable& table, int firmwareVersion) {
+    StoredTable t;
+    t.directions = table.PinDirections;
+    if (pinInversionWritable(firmwareVersion)) t.invert = table.PinInvert;
+    auto add = [&t](const std::vector<std::uint8_t>& bytes) { t.entries.emplace_back(bytes.begin(), bytes.end()); };
+    for (const TOnOff& e : table.OnOffActions) add(encodeEntry(e));
+    for (const TAction& a : table.OutputActions) add(encodeEntry(a));
+    return t;
+}
+
+device::Reading<StoredTable> readStoredTable(const DeviceLink& link) {
+    device::Reading<StoredTable> r;
+    request(link, "SIR");
+    std::uint8_t directions = 0;
+    bool whole = link.port.ReadComReply(link.handle, &directions, 1) == 1;
+    r.value.directions = directions;
+    if (pinInversionWritable(link.firmwareVersion)) {
+        request(link, "SVR");
+        std::uint8_t invert = 0;
+        whole = link.port.ReadComReply(link.handle, &invert, 1) == 1 && whole;
+        r.value.invert = invert;
+    }
+    request(link, "SCR");
+    std::uint8_t count = 0;
+    whole = link.port.ReadComReply(link.handle, &count, 1) == 1 && whole;
+    if (!whole || count > kMaxEntries) return r;
+    for (int slot = 0; slot < count; ++slot) {
+        request(link, readEntryCommand(slot));
+        std::string reply = readEntryReply(link);
+        if (reply.size() < 3) return r;
+        r.value.entries.push_back(reply);
+    }
+    r.whole = true;
+    return r;
+}
 
 }  // namespace
 
@@ -107,6 +167,28 @@ ReadOutcome readActionsFromDevice(const DeviceLink& link, ActionTable& table, ut
     return outcome;
 }
 
+ReadOutcome readActionsTwice(const DeviceLink& link, ActionTable& table, util::Prompter& prompter) {
+    QuietPrompter quiet;
+    std::optional<std::pair<ReadOutcome, ActionTable>> first;
+    auto read = [&] {
+        device::Reading<ActionTable> r;
+        ReadOutcome outcome = readActionsFromDevice(link, r.value, quiet);
+        r.whole = outcome.complete;
+        if (!first) first.emplace(outcome, r.value);
+        return r;
+    };
+    auto check = device::readTwiceOn([&link] { return linkOpen(link); }, read, table);
+    if (check == device::WriteCheck::Ok) return first->first;
+    // What the first read got is shown, never written back.
+    table = first->second;
+    table.ReadComplete = false;
+    if (check == device::WriteCheck::ReadsDiffer)
+        prompter.message(device::kReadsDiffer, util::Icon::Warning);
+    else
+        prompter.message(texts::kReadError, util::Icon::Error);
+    return {false, first->first.entryCount};
+}
+
 SaveResult saveActionsToDevice(const DeviceLink& link, const ActionTable& table, util::Prompter& prompter) {
     if (!table.ReadComplete) {
         prompter.message(texts::kNotReadWhole, util::Icon::Warning);
@@ -132,7 +214,15 @@ SaveResult saveActionsToDevice(const DeviceLink& link, const ActionTable& table,
     for (const TAction& a : table.OutputActions)
         if (!acknowledged(writeEntryCommand(slot++, encodeEntry(a), link.firmwareVersion), false))
             return SaveResult::NoAnswer;
-    return SaveResult::Ok;
+    // An "OK" says the device took a command, not what it stored.
+    StoredTable seen;
+    auto check = device::readBackOn([&link] { return linkOpen(link); }, [&link] { return readStoredTable(link); },
+                                    storedForm(table, link.firmwareVersion), seen);
+    switch (check) {
+    case device::WriteCheck::Ok: return SaveResult::Ok;
+    case device::WriteCheck::NotTaken: return SaveResult::NotTaken;
+    default: return SaveResult::NoAnswer;
+    }
 }
 
 }  // namespace rivo::actions

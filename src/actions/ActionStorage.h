@@ -30,21 +30,31 @@ struct ReadOutcome {
 // is then marked incomplete.
 ReadOutcome readActionsFromDevice(const DeviceLink& link, ActionTable& table, util::Prompter& prompter);
 
+// The table read twice, as it must be before it is written back or saved to
+// a file: a byte lost or garbled on the way (a pin direction of 0xFF makes
+// every pin an input) would otherwise be stored for good. Only two complete
+// reads that agree leave it complete; otherwise the message has been shown
+// and `table` (the first read) is marked incomplete, so it is only shown.
+ReadOutcome readActionsTwice(const DeviceLink& link, ActionTable& table, util::Prompter& prompter);
+
 // Why a write ended.
 enum class SaveResult {
     Ok,
     TooLarge,     // the table does not fit: nothing sent
     Incomplete,   // the table was not read completely: nothing sent
     NoAnswer,     // a command was not acknowledged: stopped there
+    NotTaken,     // every command was acknowledged, but the read-back shows another table
 };
 
 // The table goes to the device entry by entry: only a write refused before
 // anything was sent leaves the device as it was.
-inline bool mayHoldPartialWrite(SaveResult r) { return r == SaveResult::NoAnswer; }
+inline bool mayHoldPartialWrite(SaveResult r) { return r == SaveResult::NoAnswer || r == SaveResult::NotTaken; }
 
 // Writes pin directions, the inversion (firmware 2.0 and later), the entry
-// count, the on/off entries and then the actions. The memory check shows its
-// message through `prompter`; a missing "OK" is left to the caller to report.
+// count, the on/off entries and then the actions, and reads the whole table
+// back: Ok only when the device holds what was sent. The memory check shows
+// its message through `prompter`; a missing "OK" or a read-back that differs
+// is left to the caller to report.
 SaveResult saveActionsToDevice(const DeviceLink& link, const ActionTable& table, util::Prompter& prompter);
 
 }  // namespace rivo::actions

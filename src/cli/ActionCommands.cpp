@@ -99,9 +99,12 @@ Captured learnCode(DeviceSession& session, double timeoutSeconds) {
     return {kNoKeyPress, {}};
 }
 
-// Reads the table; on failure the message has been shown.
-int readTable(DeviceSession& session, ActionTable& table) {
-    auto outcome = readActionsFromDevice(deviceLink(session.device()), table, session.prompter());
+// Reads the table; on failure the message has been shown. A table that is
+// written back or saved to a file is read twice (`twice`).
+int readTable(DeviceSession& session, ActionTable& table, bool twice = false) {
+    auto link = deviceLink(session.device());
+    auto outcome = twice ? readActionsTwice(link, table, session.prompter())
+                         : readActionsFromDevice(link, table, session.prompter());
     if (!session.device().connected()) return session.deviceLost();
     return outcome.complete ? exitcode::Ok : kTransferError;
 }
@@ -112,7 +115,8 @@ int writeTable(DeviceSession& session, const ActionTable& table) {
     case SaveResult::Ok: return exitcode::Ok;
     case SaveResult::TooLarge: return kRefused;
     case SaveResult::Incomplete: return kTransferError;  // nothing was sent
-    case SaveResult::NoAnswer: break;
+    case SaveResult::NoAnswer:
+    case SaveResult::NotTaken: break;
     }
     if (session.device().connected()) session.prompter().message(texts::kTransferFailed, util::Icon::Error);
     if (mayHoldPartialWrite(result)) device::reportPartialWrite(session.prompter());
@@ -188,6 +192,7 @@ int powerAdd(const GlobalOptions& options, const PowerAddArgs& a) {
     in.ledOn = ledIndex(a.ledOn);
     in.ledOff = ledIndex(a.ledOff);
     DeviceSession session(options);
+    session.writesToDevice();
     // What can be refused without the device is refused before connecting;
     // a code still to be learned is checked once it has arrived.
     OnOffInput early = in;
@@ -198,7 +203,7 @@ int powerAdd(const GlobalOptions& options, const PowerAddArgs& a) {
     }
     if (int code = session.open(); code != exitcode::Ok) return code;
     ActionTable table;
-    if (int code = readTable(session, table); code != exitcode::Ok) return code;
+    if (int code = readTable(session, table, true); code != exitcode::Ok) return code;
     int size = memorySize(session.device());
     switch (checkAddOnOff(countUsedActionMemory(table), size)) {
     case AddCheck::Refuse: session.prompter().message(texts::kMemoryFull, util::Icon::Warning); return kRefused;
@@ -226,9 +231,10 @@ int powerAdd(const GlobalOptions& options, const PowerAddArgs& a) {
 
 int powerRemove(const GlobalOptions& options, int number) {
     DeviceSession session(options);
+    session.writesToDevice();
     if (int code = session.open(); code != exitcode::Ok) return code;
     ActionTable table;
-    if (int code = readTable(session, table); code != exitcode::Ok) return code;
+    if (int code = readTable(session, table, true); code != exitcode::Ok) return code;
     if (number < 1 || number > static_cast<int>(table.OnOffActions.size())) {
         session.err() << "Es gibt keine Schaltaktion Nr. " << number << " (" << table.OnOffActions.size()
                       << " vorhanden).\n";
@@ -310,7 +316,7 @@ int actionsSave(const GlobalOptions& options, const std::string& file) {
     DeviceSession session(options);
     if (int code = session.open(); code != exitcode::Ok) return code;
     ActionTable table;
-    if (int code = readTable(session, table); code != exitcode::Ok) return code;
+    if (int code = readTable(session, table, true); code != exitcode::Ok) return code;
     if (auto error = util::writeFileAtomically(file, actionDocumentText(table))) {
         session.prompter().message(*error, util::Icon::Error);
         return kFileError;
@@ -335,6 +341,7 @@ int actionsLoad(const GlobalOptions& options, const std::string& file) {
     }
     const ActionTable& table = std::get<ActionTable>(parsed);
     DeviceSession session(options);
+    session.writesToDevice();
     if (int code = session.open(); code != exitcode::Ok) return code;
     device::Device& dev = session.device();
     if (table.PinInvert != 0 && !pinInversionWritable(dev.FirmwareVersion))

@@ -84,6 +84,7 @@ int showClock(const GlobalOptions& options) {
 
 int setClock(const GlobalOptions& options, const ClockArgs& a) {
     DeviceSession session(options);
+    session.writesToDevice();
     // The arguments are checked before the device is searched for.
     DateTimeEntry entry;
     if (a.now == !a.time.empty()) {
@@ -154,6 +155,7 @@ int showWakeup(const GlobalOptions& options) {
 
 int setWakeup(const GlobalOptions& options, const ClockArgs& a, bool enabled) {
     DeviceSession session(options);
+    session.writesToDevice();
     DateTimeEntry entry;
     if (enabled) {
         if (a.epoch.has_value() == !a.wakeTime.empty()) {

@@ -74,6 +74,7 @@ int backup(const GlobalOptions& options, const std::string& file) {
 
 int restore(const GlobalOptions& options, const std::string& file) {
     DeviceSession session(options);
+    session.writesToDevice();
     // The file is checked whole before the device is touched.
     auto parsed = maintenance::readConfigFile(file);
     if (auto* why = std::get_if<std::string>(&parsed)) {
@@ -93,6 +94,7 @@ int restore(const GlobalOptions& options, const std::string& file) {
 
 int reset(const GlobalOptions& options) {
     DeviceSession session(options);
+    session.writesToDevice();
     if (int code = session.open(); code != exitcode::Ok) return code;
     if (!confirmed(options, session, maintenance::kResetQuestion)) {
         session.err() << "Abgebrochen.\n";
@@ -126,6 +128,7 @@ struct SettingsArgs {
 
 int settings(const GlobalOptions& options, const SettingsArgs* change) {
     DeviceSession session(options);
+    if (change) session.writesToDevice();
     if (int code = session.open(); code != exitcode::Ok) return code;
     device::Device& dev = session.device();
     // Read twice: a byte lost or garbled on the way would otherwise be

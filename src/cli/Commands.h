@@ -12,6 +12,7 @@ struct GlobalOptions {
     std::string port;   // --port PATH: skip the search
     bool json = false;  // --json: machine-readable output
     bool yes = false;   // --yes: take every question's default answer
+    bool init = false;  // --init: initialise a blank or unidentified device without asking
     std::string server; // --server URL: the maker's server instead of the settings' one
 };
 

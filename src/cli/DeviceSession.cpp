@@ -19,6 +19,11 @@ DeviceSession::DeviceSession(const GlobalOptions& options, std::istream& in, std
         return paths;
     };
     device_.chooseHardwareVersion = [this] { return chooseHardwareVersion(); };
+    prompter_.setWriteQuestions(options.init ? WriteQuestions::Accept : WriteQuestions::Refuse);
+}
+
+void DeviceSession::writesToDevice() {
+    if (!options_.init) prompter_.setWriteQuestions(WriteQuestions::Ask);
 }
 
 DeviceSession::~DeviceSession() {
@@ -40,15 +45,17 @@ int DeviceSession::chooseHardwareVersion() {
     }
     std::vector<std::string> labels;
     for (auto v : choices) labels.push_back(device::hardwareVersionLabel(v));
-    int pick = prompter_.choose(
+    int pick = prompter_.chooseBeforeWrite(
         "Das Gerät wurde noch nicht initialisiert. Es ist noch keine Device-Kennung vorhanden.\nHardware-Version:",
         labels, static_cast<int>(labels.size()) - 1);
     if (pick < 0) return 255;
-    if (prompter_.ask(device::kHardwareVersionWarning, util::Buttons::OkCancel, util::Icon::Warning) !=
+    if (prompter_.askBeforeWrite(device::kHardwareVersionWarning, util::Buttons::OkCancel, util::Icon::Warning) !=
         util::Button::Ok)
         return 255;
-    device::writeHardwareVersion(device_, choices[static_cast<std::size_t>(pick)]);
-    return choices[static_cast<std::size_t>(pick)];
+    // What the device holds from now on, not what was chosen, decides.
+    auto written = device::writeHardwareVersionChecked(device_, choices[static_cast<std::size_t>(pick)]);
+    device::reportWriteCheck(prompter_, written.check, false);
+    return written.version;
 }
 
 int DeviceSession::reportOpenFailure(const std::string& port, OpenError why) {

@@ -12,6 +12,12 @@
 // through the terminal prompter and maps each way of failing to its own exit
 // code. The destructor lets go of the device the way closing the main window
 // does ("I", 100 ms, close).
+//
+// A session only reads unless the command says it writes (writesToDevice):
+// then a blank configuration memory or a missing hardware version is offered
+// for initialisation, written only on an answer read from stdin. Without it
+// nothing is asked and nothing written, whatever the memory holds. --init
+// initialises without asking in either kind.
 #include <iostream>
 #include <optional>
 #include <string>
@@ -19,6 +25,7 @@
 #include "cli/Commands.h"
 #include "cli/TerminalPrompter.h"
 #include "device/Device.h"
+#include "device/WriteCheck.h"
 
 namespace rivo::cli {
 
@@ -42,11 +49,13 @@ inline constexpr int kCancelled = 1;              // a question was answered "Ne
 inline constexpr int kRefused = exitcode::Usage;  // a code, name, number or table the device cannot take
 inline constexpr int kFileError = 12;             // a file that cannot be read, written or understood
 
-// Reads the device's profile and writes it to a profile file: the name it
-// was saved under, or the message to show.
+// Reads the device's profile twice and writes it to a profile file: the
+// name it was saved under, or the message to show. A read that came short
+// or twice different leaves the file as it was (`read` says why).
 struct SavedProfile {
     std::string name;
     std::optional<std::string> error;
+    device::WriteCheck read = device::WriteCheck::Ok;
 };
 SavedProfile saveDeviceProfile(device::Device& dev, const std::string& file);
 
@@ -65,6 +74,9 @@ public:
     // A device waiting in update mode counts as opened (the firmware
     // install continues from there).
     void acceptUpdateMode() { acceptUpdateMode_ = true; }
+    // The command writes to the device: the connection may ask to
+    // initialise it. Before open().
+    void writesToDevice();
 
     device::Device& device() { return device_; }
     // `code`, unless the device went away meanwhile: then the message and

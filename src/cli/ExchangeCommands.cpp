@@ -14,6 +14,7 @@
 #include "remote/ProfileExchange.h"
 #include "remote/ProfileName.h"
 #include "remote/ProfileStorage.h"
+#include "remote/ProtocolCheck.h"
 #include "remote/SaveSequence.h"
 
 namespace rivo::cli {
@@ -67,11 +68,12 @@ int upload(const GlobalOptions& options, const UploadArgs& args) {
     DeviceSession session(options);
     if (int code = session.open(); code != exitcode::Ok) return code;
     device::Device& dev = session.device();
-    auto access = remote::deviceAccess(dev);
-    std::string name = remote::getConfigNameFromDevice(access);
+    // What goes to the server for others to load: read twice, so that a
+    // reply lost or garbled on the way is never shared.
+    std::string name;
     analysis::TProtocol p;
-    remote::getProtocolFromDevice(access, p);
-    if (!dev.connected()) return session.deviceLost();
+    if (auto check = remote::readProfileTwice(dev, name, p); check != device::WriteCheck::Ok)
+        return reportedExitCode(session.prompter(), check, false);
     if (p.Modulation == analysis::RAW) {
         session.prompter().message(remote::texts::kRawNotUploadable, util::Icon::Warning);
         return exitcode::Usage;
@@ -113,13 +115,16 @@ int search(const GlobalOptions& options, const std::string& text) {
 
 int download(const GlobalOptions& options, long long id) {
     DeviceSession session(options);
+    session.writesToDevice();
     if (int code = session.open(); code != exitcode::Ok) return code;
     device::Device& dev = session.device();
     app::MakerServerClient client(serverSettings(options));
     if (int code = checkServer(client, session.prompter()); code != exitcode::Ok) return code;
-    // What the reply does not carry keeps the device's values.
+    // What the reply does not carry keeps the device's values: read twice,
+    // as they go back to the device.
     analysis::AnalysisState state;
-    remote::getProtocolFromDevice(remote::deviceAccess(dev), state.CurrentProtocol);
+    if (auto check = remote::readProtocolTwice(dev, state.CurrentProtocol); check != device::WriteCheck::Ok)
+        return reportedExitCode(session.prompter(), check, false);
     auto profile = remote::fetchProfile(client.access(), session.prompter(), id, state.CurrentProtocol);
     if (!profile) return exitcode::ServerRefused;
     state.CurrentProtocol = profile->protocol;
@@ -132,6 +137,7 @@ int download(const GlobalOptions& options, long long id) {
     remote::runSaveSequence(save, dev.waiter());
     if (auto check = save.reportCheck(session.prompter(), dev.connected()); check != device::WriteCheck::Ok)
         return exitCodeOf(check);
+    state.CurrentProtocol = save.readBackProtocol();
     if (auto file = app::findProgramDataFile(analysis::kDefinitionsFileName))
         analysis::readProtocolDefinitions(state, *file);
     auto caption = remote::describeProtocol(state.CurrentProtocol, state);

@@ -169,6 +169,7 @@ int installFromFile(const GlobalOptions& options, const FirmwareArgs& args) {
         return kImageRefused;
     }
     DeviceSession session(options);
+    session.writesToDevice();
     if (int code = openForFirmware(session, options); code != exitcode::Ok) return code;
     device::Device& dev = session.device();
     if (int code = hardwareExit(mt::confirmHardware(hardware, dev, session.prompter())); code != exitcode::Ok)
@@ -259,6 +260,7 @@ int showChangeLog(const GlobalOptions& options, int id) {
 
 int installFromServer(const GlobalOptions& options, int id) {
     DeviceSession session(options);
+    session.writesToDevice();
     DeviceListing listing;
     if (int code = listForDevice(options, session, listing); code != exitcode::Ok) return code;
     device::Device& dev = session.device();

@@ -78,8 +78,11 @@ int showProfile(const GlobalOptions& options) {
 
 SavedProfile saveDeviceProfile(device::Device& dev, const std::string& file) {
     DeviceProfile profile;
-    readProfile(dev, profile);
-    if (!dev.connected()) return {profile.name, device::kNoAnswer};
+    if (auto check = remote::readProfileTwice(dev, profile.name, profile.state.CurrentProtocol);
+        check != device::WriteCheck::Ok)
+        return {profile.name,
+                std::string(device::writeCheckText(check)) + "\nDie Profildatei wurde nicht geschrieben: " + file,
+                check};
     return {profile.name, remote::saveProfileFile(file, profile.name, profile.state.CurrentProtocol,
                                                   static_cast<std::uint8_t>(dev.FirmwareVersion))};
 }
@@ -91,7 +94,10 @@ int saveProfile(const GlobalOptions& options, const std::string& file) {
     if (int code = session.open(); code != exitcode::Ok) return code;
     device::Device& dev = session.device();
     auto saved = saveDeviceProfile(dev, file);
-    if (int code = session.lostOr(exitcode::Ok); code != exitcode::Ok) return code;
+    if (saved.read != device::WriteCheck::Ok) {
+        session.prompter().message(*saved.error, util::Icon::Error);
+        return exitCodeOf(saved.read);
+    }
     if (saved.error) {
         session.prompter().message(*saved.error, util::Icon::Error);
         return kFileError;
@@ -102,13 +108,16 @@ int saveProfile(const GlobalOptions& options, const std::string& file) {
 
 int loadProfile(const GlobalOptions& options, const std::string& file) {
     DeviceSession session(options);
+    session.writesToDevice();
     if (int code = session.open(); code != exitcode::Ok) return code;
     device::Device& dev = session.device();
     auto fw = static_cast<std::uint8_t>(dev.FirmwareVersion);
     // What the file does not carry keeps the device's values, as in the window,
-    // whose protocol always holds what it last read from the device.
+    // whose protocol always holds what it last read from the device: read
+    // twice, as they go back to the device.
     DeviceProfile profile;
-    readProfile(dev, profile);
+    if (auto check = remote::readProtocolTwice(dev, profile.state.CurrentProtocol); check != device::WriteCheck::Ok)
+        return reportedExitCode(session.prompter(), check, false);
     auto loaded = remote::loadProfileFile(file, profile.state.CurrentProtocol, fw);
     if (!loaded.ok) {
         session.prompter().message(loaded.error, util::Icon::Error);
@@ -124,6 +133,7 @@ int loadProfile(const GlobalOptions& options, const std::string& file) {
     remote::runSaveSequence(save, dev.waiter());
     if (auto check = save.reportCheck(session.prompter(), dev.connected()); check != device::WriteCheck::Ok)
         return exitCodeOf(check);
+    profile.state.CurrentProtocol = save.readBackProtocol();
     readDefinitions(profile.state);
     printProfile(options, save.readBackName(), profile.state);
     return exitcode::Ok;
@@ -131,26 +141,26 @@ int loadProfile(const GlobalOptions& options, const std::string& file) {
 
 int renameProfile(const GlobalOptions& options, const std::string& name) {
     DeviceSession session(options);
+    session.writesToDevice();
     if (int code = session.open(); code != exitcode::Ok) return code;
     device::Device& dev = session.device();
-    if (auto error = remote::renameProfile(remote::deviceAccess(dev), name)) {
-        session.prompter().message(*error, util::Icon::Warning);
+    auto renamed = remote::renameProfileChecked(dev, name, dev.waiter());
+    if (renamed.refused) {
+        session.prompter().message(*renamed.refused, util::Icon::Warning);
         return kRefused;
     }
-    // The device needs a moment to store the name before it can be read back.
-    dev.waiter().waitMs(static_cast<unsigned>(remote::SaveSequence::kStepInterval.count()));
-    std::string stored = remote::getConfigNameFromDevice(remote::deviceAccess(dev));
-    if (int code = session.lostOr(exitcode::Ok); code != exitcode::Ok) return code;
+    if (renamed.check != device::WriteCheck::Ok) return reportedExitCode(session.prompter(), renamed.check, false);
     if (options.json)
-        std::cout << nlohmann::json{{"name", stored}}.dump() << "\n";
+        std::cout << nlohmann::json{{"name", renamed.stored}}.dump() << "\n";
     else
-        std::cout << "Name: " << stored << "\n";
+        std::cout << "Name: " << renamed.stored << "\n";
     return exitcode::Ok;
 }
 
 int repeatSettings(const GlobalOptions& options, const std::optional<std::string>& delay,
                    const std::optional<std::string>& interval) {
     DeviceSession session(options);
+    if (delay || interval) session.writesToDevice();
     if (int code = session.open(); code != exitcode::Ok) return code;
     device::Device& dev = session.device();
     if (!remote::firmwareStoresRepeat(static_cast<std::uint8_t>(dev.FirmwareVersion))) {

@@ -188,6 +188,7 @@ int runTeach(const GlobalOptions& options, const TeachOptions& o) {
     if (int code = loadDefinitions(s, o.definitions); code != exitcode::Ok) return code;
 
     DeviceSession session(options);
+    session.writesToDevice();
     if (int code = session.open(); code != exitcode::Ok) return code;
     device::Device& dev = session.device();
     s.FirmwareVersion = static_cast<std::uint8_t>(dev.FirmwareVersion);
@@ -273,6 +274,7 @@ int runTeach(const GlobalOptions& options, const TeachOptions& o) {
     remote::runSaveSequence(save, waiter);
     if (auto check = save.reportCheck(session.prompter(), session.device().connected()); check != device::WriteCheck::Ok)
         return exitCodeOf(check);
+    s.CurrentProtocol = save.readBackProtocol();
     engine.saved();
 
     const auto caption = remote::describeProtocol(s.CurrentProtocol, s);

@@ -39,7 +39,9 @@ int main(int argc, char** argv) {
     ExitCode exit;
     app.add_option("--port", options.port, "Geräteport (überspringt die Suche)");
     app.add_flag("--json", options.json, "Ausgabe als JSON");
-    app.add_flag("--yes", options.yes, "jede Frage mit der Vorgabe beantworten");
+    app.add_flag("--yes", options.yes, "jede Frage mit der Vorgabe beantworten (initialisiert kein Gerät)");
+    app.add_flag("--init", options.init,
+                 "ein Gerät mit leerem Konfigurationsspeicher oder ohne Hardware-Version ohne Rückfrage initialisieren");
     app.add_option("--server", options.server, "Adresse des Hersteller-Servers (statt der aus Rivomatic_USB.ini)");
     auto& regs = registry();
     std::stable_sort(regs.begin(), regs.end(), [](auto& a, auto& b) { return a.first < b.first; });

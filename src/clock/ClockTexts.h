@@ -21,5 +21,6 @@ inline constexpr const char* kAutoCalNeeds12Hours =
 inline constexpr const char* kAutoCalHelpLink = "Was ist die automatische Kalibrierung?";
 inline constexpr const char* kAutoCalHelpHint = "Klick für weitere Informationen";
 inline constexpr int kAutoCalHelpTopic = 60504010;
+inline constexpr int kClockHelpTopic = 60504000;
 
 }  // namespace rivo::clock::texts

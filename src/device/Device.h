@@ -134,6 +134,13 @@ private:
     void runStartupSequence(util::Prompter& prompter);
     void redetect(util::Prompter& prompter);
     bool refuse(VersionCheck why);
+    void takeVersions(int deviceVersion, int firmwareVersion, int edition);
+    // One read of block 0: whether its first ten bytes came and are all 0xFF.
+    bool blockZeroLooksBlank();
+    // After "VV" said 0 or 255: reads the versions twice more; true when
+    // both say the device does not know its hardware version. Reads that
+    // differ or do not come leave it unidentified, with their message.
+    bool stillUnidentified(util::Prompter& prompter);
 
     COMPort port_;
     util::Waiter& waiter_;

@@ -12,10 +12,14 @@ void Device::GetVersionsFromDevice() {
     request("VV");
     std::array<std::uint8_t, 2> versions{};
     readReply(versions);
-    DeviceVersion = versions[0];
-    FirmwareVersion = versions[1];
     request("VH");
-    Edition = readByte();
+    takeVersions(versions[0], versions[1], readByte());
+}
+
+void Device::takeVersions(int deviceVersion, int firmwareVersion, int edition) {
+    DeviceVersion = deviceVersion;
+    FirmwareVersion = firmwareVersion;
+    Edition = edition;
     panel_.Lb_Ausfuehrung = texts::editionText(Edition);
     panel_.Lb_Version1 = (DeviceVersion < 1 || DeviceVersion > 254)
                              ? texts::kUnknown

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "device/CheckedRead.h"
 #include "device/Device.h"
 #include "device/DeviceTexts.h"
 #include "util/Text.h"
@@ -24,10 +25,43 @@ bool Device::refuse(VersionCheck why) {
     return false;
 }
 
+bool Device::blockZeroLooksBlank() {
+    request(std::string("EB\0", 3));
+    // Read whole: at 9600 baud the first ten bytes alone take longer than
+    // one read call waits. Only bytes that came count, so a device that
+    // stays silent is not taken for a blank one.
+    std::array<std::uint8_t, kBlockSize> block{};
+    int got = readReply(block);
+    return got >= static_cast<int>(kBlankProbeBytes) &&
+           std::all_of(block.begin(), block.begin() + kBlankProbeBytes, [](std::uint8_t b) { return b == 0xFF; });
+}
+
+bool Device::stillUnidentified(util::Prompter& prompter) {
+    // A "VV" reply lost on the way reads as 255 as well: only a device that
+    // says twice over that it does not know its version is asked for one.
+    using Identity = std::array<std::uint8_t, 3>;
+    auto read = [this] {
+        Reading<Identity> r;
+        request("VV");
+        bool whole = port_.ReadComReply(ComHandle, r.value.data(), 2) == 2;
+        request("VH");
+        r.whole = port_.ReadComReply(ComHandle, r.value.data() + 2, 1) == 1 && whole;
+        return r;
+    };
+    Identity identity{};
+    if (auto check = readTwice(*this, read, identity); check != WriteCheck::Ok) {
+        reportWriteCheck(prompter, check, false);
+        DeviceVersion = kUnidentified;
+        return false;
+    }
+    takeVersions(identity[0], identity[1], identity[2]);
+    return DeviceVersion == 0 || DeviceVersion == kUnidentified;
+}
+
 bool Device::checkVersions(util::Prompter& prompter) {
-    if (DeviceVersion == 0 || DeviceVersion == kUnidentified)
+    if ((DeviceVersion == 0 || DeviceVersion == kUnidentified) && stillUnidentified(prompter))
         DeviceVersion = chooseHardwareVersion ? chooseHardwareVersion() : kUnidentified;
-    if (DeviceVersion == kUnidentified) {
+    if (DeviceVersion == 0 || DeviceVersion == kUnidentified) {
         panel_.Lb_Version1 = panel_.Lb_Devicename = panel_.Lb_Ausfuehrung = texts::kUnknown;
         return refuse(VersionCheck::UnknownHardware);
     }
@@ -41,16 +75,11 @@ bool Device::checkVersions(util::Prompter& prompter) {
         GetDeviceName();
         return refuse(VersionCheck::UnsupportedFirmware);
     }
-    request(std::string("EB\0", 3));
-    // Read whole: at 9600 baud the first ten bytes alone take longer than
-    // one read call waits. Only bytes that came count, so a device that
-    // stays silent is not taken for a blank one.
-    std::array<std::uint8_t, kBlockSize> block{};
-    int got = readReply(block);
-    bool blank = got >= static_cast<int>(kBlankProbeBytes) &&
-                 std::all_of(block.begin(), block.begin() + kBlankProbeBytes, [](std::uint8_t b) { return b == 0xFF; });
-    if (blank) {
-        if (prompter.ask(texts::kNotInitialised, util::Buttons::OkCancel, util::Icon::Question) != util::Button::Ok)
+    // The fresh image replaces the whole configuration: blank only when two
+    // reads say so, and written only on an answer somebody gave.
+    if (blockZeroLooksBlank() && blockZeroLooksBlank()) {
+        if (prompter.askBeforeWrite(texts::kNotInitialised, util::Buttons::OkCancel, util::Icon::Question) !=
+            util::Button::Ok)
             return refuse(VersionCheck::NotInitialised);
         initializeEEPROM(prompter);
     }

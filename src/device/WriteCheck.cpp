@@ -12,15 +12,23 @@ WriteCheck judgeTwoReads(bool connected, bool answered, bool same) {
     return same ? WriteCheck::Ok : WriteCheck::ReadsDiffer;
 }
 
-void reportWriteCheck(util::Prompter& prompter, WriteCheck check, bool severalCommands) {
+const char* writeCheckText(WriteCheck check) {
     switch (check) {
-    case WriteCheck::Ok: return;
-    case WriteCheck::NoAnswer: prompter.message(kNoAnswer, util::Icon::Error); break;
-    case WriteCheck::NotTaken: prompter.message(kNotTaken, util::Icon::Error); break;
-    // Nothing was written: no part of a write can be in the device.
-    case WriteCheck::ReadsDiffer: prompter.message(kReadsDiffer, util::Icon::Warning); return;
+    case WriteCheck::Ok: return "";
+    case WriteCheck::NoAnswer: return kNoAnswer;
+    case WriteCheck::NotTaken: return kNotTaken;
+    case WriteCheck::ReadsDiffer: return kReadsDiffer;
     }
-    if (severalCommands) reportPartialWrite(prompter);
+    return kNotTaken;
+}
+
+void reportWriteCheck(util::Prompter& prompter, WriteCheck check, bool severalCommands) {
+    if (check == WriteCheck::Ok) return;
+    // Two reads that disagree stop before anything is written: no part of a
+    // write can be in the device.
+    bool nothingWritten = check == WriteCheck::ReadsDiffer;
+    prompter.message(writeCheckText(check), nothingWritten ? util::Icon::Warning : util::Icon::Error);
+    if (severalCommands && !nothingWritten) reportPartialWrite(prompter);
 }
 
 void reportPartialWrite(util::Prompter& prompter) { prompter.message(kPartialWrite, util::Icon::Warning); }

@@ -41,6 +41,10 @@ WriteCheck judgeTwoReads(bool connected, bool answered, bool same);
 // it. Says nothing for Ok.
 void reportWriteCheck(util::Prompter& prompter, WriteCheck check, bool severalCommands);
 
+// The message of a failed check (empty for Ok), for callers that show it
+// their own way.
+const char* writeCheckText(WriteCheck check);
+
 // The device may hold a part of a write that stopped.
 void reportPartialWrite(util::Prompter& prompter);
 

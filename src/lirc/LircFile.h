@@ -14,6 +14,10 @@
 
 namespace rivo::lirc {
 
+// The first line the writer writes: in a file with several remotes it
+// marks where the header of a remote written by this program begins.
+inline constexpr const char* kFileHeaderLine = "# lircd.conf - Configuration for Brovi Rivomatic-USB";
+
 // The auto-configuration comment lines that other programs read to set up
 // the receiver: profile name, protocol block, power-on codes.
 struct AutoConfigData {
@@ -62,7 +66,8 @@ struct LircReadResult {
     std::size_t remoteIndex = 0;
     std::string remoteName;
     LircLayout layout;
-    // The lines of the other remotes, before and after the one read.
+    // Of a file with several remotes, every line before and after the one
+    // read (and its header): the other remotes and the comments around them.
     std::vector<std::string> remotesBefore, remotesAfter;
 };
 

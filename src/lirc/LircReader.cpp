@@ -80,6 +80,13 @@ struct Section {
     long width() const { return static_cast<long>(bits) + preDataBits + postDataBits; }
 };
 
+// The two layouts this program writes: 64 bits (the IRMan variant's 16 bits
+// of pre-data before the 48), or the UIRT2 variant's plain 48.
+bool fitsReceiver(const Section& s, LircDriverVariant driver) {
+    return s.width() == kMaxLircBits ||
+           (driver == LircDriverVariant::UIRT2 && s.bits == kReceiverBits && s.width() == kReceiverBits);
+}
+
 struct Code {
     T6ByteArray code{};
     bool cut = false;  // bits above the receiver's 48 were dropped
@@ -140,7 +147,8 @@ bool isKeyword(const Line& l, const char* first, const char* second) {
     return l.tokens.size() >= 2 && l.tokens[0] == first && l.tokens[1] == second;
 }
 
-// One "begin remote" of the file: its lines reach up to the next one.
+// One "begin remote" of the file: its lines up to its "end remote" (without
+// one, up to the next "begin remote").
 struct RemoteSpan {
     std::size_t begin = 0, end = 0;  // [begin, end)
     std::string name;
@@ -148,14 +156,17 @@ struct RemoteSpan {
 
 std::vector<RemoteSpan> findRemotes(const std::vector<Line>& lines) {
     std::vector<RemoteSpan> spans;
-    bool inSection = false;
+    bool inSection = false, open = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const Line& l = lines[i];
         if (isKeyword(l, "begin", "remote")) {
-            if (!spans.empty()) spans.back().end = i;
+            if (open) spans.back().end = i;
             spans.push_back({i, lines.size(), {}});
-            inSection = true;
-        } else if (isKeyword(l, "begin", "codes") || isKeyword(l, "end", "remote")) {
+            inSection = open = true;
+        } else if (isKeyword(l, "end", "remote")) {
+            if (open) spans.back().end = i + 1;
+            inSection = open = false;
+        } else if (isKeyword(l, "begin", "codes")) {
             inSection = false;
         } else if (inSection && l.tokens.size() >= 2 && l.tokens[0] == "name" && spans.back().name.empty()) {
             spans.back().name = parseLine(' ', l.text)[1];
@@ -164,11 +175,24 @@ std::vector<RemoteSpan> findRemotes(const std::vector<Line>& lines) {
     return spans;
 }
 
-// The lines of a remote as they stood, without trailing empty lines.
-std::vector<std::string> rawLines(const std::vector<Line>& lines, const RemoteSpan& span) {
-    std::vector<std::string> out;
-    for (std::size_t i = span.begin; i < span.end; ++i) out.push_back(lines[i].raw);
-    while (!out.empty() && trimLine(out.back()).empty()) out.pop_back();
+// Of a file with several remotes, the lines that belong to the one read:
+// the remote itself and the header this program writes before it. Every
+// other line (the other remotes, comments between and around them) is
+// written back as it stood.
+struct OwnLines {
+    std::size_t begin = 0, end = 0;  // [begin, end)
+};
+
+OwnLines ownLines(const std::vector<Line>& lines, const std::vector<RemoteSpan>& spans, std::size_t remote) {
+    if (spans.size() < 2) return {0, lines.size()};
+    const RemoteSpan& own = spans[remote];
+    std::size_t earliest = remote > 0 ? spans[remote - 1].end : 0;
+    OwnLines out{own.begin, own.end};
+    for (std::size_t i = own.begin; i-- > earliest;)
+        if (lines[i].text == kFileHeaderLine) {
+            out.begin = i;
+            break;
+        }
     return out;
 }
 
@@ -249,24 +273,15 @@ void readLines(const std::string& text, std::size_t remote, LircReadResult& r) {
     for (const auto& s : spans) r.remoteNames.push_back(s.name);
     if (!spans.empty()) remote = std::min(remote, spans.size() - 1);
     r.remoteIndex = spans.empty() ? 0 : remote;
-    for (std::size_t k = 0; k < spans.size(); ++k) {
-        if (k == remote) continue;
-        auto& into = k < remote ? r.remotesBefore : r.remotesAfter;
-        if (!into.empty()) into.push_back("");
-        auto block = rawLines(lines, spans[k]);
-        into.insert(into.end(), block.begin(), block.end());
-    }
-    auto otherRemote = [&](std::size_t i) {
-        for (std::size_t k = 0; k < spans.size(); ++k)
-            if (k != remote && i >= spans[k].begin && i < spans[k].end) return true;
-        return false;
-    };
+    const OwnLines own = ownLines(lines, spans, remote);
+    for (std::size_t i = 0; i < own.begin; ++i) r.remotesBefore.push_back(lines[i].raw);
+    for (std::size_t i = own.end; i < lines.size(); ++i) r.remotesAfter.push_back(lines[i].raw);
 
     Reading rd;
     bool inRemarks = false, inSection = false, inCodes = false;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+    for (std::size_t i = own.begin; i < own.end; ++i) {
         const Line& l = lines[i];
-        if (l.text.empty() || otherRemote(i)) continue;
+        if (l.text.empty()) continue;
         if (startsWith(l.text, "# remark:")) {
             inRemarks = true;
             // Kept even when empty: the writer writes an empty first line so.
@@ -321,7 +336,7 @@ void readLines(const std::string& text, std::size_t remote, LircReadResult& r) {
         r.outcome = LircReadResult::Outcome::Loaded;
         if (r.entries.empty())
             main = texts::kNoCodes;
-        else if (rd.section.width() != kMaxLircBits)
+        else if (!fitsReceiver(rd.section, r.driver))
             main = texts::kLengthMismatch;
         else if (rd.receiver != "rivomaticusb")
             main = texts::kForeignFile;

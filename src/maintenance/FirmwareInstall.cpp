@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "device/CheckedRead.h"
+#include "device/HardwareVersion.h"
 #include "maintenance/ConfigBlocks.h"
 #include "maintenance/FirmwareList.h"
 #include "maintenance/FirmwareTexts.h"
@@ -27,10 +29,15 @@ bool knownVersions(int deviceVersion, int firmwareVersion) {
 
 void identifyDeviceVersion(device::Device& device) {
     if (device.DeviceVersion == 0) {
-        const std::uint8_t readVersion[] = {0x06, 0x01, 0x01, 0x00, 0x20};
-        device.port().FlushComPort(device.ComHandle);
-        device.port().WriteComBlock(device.ComHandle, readVersion, sizeof readVersion);
-        device.DeviceVersion = device.readByte();
+        // Read twice: a reply lost on the way reads as 255, which would ask
+        // for a hardware version to write. Reads that do not agree leave the
+        // version unknown, and no image fits an unknown version.
+        auto read = [&device] {
+            auto r = device::readHardwareVersion(device);
+            return device::Reading<std::uint8_t>{r.version, r.whole};
+        };
+        std::uint8_t version = 0;
+        if (device::readTwice(device, read, version) == device::WriteCheck::Ok) device.DeviceVersion = version;
     }
     if (device.DeviceVersion == 255)
         device.DeviceVersion = device.chooseHardwareVersion ? device.chooseHardwareVersion() : 255;
@@ -83,12 +90,21 @@ bool initializeEEPROM1(FirmwareTransfer& transfer) {
     if (knownVersions(d.DeviceVersion, d.FirmwareVersion)) {
         image = device::Device::freshConfiguration(d.DeviceVersion, d.FirmwareVersion);
         if (d.FirmwareVersion == 32 || d.FirmwareVersion == 33) image[kInterval2Offset] = 0xFF;
-        // The clock correction the device runs with survives the update.
-        d.request("TCR");
-        std::array<std::uint8_t, 4> tcr{};
-        d.readReply(tcr);
-        // The reply's first byte belongs at offset 253, its last at 250.
-        std::copy(tcr.rbegin(), tcr.rend(), image.begin() + 250);
+        // The clock correction the device runs with survives the update:
+        // read twice, or the fresh image keeps its standard value.
+        using Correction = std::array<std::uint8_t, 4>;
+        auto read = [&d] {
+            device::Reading<Correction> r;
+            d.request("TCR");
+            r.whole = d.readReply(r.value) == static_cast<int>(r.value.size());
+            return r;
+        };
+        Correction tcr{};
+        if (device::readTwice(d, read, tcr) == device::WriteCheck::Ok)
+            // The reply's first byte belongs at offset 253, its last at 250.
+            std::copy(tcr.rbegin(), tcr.rend(), image.begin() + 250);
+        else
+            transfer.log(texts::kCorrectionNotCarried);
     }
     transfer.setLabel(texts::kInitialising);
     transfer.setProgress(0);
@@ -103,20 +119,26 @@ bool initializeEEPROM1(FirmwareTransfer& transfer) {
 
 void initInterval(FirmwareTransfer& transfer, int version) {
     device::Device& d = transfer.device();
-    auto block = readConfigBlock(d, 1);
-    if (!block) {
+    // The block goes back whole with two bytes changed: read twice, so that
+    // a byte lost or garbled on the way is never written back.
+    auto read = [&d] {
+        auto b = readConfigBlock(d, 1);
+        return device::Reading<ConfigBlock>{b.value_or(ConfigBlock{}), b.has_value()};
+    };
+    ConfigBlock block{};
+    if (device::readTwice(d, read, block) != device::WriteCheck::Ok) {
         transfer.log(texts::kIntervalNotAdjusted);
         return;
     }
     if (version == 32) {
-        (*block)[kFirstIntervalByte] = 36;
-        (*block)[kFirstIntervalByte + 1] = 0;
+        block[kFirstIntervalByte] = 36;
+        block[kFirstIntervalByte + 1] = 0;
     } else {
-        (*block)[kFirstIntervalByte] = 48;
-        (*block)[kFirstIntervalByte + 1] = 24;
+        block[kFirstIntervalByte] = 48;
+        block[kFirstIntervalByte + 1] = 24;
     }
-    if (!writeConfigBlock(d, 1, *block, BlockToken::Always))
-        transfer.log("Die Wiederholungszeiten wurden gesendet, das Gerät hat sie aber nicht bestätigt.");
+    if (!writeConfigBlock(d, 1, block, BlockToken::Always) || device::readBack(d, read, block) != device::WriteCheck::Ok)
+        transfer.log(texts::kIntervalNotConfirmed);
 }
 
 bool reinitialiseAfterUpdate(FirmwareTransfer& transfer, bool blankMemory, int oldVersion, int newVersion) {

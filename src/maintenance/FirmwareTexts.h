@@ -50,8 +50,12 @@ inline constexpr const char* kImageForHardware =
     "Geräts bestimmt: ";
 inline constexpr const char* kIntervalNotAdjusted =
     "Die Wiederholungszeiten der neuen Firmware-Version konnten nicht eingestellt werden: Block 1 des "
-    "Konfigurationsspeichers kam nicht vollständig an. Die bisherigen Werte bleiben erhalten; das Update selbst "
-    "ist abgeschlossen.";
+    "Konfigurationsspeichers kam nicht vollständig oder nicht zweimal gleich an. Die bisherigen Werte bleiben "
+    "erhalten; das Update selbst ist abgeschlossen.";
+inline constexpr const char* kIntervalNotConfirmed =
+    "Die Wiederholungszeiten wurden gesendet, das Gerät hat sie aber nicht bestätigt.";
+inline constexpr const char* kCorrectionNotCarried =
+    "Der Korrektur-Wert der Uhr kam nicht zweimal gleich an; die neue Konfiguration erhält den Standard-Wert.";
 inline constexpr const char* kCloseWhileRunning =
     "Wenn Sie das Fenster schließen, wird der Update-Vorgang abgebrochen\nDas Gerät wird danach möglicherweise "
     "nicht mehr korrekt funktionieren\n\nWollen Sie das Update wirklich abbrechen?";

@@ -201,17 +201,12 @@ FirmwareTransfer::TickResult FirmwareTransfer::tick() {
             phase_ = nextPacket_ < packets_.size() ? Phase::WriteSend : Phase::ConfigCheck;
             return stay(ms{0});
 
-        case Phase::ConfigCheck: {
-            const std::uint8_t read[] = {0x04, 0x0A, 0x00};
-            port.FlushComPort(device_.ComHandle);
-            port.WriteComBlock(device_.ComHandle, read, sizeof read);
-            // A short reply counts as configured: only bytes that came count.
-            std::array<std::uint8_t, kConfigCheckBytes> got{};
-            blank_ = device_.readReply(got) == kConfigCheckBytes &&
-                     std::all_of(got.begin(), got.end(), [](std::uint8_t b) { return b == 0xFF; });
+        case Phase::ConfigCheck:
+            // A blank memory gets a fresh configuration over all of it after
+            // the restart: blank only when two reads say so.
+            blank_ = configLooksBlank() && configLooksBlank();
             phase_ = Phase::Leave;
             return stay(ms{0});
-        }
 
         case Phase::Leave: {
             label_ = texts::kRestarting;
@@ -241,6 +236,16 @@ FirmwareTransfer::TickResult FirmwareTransfer::tick() {
         case Phase::Reinitialise: return reinitialise();
     }
     return end();
+}
+
+bool FirmwareTransfer::configLooksBlank() {
+    const std::uint8_t read[] = {0x04, 0x0A, 0x00};
+    device_.port().FlushComPort(device_.ComHandle);
+    device_.port().WriteComBlock(device_.ComHandle, read, sizeof read);
+    // A short reply counts as configured: only bytes that came count.
+    std::array<std::uint8_t, kConfigCheckBytes> got{};
+    return device_.readReply(got) == kConfigCheckBytes &&
+           std::all_of(got.begin(), got.end(), [](std::uint8_t b) { return b == 0xFF; });
 }
 
 FirmwareTransfer::TickResult FirmwareTransfer::reinitialise() {

@@ -126,6 +126,9 @@ private:
     TickResult end() { return {progress_, std::nullopt}; }
     TickResult fail(const std::string& message, bool clearRunning);
     TickResult reinitialise();
+    // One read of the first configuration bytes in update mode: whether they
+    // came and are all 0xFF.
+    bool configLooksBlank();
     // No acknowledgement: reopen the port and try again, or give up.
     TickResult retryOrFail();
     void restartConnection();

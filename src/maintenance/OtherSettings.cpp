@@ -1,5 +1,7 @@
 #include "maintenance/OtherSettings.h"
 
+#include "device/CheckedRead.h"
+
 namespace rivo::maintenance {
 
 OtherSettings decodeOtherSettings(std::uint8_t byte) {
@@ -33,18 +35,24 @@ void writeOtherSettings(device::Device& d, std::uint8_t byte) {
                             writeOtherSettingsCommand(static_cast<std::uint8_t>(d.FirmwareVersion), byte));
 }
 
+namespace {
+// One "ER1": a silent device answers the no-byte value, which no setting
+// the program writes has.
+device::Reading<std::uint8_t> settingsReading(device::Device& d) {
+    std::uint8_t b = readOtherSettings(d);
+    return {b, b != device::kNoByte};
+}
+}  // namespace
+
 SettingsRead readOtherSettingsTwice(device::Device& d) {
-    std::uint8_t first = readOtherSettings(d);
-    std::uint8_t again = readOtherSettings(d);
-    bool answered = first != device::kNoByte || again != device::kNoByte;
-    return {device::judgeTwoReads(d.connected(), answered, first == again), first};
+    SettingsRead r{device::WriteCheck::NoAnswer, device::kNoByte};
+    r.check = device::readTwice(d, [&d] { return settingsReading(d); }, r.byte);
+    return r;
 }
 
 device::WriteCheck writeOtherSettingsChecked(device::Device& d, std::uint8_t byte, std::uint8_t& readBack) {
     writeOtherSettings(d, byte);
-    readBack = readOtherSettings(d);
-    bool answered = readBack != device::kNoByte || byte == device::kNoByte;
-    return device::judgeReadBack(d.connected(), answered, readBack == byte);
+    return device::readBack(d, [&d] { return settingsReading(d); }, byte, readBack);
 }
 
 const char* ledFlashName(LedFlash f) {

@@ -5,6 +5,7 @@
 
 #include "remote/ExchangeTexts.h"
 #include "remote/ProfileName.h"
+#include "remote/ProtocolBlock.h"
 #include "util/Text.h"
 
 namespace rivo::remote {
@@ -226,9 +227,11 @@ ProfileParse parseProfileReply(const std::string& body, const TProtocol& base) {
     // A line end after the record is not part of it.
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     auto fields = util::Explode(text, "&&");
-    if (fields.size() != 32) {
+    // A server that appends a field must not break every download: the
+    // first 32 are the profile, whatever follows them.
+    if (fields.size() < kProfileFields) {
         out.error = std::string(texts::kProfileRefused) + "\n(" + std::to_string(fields.size()) +
-                    " Felder statt 32)";
+                    " Felder statt " + std::to_string(kProfileFields) + ")";
         return out;
     }
     ProfileReply reply;
@@ -252,6 +255,10 @@ ProfileParse parseProfileReply(const std::string& body, const TProtocol& base) {
             return out;
         }
         byteAt(reply.protocol, f) = *v;
+    }
+    if (noDeviceStoresThis(encodeProtocolBlock(reply.protocol, kFirmwareWithRepeat))) {
+        out.error = std::string(texts::kProfileRefused) + "\n(das Protokoll besteht nur aus 0xFF-Bytes)";
+        return out;
     }
     out.profile = std::move(reply);
     return out;

@@ -3,6 +3,7 @@
 // free texts, the upload request, and the two replies of the download side
 // (the profile list and one profile). Replies are checked whole before any
 // of them is used.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -64,9 +65,10 @@ struct ProfileReply {
     analysis::TProtocol protocol;
 };
 // A profile reply taken over onto `base` (RepeatDelay, RepeatInterval, Code
-// and Template keep their values). Refused whole, with the reason, when the
-// field count is not 32, a number is not a decimal from 0 to 255, or a mask
-// is not 12 hexadecimal digits.
+// and Template keep their values). Refused whole, with the reason, when it
+// has fewer than 32 fields, a number is not a decimal from 0 to 255, or a
+// mask is not 12 hexadecimal digits; fields after the 32nd are ignored.
+inline constexpr std::size_t kProfileFields = 32;
 struct ProfileParse {
     std::optional<ProfileReply> profile;
     std::string error;

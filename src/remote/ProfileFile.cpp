@@ -96,6 +96,11 @@ LoadedProfile parseProfile(const std::string& bytes, const TProtocol& current, s
     const auto* body = reinterpret_cast<const std::uint8_t*>(bytes.data()) + kProfileBodyOffset;
     std::size_t bodyLength = bytes.size() - kProfileBodyOffset;
     if (bodyLength < 40 || bodyLength > 42) return failed();
+    if (noDeviceStoresThis(body, body + bodyLength - 6)) {
+        LoadedProfile blank = failed();
+        blank.error += kProfileBodyBlank;
+        return blank;
+    }
 
     LoadedProfile r;
     r.protocol = current;

@@ -24,6 +24,11 @@ inline constexpr const char* kProfileLoadError =
     "Fehler beim Einlesen der Datei!\n\nDie angegebene Datei ist keine BROVI-\nKonfigurationsdatei oder die Datei "
     "ist beschädigt!";
 
+// Added to the load error of a file whose protocol is all 0xFF bytes.
+inline constexpr const char* kProfileBodyBlank =
+    "\n\n(Das Protokoll in der Datei besteht nur aus 0xFF-Bytes, wie ein Gerät, das nicht geantwortet hat. "
+    "Es wird nicht in den Rivomatic USB geschrieben.)";
+
 // Added to the refusal of a loaded profile's name: the device was not
 // touched.
 inline constexpr const char* kNothingWritten = "\n\nEs wurde nichts in den Rivomatic USB geschrieben.";

@@ -25,11 +25,15 @@ std::string storeNameCommand(const std::string& cp1252Name, std::uint8_t firmwar
     return device::guardedCommand(Guarded::StoreProfileName, firmwareVersion) + cp1252Name;
 }
 
-std::string getConfigNameFromDevice(const DeviceAccess& d) {
+int readNameBytes(const DeviceAccess& d, std::array<std::uint8_t, kDeviceNameBytes>& raw) {
     d.port.FlushComPort(d.handle);
     d.port.WriteComString(d.handle, "FNR");
+    return d.port.ReadComReply(d.handle, raw.data(), static_cast<int>(raw.size()));
+}
+
+std::string getConfigNameFromDevice(const DeviceAccess& d) {
     std::array<std::uint8_t, kDeviceNameBytes> raw{};
-    d.port.ReadComReply(d.handle, raw.data(), static_cast<int>(raw.size()));
+    readNameBytes(d, raw);
     return decodeDeviceName(std::string(raw.begin(), raw.end()));
 }
 

@@ -3,6 +3,7 @@
 // "FNS") and its protocol block ("FPR", "FPS"). The store commands get no
 // acknowledgement; the read-back at the end of a save sequence is how the
 // user sees what the device now holds.
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,10 @@ std::string storeNameCommand(const std::string& cp1252Name, std::uint8_t firmwar
 
 // "FNR": the profile name as UTF-8. A silent device yields 16 × "ÿ".
 std::string getConfigNameFromDevice(const DeviceAccess& d);
+
+// "FNR": the 16 name bytes as they came, read whole; bytes that did not
+// come read as 0xFF. Returns how many came.
+int readNameBytes(const DeviceAccess& d, std::array<std::uint8_t, kDeviceNameBytes>& raw);
 
 // "FPR": the 42-byte block, read whole; bytes that did not come read as
 // 0xFF. Returns how many came.

@@ -70,4 +70,15 @@ void decodeProtocolBlock(const ProtocolBlock& block, TProtocol& p) {
     decodeSystemBytes(block.data() + kBlockSystemOffset, p);
 }
 
+bool noDeviceStoresThis(const std::uint8_t* common, const std::uint8_t* system) {
+    auto allFF = [](const std::uint8_t* b, std::size_t n) {
+        return std::all_of(b, b + n, [](std::uint8_t v) { return v == 0xFF; });
+    };
+    return allFF(common, kBlockCommonBytes) && allFF(system, 6);
+}
+
+bool noDeviceStoresThis(const ProtocolBlock& block) {
+    return noDeviceStoresThis(block.data(), block.data() + kBlockSystemOffset);
+}
+
 }  // namespace rivo::remote

@@ -31,6 +31,13 @@ void decodeCommonBlockBytes(const std::uint8_t* block, analysis::TProtocol& p);
 // Fills `p.System` from six bytes.
 void decodeSystemBytes(const std::uint8_t* six, analysis::TProtocol& p);
 
+// Whether the bytes that mean the same in every firmware (the 34 common
+// bytes and the 6 system bytes) are all 0xFF: what a silent device or a lost
+// "FPR" reply reads as. No device stores such a protocol, so a profile made
+// of it is refused before anything is written.
+bool noDeviceStoresThis(const std::uint8_t* common, const std::uint8_t* system);
+bool noDeviceStoresThis(const ProtocolBlock& block);
+
 // A block as the device returns it: byte 34 goes into both Pause and
 // RepeatDelay and byte 35 into RepeatInterval, whatever the firmware, so the
 // record holds the device's value under either meaning. Code and Template

@@ -1,11 +1,16 @@
 #pragma once
-// The protocol block written back with a change (the key-repeat times): read
-// twice first, since the block goes back whole and a byte lost or garbled on
-// the way in would be stored for good, and read back after "FPS", which the
-// device does not acknowledge.
+// The profile written with the two rules of device/CheckedRead.h: the
+// protocol block that goes back with a change (the key-repeat times, the
+// fields a profile file or download does not carry) and the profile that
+// goes into a file are read twice first; a protocol block or name stored
+// with "FPS"/"FNS", which the device does not acknowledge, is read back.
+#include <optional>
+#include <string>
+
 #include "analysis/Protocol.h"
 #include "device/Device.h"
 #include "device/WriteCheck.h"
+#include "util/Clock.h"
 
 namespace rivo::remote {
 
@@ -14,5 +19,21 @@ device::WriteCheck readProtocolTwice(device::Device& d, analysis::TProtocol& out
 
 // "FPS" with the block of `p`, then "FPR": whether the device holds it.
 device::WriteCheck storeProtocolChecked(device::Device& d, const analysis::TProtocol& p);
+
+// Name and protocol block, each read twice: Ok with both in `name` (UTF-8)
+// and `out`, or why they must not go into a file.
+device::WriteCheck readProfileTwice(device::Device& d, std::string& name, analysis::TProtocol& out);
+
+// Renaming in place, read back: `refused` holds the message when the text
+// cannot be stored (nothing was sent); otherwise `check` says whether the
+// device shows the new name, and `stored` is the name it showed. The device
+// takes a name shorter than 16 bytes once the line has been quiet for a
+// moment, and needs time to store it: `waiter` waits before the read-back.
+struct CheckedRename {
+    std::optional<std::string> refused;
+    device::WriteCheck check = device::WriteCheck::NoAnswer;
+    std::string stored;
+};
+CheckedRename renameProfileChecked(device::Device& d, const std::string& editorText, util::Waiter& waiter);
 
 }  // namespace rivo::remote

@@ -14,6 +14,7 @@ using analysis::TProtocol;
 namespace {
 
 constexpr double kTickMicros = 42.3;
+constexpr int kTickCentiMicros = 4230;  // the tick in hundredths of a µs
 constexpr double kPauseStepMillis = 5.5;
 
 // Round to nearest, halves to the even neighbour.
@@ -36,7 +37,9 @@ struct Stored {
 
 }  // namespace
 
-int ticksToMicros(int ticks) { return static_cast<int>(ticks * kTickMicros); }
+// In whole numbers: 90 × 42.3 is 3806.999… as a double, and the editor
+// shows 3807 like any tick count that is a whole number of µs.
+int ticksToMicros(int ticks) { return kTickCentiMicros * ticks / 100; }
 int microsToTicks(int micros) { return roundHalfEven(micros / kTickMicros); }
 int pauseToMillis(int steps) {
     const int ms = static_cast<int>(steps * kPauseStepMillis);
@@ -168,7 +171,7 @@ DetailsTexts detailsTexts(const TProtocol& p) {
     t.rcFullSpace = us(p.One.Space);
     t.rcModeEnabled = p.Mode != 255;
     t.rcMode = t.rcModeEnabled ? num(p.Mode) : std::string();
-    t.serialBitLength = num(static_cast<int>(p.Zero.Pulse * kTickMicros + p.Zero.Space * kTickMicros));
+    t.serialBitLength = num(ticksToMicros(p.Zero.Pulse + p.Zero.Space));
     t.serialPulse = us(p.Zero.Pulse);
     t.rawNrc17 = p.NRC17 != 0;
     t.rawIgnoreBitsMax = std::max(0, p.Bits - 6);

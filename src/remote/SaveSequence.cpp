@@ -4,11 +4,13 @@
 
 namespace rivo::remote {
 
-SaveSequence::SaveSequence(DeviceAccess device, analysis::TProtocol& current, Kind kind)
+SaveSequence::SaveSequence(DeviceAccess device, const analysis::TProtocol& current, Kind kind)
     : device_(device), current_(current), kind_(kind) {}
 
 std::optional<std::string> SaveSequence::start(const std::string& utf8Name) {
     nameBytes_.clear();
+    sentName_ = utf8Name;
+    sent_ = current_;
     if (kind_ == Kind::Full) {
         auto encoded = encodeProfileName(utf8Name);
         if (!encoded) return encoded.error;
@@ -22,11 +24,15 @@ std::optional<std::string> SaveSequence::start(const std::string& utf8Name) {
 }
 
 void SaveSequence::readBack() {
-    readBackName_ = getConfigNameFromDevice(device_);
+    const bool full = kind_ == Kind::Full;
+    std::array<std::uint8_t, kDeviceNameBytes> name{};
+    bool nameWhole = !full || readNameBytes(device_, name) == static_cast<int>(name.size());
+    if (full) readBackName_ = decodeDeviceName(std::string(name.begin(), name.end()));
     ProtocolBlock block{};
-    readBackWhole_ = readProtocolBlock(device_, block) == static_cast<int>(block.size());
-    decodeProtocolBlock(block, current_);
-    readBackMatches_ = block == written_ && readBackName_ == decodeDeviceName(nameBytes_);
+    readBackWhole_ = readProtocolBlock(device_, block) == static_cast<int>(block.size()) && nameWhole;
+    readBack_ = sent_;
+    decodeProtocolBlock(block, readBack_);
+    readBackMatches_ = block == written_ && (!full || readBackName_ == decodeDeviceName(nameBytes_));
 }
 
 device::WriteCheck SaveSequence::check(bool connected) const {
@@ -35,7 +41,7 @@ device::WriteCheck SaveSequence::check(bool connected) const {
 
 device::WriteCheck SaveSequence::reportCheck(util::Prompter& prompter, bool connected) const {
     auto result = check(connected);
-    device::reportWriteCheck(prompter, result, true);
+    device::reportWriteCheck(prompter, result, kind_ == Kind::Full);
     return result;
 }
 
@@ -45,8 +51,9 @@ SaveSequence::TickResult SaveSequence::tick() {
         return {progress_, std::nullopt};
     case Step::StoreProtocol:
         progress_ = kind_ == Kind::Full ? 33 : 50;
-        written_ = encodeProtocolBlock(current_, device_.firmwareVersion);
-        StoreProtocolToDevice(device_, current_);
+        sent_ = current_;
+        written_ = encodeProtocolBlock(sent_, device_.firmwareVersion);
+        StoreProtocolToDevice(device_, sent_);
         step_ = kind_ == Kind::Full ? Step::StoreName : Step::Finish;
         break;
     case Step::StoreName:
@@ -57,7 +64,7 @@ SaveSequence::TickResult SaveSequence::tick() {
         break;
     case Step::Finish:
         progress_ = 100;
-        if (kind_ == Kind::Full) readBack();
+        readBack();
         step_ = Step::Idle;
         break;
     }

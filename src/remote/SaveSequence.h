@@ -19,7 +19,7 @@ class SaveSequence {
 public:
     enum class Kind {
         Full,          // remote window: protocol, name, read-back (bar 33, 66, 100)
-        ProtocolOnly,  // details editor: protocol, then done (bar 50, 100)
+        ProtocolOnly,  // details editor: protocol, read-back (bar 50, 100)
     };
     // The step the next tick performs; the values are the device-side state
     // letters the teach-in log knows ('e', 'd', 'f').
@@ -33,9 +33,11 @@ public:
         std::optional<std::chrono::milliseconds> next;
     };
 
-    // `current` is the profile's protocol; a full sequence refreshes it from
-    // the device at the end.
-    SaveSequence(DeviceAccess device, analysis::TProtocol& current, Kind kind = Kind::Full);
+    // `current` is the protocol to store, as it stands when the protocol
+    // step runs. It is never replaced by what is read back: after a failed
+    // save it is what the user still has (readBackProtocol() is what the
+    // device holds).
+    SaveSequence(DeviceAccess device, const analysis::TProtocol& current, Kind kind = Kind::Full);
 
     // Starts the sequence; the first tick is wanted kStepInterval later. A
     // full sequence checks the name first: when it cannot be stored the
@@ -48,11 +50,19 @@ public:
     bool running() const { return step_ != Step::Idle; }
     Step step() const { return step_; }
     int progress() const { return progress_; }
+    // What was sent: the name given to start() (UTF-8) and the protocol as it
+    // stood at the protocol step. After a failed save it is what the device
+    // may not hold.
+    const std::string& sentName() const { return sentName_; }
+    const analysis::TProtocol& sentProtocol() const { return sent_; }
     // The name the device reported in the read-back of a full sequence.
     const std::string& readBackName() const { return readBackName_; }
-    // After a full sequence: whether the read-back shows the protocol block
-    // and the name as they were sent (the device acknowledges neither).
-    // `connected`: the port still holds.
+    // The protocol the device reported in the read-back: the protocol sent,
+    // with the block as it came back.
+    const analysis::TProtocol& readBackProtocol() const { return readBack_; }
+    // After the sequence: whether the read-back shows the protocol block
+    // (and, for a full sequence, the name) as they were sent (the device
+    // acknowledges neither). `connected`: the port still holds.
     device::WriteCheck check(bool connected) const;
     // check(), and why it failed through `prompter`: protocol block and name
     // are two commands, so a part of them may be in the device.
@@ -61,10 +71,13 @@ public:
 private:
     void readBack();
     DeviceAccess device_;
-    analysis::TProtocol& current_;
+    const analysis::TProtocol& current_;
+    analysis::TProtocol sent_;
+    analysis::TProtocol readBack_;
     Kind kind_;
     Step step_ = Step::Idle;
     int progress_ = 0;
+    std::string sentName_;
     std::string nameBytes_;  // Windows-1252
     std::string readBackName_;
     ProtocolBlock written_{};

@@ -212,14 +212,18 @@ std::optional<std::string> TeachIn::finish(SaveSequence& save) {
         s_.CurrentProtocol.EPS = static_cast<std::uint8_t>(view_.tolerance);
         s_.CurrentProtocol.NRC17 = view_.nrc17 ? 1 : 0;
     } else {
-        log_.blank();
-        log_.line(text::kLogFinish);
+        logFinish();
     }
     if (auto refused = save.start(name_)) return refused;
     running_ = false;
     profileUnsaved_ = true;
     showPage(WizardPage::Saving);
     return std::nullopt;
+}
+
+void TeachIn::logFinish() {
+    log_.blank();
+    log_.line(text::kLogFinish);
 }
 
 void TeachIn::saved() {

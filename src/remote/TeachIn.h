@@ -122,6 +122,9 @@ public:
     // "Fertigstellen" on page 4 or 6: starts `save` with the profile name;
     // returns the message to show when the name cannot be stored.
     std::optional<std::string> finish(SaveSequence& save);
+    // The log lines of "Fertigstellen" on page 4, also written when a
+    // downloaded profile goes to the device the same way.
+    void logFinish();
     // The save sequence ended: back to the main view.
     void saved();
     // The window closes: the run stops (the device keeps its capture armed).

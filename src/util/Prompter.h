@@ -6,7 +6,8 @@
 
 namespace rivo::util {
 
-enum class Icon { Information, Question, Warning, Error };
+// Plain: a box with text and buttons only, no icon.
+enum class Icon { Information, Question, Warning, Error, Plain };
 
 enum class Button { Ok, Cancel, Yes, No, Retry, Ignore, Abort };
 
@@ -23,6 +24,15 @@ public:
     virtual void message(const std::string& text, Icon icon = Icon::Information) = 0;
     // A question; returns one of the buttons of the set.
     virtual Button ask(const std::string& text, Buttons buttons, Icon icon = Icon::Question) = 0;
+    // A question whose first button writes to the device something the
+    // command or window was not opened for (a fresh configuration over a
+    // blank memory, a hardware version), and whose last button writes
+    // nothing. Only an answer somebody gave may write: a front end that
+    // answers questions by default (a script, a closed input) must answer
+    // with the last button. A message box always has somebody to answer it.
+    virtual Button askBeforeWrite(const std::string& text, Buttons buttons, Icon icon) {
+        return ask(text, buttons, icon);
+    }
 };
 
 // Answers every question with the first button of its set and keeps every

@@ -259,11 +259,11 @@ TEST(DeviceE2E, CliPortsListsTheSettingsPort) {
     EXPECT_EQ(j[1]["usable"], false);
 }
 
-TEST(DeviceE2E, CliAsksForUnknownHardwareVersionAndWritesIt) {
+TEST(DeviceE2E, CliWritesAnUnknownHardwareVersionWithInit) {
     SimProcess sim({"--hardware", "0", "--edition", "0"});
     ScopedSettings settings({sim.link()});
-    // --yes takes the suggested (last) version for a Basic device: v1.2.
-    CliResult r = runCli({"--yes", "--json", "info"});
+    // --init takes the suggested (last) version for a Basic device: v1.2.
+    CliResult r = runCli({"--init", "--json", "info"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(nlohmann::json::parse(r.out)["hardware_version"], "1.2");
     EXPECT_NE(r.err.find("Führen Sie diesen Vorgang nur mit einem Rivomatic USB aus!"), std::string::npos);

@@ -9,6 +9,7 @@
 #include "MakerServerProcess.h"
 #include "ProfileStore.h"
 #include "SimProcess.h"
+#include "device/WriteCheck.h"
 #include "remote/ExchangeTexts.h"
 #include "remote/ProfileFile.h"
 
@@ -157,6 +158,44 @@ TEST_F(ExchangeCli, BrokenProfileReplyChangesNothing) {
         EXPECT_EQ(r.exitCode, 14) << r.err;
         EXPECT_NE(r.err.find(remote::texts::kProfileRefused), std::string::npos) << r.err;
     }
+    EXPECT_EQ(deviceProfile(), before);
+}
+
+// The reply does not carry the repeat times: they keep the device's, read
+// twice, so a reply lost or garbled on the way is never stored. A profile
+// whose protocol is all 0xFF (what a silent device reads as) is refused.
+TEST_F(ExchangeCli, DownloadReadsWhatItKeepsTwiceAndRefusesABlankProtocol) {
+    loadIntoDevice("Wohnzimmer", necLikeProtocol(13));
+    ASSERT_EQ(cli({"exchange", "upload", "--description", "Yamaha RAV 123"}).exitCode, 0);
+    {
+        maker::ProfileStore store;
+        std::string error;
+        ASSERT_TRUE(store.open(server.dataFolder() + "/profiles.sqlite", error)) << error;
+        std::string blank = "255";
+        for (int f = 2; f <= 31; ++f) blank += (f == 27 || f == 31) ? "&&ffffffffffff" : "&&255";
+        maker::StoredProfile row{0, "Leer 1234567", "", "", "Leer", blank};
+        ASSERT_EQ(store.add(row), maker::AddResult::Added);
+    }
+    loadIntoDevice("Küche", necLikeProtocol(14));
+    auto rows = search("");
+    ASSERT_EQ(rows.size(), 2u) << rows.dump();
+    auto id = [&](const char* description) {
+        for (const auto& row : rows)
+            if (row["description"] == description) return std::to_string(row["id"].get<long long>());
+        ADD_FAILURE() << description;
+        return std::string();
+    };
+    auto before = deviceProfile();
+    for (const char* fault : {"fault-at 1 drop-reply FPR", "fault-at 2 corrupt FPR"}) {
+        ASSERT_EQ(sim.control(fault), "ok");
+        auto r = cli({"exchange", "download", id("Yamaha RAV 123")});
+        EXPECT_NE(r.exitCode, 0) << fault;
+        EXPECT_NE(r.err.find(rivo::device::kReadsDiffer), std::string::npos) << r.err;
+        EXPECT_EQ(deviceProfile(), before) << fault;
+    }
+    auto r = cli({"exchange", "download", id("Leer 1234567")});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("0xFF"), std::string::npos) << r.err;
     EXPECT_EQ(deviceProfile(), before);
 }
 

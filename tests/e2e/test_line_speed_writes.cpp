@@ -15,6 +15,7 @@
 #include "CliRunner.h"
 #include "HangGuard.h"
 #include "HexImages.h"
+#include "SimStateFile.h"
 #include "actions/ActionDocument.h"
 #include "actions/KeyCode.h"
 #include "analysis/Protocol.h"
@@ -43,22 +44,6 @@ struct WriteRun {
         return runCli(args);
     }
 };
-
-Json stored(const SimProcess& sim) {
-    Json j = Json::parse(sim.control("state"));
-    j.erase("runtime");
-    return j;
-}
-
-// The stand-in's state file edited while it is stopped (a device prepared
-// with content no command of the program would leave).
-void editState(SimProcess& sim, const std::function<void(Json&)>& edit) {
-    ASSERT_EQ(sim.stop(), 0);
-    Json j = Json::parse(*util::readWholeFile(sim.stateFile()));
-    edit(j);
-    ASSERT_FALSE(util::writeFileAtomically(sim.stateFile(), j.dump()));
-    sim.restart();
-}
 
 std::string write(const TempDir& dir, const std::string& name, const std::string& bytes) {
     EXPECT_EQ(util::writeFileAtomically(dir.file(name), bytes), std::nullopt);

@@ -3,7 +3,10 @@
 // link and decides what to store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <future>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "CliRunner.h"
@@ -83,6 +86,29 @@ struct TerminalSetup {
         ASSERT_FALSE(saveFileTo(doc, file, {}).has_value());
     }
 };
+
+// How often the program has started key capture ("G") so far.
+long captureStarts(test::SimDevice& d) {
+    auto history = nlohmann::json::parse(d.sim.control("history"));
+    return std::count(history.begin(), history.end(), "G");
+}
+
+// Runs the terminal program and presses each key once the program listens
+// for it (one more capture start in the stand-in's history), as a user does
+// after each step shown; then waits for the program's end.
+test::CliResult learnPressing(test::SimDevice& d, const std::vector<std::string>& args, const std::string& input,
+                              const std::vector<std::string>& presses) {
+    long starts = captureStarts(d);
+    auto run = std::async(std::launch::async, [&] { return test::runCli(args, input); });
+    for (const auto& press : presses) {
+        while (captureStarts(d) <= starts) {
+            if (run.wait_for(std::chrono::milliseconds(20)) == std::future_status::ready) return run.get();
+        }
+        starts = captureStarts(d);
+        EXPECT_EQ(d.sim.control("keycode " + press), "ok");
+    }
+    return run.get();
+}
 
 }  // namespace
 
@@ -242,4 +268,68 @@ TEST(LircLearnDevice, TerminalRunSkipsAKeyWhenTheInconsistencyQuestionIsCancelle
     EXPECT_EQ(back.LircEntries[1].Code, std::vector<T6ByteArray>{code(A)});
     EXPECT_TRUE(back.LircEntries[2].Code.empty());
     EXPECT_EQ(back.LircEntries[3].Code, std::vector<T6ByteArray>{code(C)});
+}
+
+// A run that loses the device after learning a key asks before discarding
+// it, as a cancel does. Without anyone to answer, the file stays as it was
+// and the keys already learned are shown with their codes; "Nein" keeps
+// them in the file.
+TEST(LircLearnDevice, ALostDeviceAsksAndNothingLearnedVanishesUnseen) {
+    TerminalSetup t;
+    ASSERT_TRUE(t.ready());
+    auto& d = t.d;
+    struct Case {
+        const char* name;
+        std::string input;
+        int exitCode;
+        bool listed, written;
+    } cases[] = {
+        {"nobody to answer", "", 9, true, false},
+        {"Ja: discarded", "1\n", 9, false, false},
+        {"Nein: kept", "2\n", 9, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.writeKeys({{"KEY_1", "", {}, {}}, {"KEY_2", "", {code(C)}, {}}, {"KEY_3", "", {}, {}}}, true);
+        const std::string before = *util::readWholeFile(t.file);
+        // Pulled as the program starts listening for the second key: A, A
+        // took two capture starts.
+        ASSERT_EQ(d.sim.control("fault-at 3 unplug G"), "ok");
+        auto r = learnPressing(d, {"--port", d.sim.link(), "lirc", "learn", t.file}, c.input, {A, A});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_NE(r.err.find("Das Gerät antwortet nicht mehr."), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(texts::kCancelRunQuestion), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("Bis zum Abbruch angelernt waren:\n  KEY_1 " + A + "\n") != std::string::npos, c.listed)
+            << r.err;
+        test::ScriptedPrompter prompter;
+        LircDocument back;
+        ASSERT_TRUE(readFromFile(back, t.file, prompter));
+        if (c.written) {
+            EXPECT_EQ(back.LircEntries[0].Code, std::vector<T6ByteArray>{code(A)});
+            EXPECT_EQ(back.LircEntries[1].Code, std::vector<T6ByteArray>{code(C)});
+            EXPECT_TRUE(back.LircEntries[2].Code.empty());
+        } else {
+            EXPECT_EQ(*util::readWholeFile(t.file), before);
+        }
+        ASSERT_EQ(d.sim.control("replug"), "ok");
+    }
+}
+
+// The same for --timeout: "Nein" goes on waiting for the key; a time-out
+// that finds nobody to answer keeps the file and shows what was learned.
+TEST(LircLearnDevice, ATimeOutAsksLikeACancel) {
+    TerminalSetup t;
+    ASSERT_TRUE(t.ready());
+    auto& d = t.d;
+    t.writeKeys({{"KEY_1", "", {}, {}}, {"KEY_2", "", {code(C)}, {}}}, true);
+    const std::string before = *util::readWholeFile(t.file);
+    auto r = learnPressing(d, {"--port", d.sim.link(), "lirc", "learn", t.file, "--timeout", "5"}, "2\n", {B, B});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    const std::string question = texts::kCancelRunQuestion;
+    auto first = r.err.find(question);
+    ASSERT_NE(first, std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(question, first + 1), std::string::npos) << "asked again after \"Nein\"\n" << r.err;
+    EXPECT_NE(r.err.find("Bis zum Abbruch angelernt waren:\n  KEY_1 " + B + "\n"), std::string::npos) << r.err;
+    EXPECT_EQ(*util::readWholeFile(t.file), before);
+    EXPECT_TRUE(captureStops(d));
 }

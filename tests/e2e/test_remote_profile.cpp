@@ -126,7 +126,7 @@ TEST_P(ProfileOnSim, SaveSequenceStoresAndReadsBackEveryField) {
     ASSERT_EQ(save.start("Küche & Bad"), std::nullopt);
     remote::runSaveSequence(save, c.device.waiter());
     EXPECT_EQ(save.readBackName(), "Küche & Bad");
-    expectStoredFields(current, sent, fw());
+    expectStoredFields(save.readBackProtocol(), sent, fw());
 
     // A fresh read, as the next opening of the window does.
     TProtocol again;

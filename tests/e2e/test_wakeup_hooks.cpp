@@ -26,6 +26,7 @@
 #include "FakeTime.h"
 #include "ScopedTimeZone.h"
 #include "SimProcess.h"
+#include "SimStateFile.h"
 #include "util/AtomicFile.h"
 
 using namespace rivo;
@@ -78,14 +79,12 @@ private:
 struct HookBench {
     explicit HookBench(const std::string& wakeup = "0000000000") : tz("Europe/Berlin"), fake(kNow) {
         EXPECT_TRUE(fake.available()) << "libfaketime is missing: run scripts/deps.sh";
-        EXPECT_EQ(sim.stop(), 0);
-        Json j = Json::parse(*util::readWholeFile(sim.stateFile()));
-        j["clock"]["set_at"] = kNow - 24 * kHour;
-        j["clock"]["offset_seconds"] = 0;
-        j["clock"]["daylight_saving"] = true;
-        j["clock"]["wakeup"] = wakeup;
-        EXPECT_FALSE(util::writeFileAtomically(sim.stateFile(), j.dump()));
-        sim.restart();
+        editState(sim, [&](Json& j) {
+            j["clock"]["set_at"] = kNow - 24 * kHour;
+            j["clock"]["offset_seconds"] = 0;
+            j["clock"]["daylight_saving"] = true;
+            j["clock"]["wakeup"] = wakeup;
+        });
         env.set("RIVOMATIC_CLI", RIVO_CLI_PATH);
         env.set("RIVOMATIC_PORT", sim.link());
         // No settings file of this machine's.
@@ -253,62 +252,73 @@ std::string at(std::int64_t t) { return "@" + std::to_string(t); }
 
 }  // namespace
 
+namespace {
+
+struct SystemdCase {
+    const char* name;
+    const char* held;        // the receiver's wake-up before (hex)
+    const char* remembered;  // what the hook set last time, "" for nothing
+    bool timers;
+    const char* after;       // the receiver's wake-up afterwards
+    const char* rememberedAfter;
+};
+
+void PrintTo(const SystemdCase& c, std::ostream* os) { *os << c.name; }
+
+const char* const kOurs1355 = "Wakeup-Timer: 15.06.2027 / 13:55";
+
+const SystemdCase kSystemdCases[] = {
+    {"NothingHeld", "0000000000", "", true, "1B060F0D37", kOurs1355},
+    // Someone else's earlier wake-up that is still ahead stays ...
+    {"EarlierForeignKept", "1B060F0C1E", "", true, "1B060F0C1E", ""},
+    // ... a later one is brought forward, a past one replaced.
+    {"LaterForeignBroughtForward", "1B060F0F00", "", true, "1B060F0D37", kOurs1355},
+    {"PastForeignReplaced", "1B060F0B00", "", true, "1B060F0D37", kOurs1355},
+    // Its own earlier wake-up is the hook's to move later.
+    {"OwnEarlierMovedLater", "1B060F0C1E", "Wakeup-Timer: 15.06.2027 / 12:30", true, "1B060F0D37", kOurs1355},
+    // Without a timer to wake for, only its own wake-up is switched off.
+    {"OwnCleared", "1B060F0C1E", "Wakeup-Timer: 15.06.2027 / 12:30", false, "0000000000", ""},
+    {"ForeignNotCleared", "1B060F0C1E", kOurs1355, false, "1B060F0C1E", kOurs1355},
+};
+
+}  // namespace
+
 // The service runs the hook with StateDirectory= set; the fake timer list has
 // the earliest WakeSystem= timer in the "pretty" form, an earlier one without
 // WakeSystem=, a failed one and a later one.
-TEST(SystemdHook, PicksTheEarliestWakeSystemElapse) {
-    struct Case {
-        const char* name;
-        const char* held;       // the receiver's wake-up before (hex)
-        const char* remembered; // what the hook set last time, "" for nothing
-        bool timers;
-        const char* after;      // the receiver's wake-up afterwards
-        const char* rememberedAfter;
-    };
-    const char* ours1355 = "Wakeup-Timer: 15.06.2027 / 13:55";
-    const Case cases[] = {
-        {"nothing held", "0000000000", "", true, "1B060F0D37", ours1355},
-        // Someone else's earlier wake-up that is still ahead stays ...
-        {"earlier foreign kept", "1B060F0C1E", "", true, "1B060F0C1E", ""},
-        // ... a later one is brought forward, a past one replaced.
-        {"later foreign brought forward", "1B060F0F00", "", true, "1B060F0D37", ours1355},
-        {"past foreign replaced", "1B060F0B00", "", true, "1B060F0D37", ours1355},
-        // Its own earlier wake-up is the hook's to move later.
-        {"own earlier moved", "1B060F0C1E", "Wakeup-Timer: 15.06.2027 / 12:30", true, "1B060F0D37", ours1355},
-        // Without a timer to wake for, only its own wake-up is switched off.
-        {"own cleared", "1B060F0C1E", "Wakeup-Timer: 15.06.2027 / 12:30", false, "0000000000", ""},
-        {"foreign not cleared", "1B060F0C1E", "Wakeup-Timer: 15.06.2027 / 13:55", false, "1B060F0C1E",
-         "Wakeup-Timer: 15.06.2027 / 13:55"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        HookBench b(c.held);
-        FakeTimers timers(b.dir);
-        if (c.timers) {
-            timers.add("logrotate.timer", false, at(kNow + 30 * kMinute));
-            timers.add("aufnahme-krimi.timer", true, at(kNow + 3 * kHour));
-            timers.add("aufnahme-tatort.timer", true, "Tue 2027-06-15 12:00:00 UTC");
-            timers.add("epg.timer", true, "", true);
-        } else {
-            timers.none();
-            timers.add("logrotate.timer", false, at(kNow + 30 * kMinute));
-        }
-        std::string stateDir = b.dir.file("state");
-        ::mkdir(stateDir.c_str(), 0755);
-        if (*c.remembered) std::ofstream(stateDir + "/systemd-wakeup") << c.remembered << "\n";
-        b.env.set("STATE_DIRECTORY", stateDir);
-        b.env.set("RIVOMATIC_SYSTEMCTL", b.dir.file("systemctl"));
+class SystemdHook : public ::testing::TestWithParam<SystemdCase> {};
 
-        auto r = b.run(hook("systemd-wakeup"));
-        EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
-        EXPECT_EQ(b.wakeup(), c.after);
-        std::string remembered = readFile(stateDir + "/systemd-wakeup");
-        if (!remembered.empty()) remembered.pop_back();
-        EXPECT_EQ(remembered, c.rememberedAfter);
+TEST_P(SystemdHook, PicksTheEarliestWakeSystemElapse) {
+    const SystemdCase& c = GetParam();
+    HookBench b(c.held);
+    FakeTimers timers(b.dir);
+    if (c.timers) {
+        timers.add("logrotate.timer", false, at(kNow + 30 * kMinute));
+        timers.add("aufnahme-krimi.timer", true, at(kNow + 3 * kHour));
+        timers.add("aufnahme-tatort.timer", true, "Tue 2027-06-15 12:00:00 UTC");
+        timers.add("epg.timer", true, "", true);
+    } else {
+        timers.none();
+        timers.add("logrotate.timer", false, at(kNow + 30 * kMinute));
     }
+    std::string stateDir = b.dir.file("state");
+    ::mkdir(stateDir.c_str(), 0755);
+    if (*c.remembered) std::ofstream(stateDir + "/systemd-wakeup") << c.remembered << "\n";
+    b.env.set("STATE_DIRECTORY", stateDir);
+    b.env.set("RIVOMATIC_SYSTEMCTL", b.dir.file("systemctl"));
+
+    auto r = b.run(hook("systemd-wakeup"));
+    EXPECT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_EQ(b.wakeup(), c.after);
+    std::string remembered = readFile(stateDir + "/systemd-wakeup");
+    if (!remembered.empty()) remembered.pop_back();
+    EXPECT_EQ(remembered, c.rememberedAfter);
 }
 
-TEST(SystemdHook, FailsAndRemembersNothingWithoutTheReceiver) {
+INSTANTIATE_TEST_SUITE_P(Timers, SystemdHook, ::testing::ValuesIn(kSystemdCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SystemdHookNoReceiver, FailsAndRemembersNothing) {
     HookBench b;
     FakeTimers timers(b.dir);
     timers.add("aufnahme-tatort.timer", true, at(kNow + 2 * kHour));

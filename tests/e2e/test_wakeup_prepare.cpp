@@ -7,6 +7,7 @@
 // its exit code and no success line.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -16,9 +17,10 @@
 
 #include "CliRunner.h"
 #include "FakeTime.h"
+#include "HangGuard.h"
 #include "ScopedTimeZone.h"
 #include "SimProcess.h"
-#include "util/AtomicFile.h"
+#include "SimStateFile.h"
 
 using namespace rivo;
 using namespace rivo::test;
@@ -36,21 +38,6 @@ std::int64_t utc(int y, int mo, int d, int h, int mi) {
 
 // 15 June 2027, 12:00 summer time in Berlin.
 const std::int64_t kSummerNoon = utc(2027, 6, 15, 10, 0);
-
-Json stored(const SimProcess& sim) {
-    Json j = Json::parse(sim.control("state"));
-    j.erase("runtime");
-    return j;
-}
-
-// The stand-in's state file changed while it is stopped.
-void editState(SimProcess& sim, const std::function<void(Json&)>& edit) {
-    ASSERT_EQ(sim.stop(), 0);
-    Json j = Json::parse(*util::readWholeFile(sim.stateFile()));
-    edit(j);
-    ASSERT_FALSE(util::writeFileAtomically(sim.stateFile(), j.dump()));
-    sim.restart();
-}
 
 // "2027-03-28 04:55" as the stand-in keeps a wake-up: five bytes in hex.
 std::string wakeHex(const std::string& t) {
@@ -179,6 +166,7 @@ TEST_P(WakeupPrepare, HoldsTheWakeupOrSaysWhyNot) {
     editState(sim, r.before);
     Json before = stored(sim)["clock"];
 
+    auto started = std::chrono::steady_clock::now();
     auto res = prepare(sim, r.args);
     Json after = stored(sim)["clock"];
     EXPECT_EQ(res.exitCode, r.exit) << res.err << res.out;
@@ -195,9 +183,11 @@ TEST_P(WakeupPrepare, HoldsTheWakeupOrSaysWhyNot) {
     EXPECT_EQ(after["wakeup"], wakeHex(r.wakeAt));
     EXPECT_EQ(after["daylight_saving"], r.daylight);
     if (r.clockSet) {
-        // Set now, to this computer's local time.
+        // Set now, to this computer's local time: off by no more than the
+        // run took (the time read, then sent at line speed) and the second
+        // cut off.
         EXPECT_NE(after["set_at"], before["set_at"]);
-        EXPECT_LE(std::llabs(after["offset_seconds"].get<long long>()), 3) << after;
+        EXPECT_LE(std::llabs(after["offset_seconds"].get<long long>()), secondsAtMostSince(started) + 1) << after;
     } else {
         EXPECT_EQ(after["set_at"], before["set_at"]);
     }
@@ -293,6 +283,7 @@ TEST_P(WakeupPrepareFault, NeverSuccessAfterAFault) {
     std::string arm = "fault-at " + std::to_string(f.nth) + " " + f.kind + " " + f.command;
     ASSERT_EQ(sim.control(arm), "ok") << arm;
 
+    auto started = std::chrono::steady_clock::now();
     auto res = prepare(sim, {"--epoch", epoch(kSummerNoon + 2 * kHour)});
     EXPECT_EQ(res.exitCode, f.exit) << res.err << res.out;
     Json state = Json::parse(sim.control("state"));
@@ -303,7 +294,7 @@ TEST_P(WakeupPrepareFault, NeverSuccessAfterAFault) {
         Json after = state["clock"];
         EXPECT_EQ(after["wakeup"], wakeHex("2027-06-15 13:55"));
         EXPECT_EQ(after["daylight_saving"], true);
-        EXPECT_LE(std::llabs(after["offset_seconds"].get<long long>()), 3) << after;
+        EXPECT_LE(std::llabs(after["offset_seconds"].get<long long>()), secondsAtMostSince(started) + 1) << after;
     } else {
         EXPECT_EQ(res.out, "");
         EXPECT_FALSE(res.err.empty());

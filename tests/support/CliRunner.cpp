@@ -173,6 +173,20 @@ int timesCarriedOut(const SimProcess& sim, const std::string& name) {
     return j.is_object() ? j.value(name, 0) : -1;
 }
 
+std::string simStoredState(const SimProcess& sim) {
+    auto j = nlohmann::json::parse(sim.control("state"));
+    j.erase("runtime");
+    return j.dump();
+}
+
+std::vector<std::string> simHistory(const SimProcess& sim) {
+    return nlohmann::json::parse(sim.control("history")).get<std::vector<std::string>>();
+}
+
+bool simFaultStruck(const SimProcess& sim) {
+    return nlohmann::json::parse(sim.control("state"))["runtime"]["fault"] == "off";
+}
+
 std::vector<unsigned char> simFlash(const SimProcess& sim) {
     std::string hex = sim.control("flash");
     std::vector<unsigned char> out;

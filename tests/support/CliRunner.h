@@ -72,5 +72,12 @@ std::vector<unsigned char> simFlash(const SimProcess& sim);
 // names it), -1 when it does not answer: a command without reply has no
 // other sign of having been taken.
 int timesCarriedOut(const SimProcess& sim, const std::string& name);
+// What the stand-in holds (its "state" without the runtime part), as JSON
+// text: equal texts, equal devices.
+std::string simStoredState(const SimProcess& sim);
+// The names of the commands it carried out so far (its "history").
+std::vector<std::string> simHistory(const SimProcess& sim);
+// Whether the fault armed with "fault-at" has struck.
+bool simFaultStruck(const SimProcess& sim);
 
 }  // namespace rivo::test

@@ -6,6 +6,8 @@
 // any other upper limit on a duration and every hang guard that is not in
 // tests/hang_guards.txt.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -24,6 +26,12 @@ constexpr double kHangGuardFactor = 10;
 // beyond anything that happens on a loaded machine, well within ctest's
 // limit for the test.
 constexpr std::chrono::seconds kEventGuard{20};
+
+// For a thread that plays the device in a test: a real device has a
+// processor of its own and answers in time however busy the computer is.
+// Raises the calling thread's priority where that is allowed (the tests run
+// as root), as the stand-in processes are raised; else leaves it.
+inline void runAsTheDevice() { ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), -10); }
 
 // Polls `happened` until it is true; false when the guard ran out first.
 template <class Pred>

@@ -580,9 +580,17 @@ void ActionWindowsTest::outputEditorValidationMessagesInOrder() {
     e.PinDirections = 0x04;  // pin 3 input
     auto setText = [&](const char* name, const char* text) { child<QLineEdit>(&e, name)->setText(text); };
     auto select = [&](const char* name, int index) { child<QComboBox>(&e, name)->setCurrentIndex(index); };
+    // Every refusal comes in a plain box, the two pin questions as
+    // confirmations.
+    int plain = 0, confirmations = 0, otherKinds = 0;
     auto save = [&] {
         d.prompter.clear();
         child<QPushButton>(&e, "Bt_Save")->click();
+        for (const auto& entry : d.prompter.entries()) {
+            if (!entry.question && entry.icon == util::Icon::Plain) ++plain;
+            else if (entry.question && entry.icon == util::Icon::Question) ++confirmations;
+            else ++otherKinds;
+        }
         return d.prompter.texts();
     };
     using Texts = std::vector<std::string>;
@@ -639,6 +647,9 @@ void ActionWindowsTest::outputEditorValidationMessagesInOrder() {
     QCOMPARE(save(), Texts{});
     QVERIFY(!e.isVisible());
     QVERIFY(e.CurrentAction == inputEvent({0, 0, 0, 0, 0x0A, 0xBC}, 5));
+    QCOMPARE(otherKinds, 0);
+    QCOMPARE(plain, 12);
+    QCOMPARE(confirmations, 3);
 }
 
 void ActionWindowsTest::outputEditorOpensAndSavesFields() {

@@ -25,6 +25,7 @@
 #include "device/WriteCheck.h"
 #include "maintenance/ConfigTransfer.h"
 #include "maintenance/ui/TFChangeLog.h"
+#include "maintenance/ui/TF_Firmware.h"
 #include "maintenance/ui/TF_Info.h"
 #include "maintenance/ui/TF_OtherSettings.h"
 #include "maintenance/ui/TF_SaveConfig.h"
@@ -75,6 +76,15 @@ class ClockWindowsTest : public QObject {
     Q_OBJECT
 
     // Types into a field as a user does: click, then the keys.
+    // The clock window shown with its poll stopped and the wake-up fields
+    // enabled, ready for entries in both groups.
+    static void showForEntries(ui::TF_Timer& w) {
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.timer1()->stop();
+        child<QCheckBox>(&w, "Chk_Wakeup")->click();
+    }
+
     static void type(QLineEdit* e, const QString& keys) {
         e->setFocus();
         QTest::keyClicks(e, keys);
@@ -186,10 +196,8 @@ private slots:
         SimDevice d({"--firmware", "33"});
         QVERIFY(d.ready());
         ui::TF_Timer w(d.device, d.prompter);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.timer1()->stop();
-        child<QCheckBox>(&w, "Chk_Wakeup")->click();
+        showForEntries(w);
+        if (QTest::currentTestFailed()) return;
         struct Group {
             QString prefix;
             const char* button;
@@ -231,10 +239,8 @@ private slots:
         SimDevice d({"--firmware", "33"});
         QVERIFY(d.ready());
         ui::TF_Timer w(d.device, d.prompter);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.timer1()->stop();
-        child<QCheckBox>(&w, "Chk_Wakeup")->click();
+        showForEntries(w);
+        if (QTest::currentTestFailed()) return;
         for (auto [prefix, button] : {std::pair{"Ed_", "Bt_SetTime"}, std::pair{"Ed_Wake_", "Bt_SetWakeup"}}) {
             const std::pair<const char*, const char*> pasted[] = {
                 {"Tag", "05"}, {"Monat", "03"}, {"Jahr", "20ab"}, {"Std", "07"}, {"Min", "08"}, {"Sek", "09"}};
@@ -456,6 +462,32 @@ private slots:
             QTest::keyClick(&w, Qt::Key_F1);
         }
         QCOMPARE(topics, (QList<int>{60600000, 60700000, 60800000, 60600000}));
+    }
+
+    // F1 in the clock, other-settings, add-on-module and firmware windows
+    // opens each one's topic, also from a field that filters its keys.
+    void helpKeyOpensEachWindowsTopic() {
+        device::Device device;
+        test::ScriptedPrompter prompter;
+        std::vector<int> opened;
+        auto record = [&](int topic) { opened.push_back(topic); };
+        ui::TF_Timer clockWindow(device, prompter, record);
+        ui::TF_OtherSettings otherSettings(device, prompter);
+        otherSettings.setHelpOpener(record);
+        ui::TF_Zusatzmodule modules;
+        modules.setHelpOpener(record);
+        ui::TF_Firmware firmware(device, prompter, util::ServerAccess{}, 21, "");
+        firmware.setHelpOpener(record);
+        const std::pair<QWidget*, int> cases[] = {{&clockWindow, 60504000},
+                                                  {child<QLineEdit>(&clockWindow, "Ed_Tag"), 60504000},
+                                                  {&otherSettings, 60505000},
+                                                  {&modules, 60506000},
+                                                  {&firmware, 60900000}};
+        for (const auto& [target, topic] : cases) {
+            opened.clear();
+            QTest::keyClick(target, Qt::Key_F1);
+            QCOMPARE(opened, std::vector<int>{topic});
+        }
     }
 
     void saveConfigFailedBackupDoesNotClaimSuccess() {

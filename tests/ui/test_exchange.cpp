@@ -8,6 +8,8 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "ExchangeFixtures.h"
@@ -24,6 +26,7 @@
 #include "remote/ProfileExchange.h"
 #include "remote/SaveSequence.h"
 #include "remote/TeachLog.h"
+#include "remote/TeachTexts.h"
 #include "remote/ui/TF_DownloadRemote.h"
 #include "remote/ui/TF_Remote.h"
 #include "remote/ui/TF_UploadRemote.h"
@@ -236,6 +239,9 @@ void ExchangeUiTest::downloadFromTheRemoteWindowReachesTheDevice() {
     QVERIFY(share(session.client(), "Yamaha RAV 123", "Vom Server", 17));
     RemoteWindow r(session);
     QVERIFY(r.d.ready());
+    test::TempDir dir;
+    r.log.setFile(dir.file(remote::kLogFileName));
+    r.log.setEnabled(true);
     r.window->show();
     bool seen = false;
     test::clickInNextDialog<ui::TF_DownloadRemote>("Bt_Download", &seen);
@@ -243,6 +249,12 @@ void ExchangeUiTest::downloadFromTheRemoteWindowReachesTheDevice() {
     QVERIFY(seen);
     QTRY_VERIFY_WITH_TIMEOUT(!r.window->saveRunning(), 10000);
     QVERIFY(r.window->profileUnsaved());
+    // The same two log lines as "Fertigstellen" after a teach-in.
+    std::ifstream logFile(dir.file(remote::kLogFileName), std::ios::binary);
+    const std::string logged{std::istreambuf_iterator<char>(logFile), std::istreambuf_iterator<char>()};
+    QVERIFY2(logged.size() > 2 && logged.substr(0, 3) == "\r\r\n", logged.c_str());
+    QVERIFY2(logged.find(std::string("  ") + remote::teach_text::kLogFinish + "\r\n") != std::string::npos,
+             logged.c_str());
     auto stored = test::storedProfile(r.d.sim);
     QCOMPARE(stored.name, std::string("Vom Server"));
     QCOMPARE(int(stored.protocol.Zero.Space), 17);
@@ -298,6 +310,8 @@ void ExchangeUiTest::windowsKeepPaintingDuringARequest() {
 void ExchangeUiTest::updateMenuOfTheMainWindow() {
     MakerServerProcess server;
     ui::ServerSession session(at(server.url()));
+    // Not a test of the time-outs: room for the answer on a busy machine.
+    session.client().setTimeouts(std::chrono::seconds(20), std::chrono::seconds(20));
     ScriptedPrompter prompter;
     ui::TForm1 window(&prompter);
     // Without an update check to run the two items stay off.

@@ -68,6 +68,8 @@ private slots:
         QTest::newRow("Wiederholen/Abbrechen, Escape") << int(Buttons::RetryCancel) << int(QMessageBox::Critical)
                                                        << QStringList{"Abbrechen", "Wiederholen"} << ""
                                                        << int(Button::Cancel);
+        QTest::newRow("Ja/Abbrechen, plain") << int(Buttons::YesCancel) << int(QMessageBox::NoIcon)
+                                             << QStringList{"Abbrechen", "Ja"} << "Ja" << int(Button::Yes);
     }
     void prompterShowsGermanButtonsAndReturnsTheClickedOne() {
         QFETCH(int, set);
@@ -75,10 +77,10 @@ private slots:
         QFETCH(QStringList, texts);
         QFETCH(QString, click);
         QFETCH(int, answer);
-        const Icon icons[] = {Icon::Information, Icon::Question, Icon::Warning, Icon::Error};
-        Icon coreIcon = icon == QMessageBox::Question  ? icons[1]
-                        : icon == QMessageBox::Warning ? icons[2]
-                                                       : icons[3];
+        const Icon coreIcon = icon == QMessageBox::Question  ? Icon::Question
+                              : icon == QMessageBox::Warning ? Icon::Warning
+                              : icon == QMessageBox::NoIcon  ? Icon::Plain
+                                                             : Icon::Error;
         rivo::ui::MessageBoxPrompter prompter;
         QStringList seen;
         int seenIcon = -1;

@@ -18,13 +18,16 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTableWidget>
+#include <QTimer>
 #include <QtTest>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "RemoteUiSupport.h"
 #include "ScriptedPrompter.h"
 #include "SimDevice.h"
 #include "app/ui/TForm1.h"
+#include "device/WriteCheck.h"
 #include "lirc/LircFile.h"
 #include "lirc/ui/TFLircdConf.h"
 #include "lirc/ui/TF_EditKeySet.h"
@@ -104,6 +107,19 @@ LircDocument threeKeys() {
     d.Remarks = {"Bemerkung"};
     return d;
 }
+
+// The stand-in connected, and the three keys open as "x.conf".
+struct Online {
+    test::SimDevice d;
+    ScriptedPrompter prompter;
+    ui::EventLoopWaiter waiter;
+    LircUiContext ctx{d.device, prompter, waiter};
+    Online() {
+        ctx.keyNamesFile = std::string(RIVO_SOURCE_DATA_DIR) + "/lirc_keynames.txt";
+        ctx.doc = threeKeys();
+        ctx.doc.LircFileName = "x.conf";
+    }
+};
 
 }  // namespace
 
@@ -256,6 +272,30 @@ private slots:
         w.editKey();
         QCOMPARE(o.ctx.doc.LircEntries[0].KeyName, std::string("KEY_POWER2"));
         o.ctx.doc.LircModified = false;
+    }
+
+    // Escape on the template question keeps the keys the template lacks,
+    // as "Behalten" does; without an escape button it would do nothing.
+    void templateQuestionEscapeKeepsTheKeys() {
+        Offline o;
+        QVERIFY(!lirc::LoadKeyNamesFromFile(o.ctx.keyNamesFile, o.ctx.KeyTemplates));
+        o.ctx.doc.LircEntries = {{"KEY_POWER", "", {}, {}}, {"MEINE_TASTE", "", {}, {}}};
+        ui::TF_EditKeySet d(o.ctx);
+        d.show();
+        bool closedByEscape = false;
+        onNextDialog<QMessageBox>([&](QMessageBox* box) {
+            QCOMPARE(box->text(), QString::fromUtf8(texts::kTemplateQuestion));
+            QTest::keyClick(box, Qt::Key_Escape);
+            closedByEscape = !box->isVisible();
+            if (!closedByEscape) box->buttons().front()->click();
+        });
+        auto* combo = d.findChild<QComboBox*>("cmbVorlagen");
+        combo->setCurrentIndex(combo->findText("Fernseher"));
+        d.findChild<QPushButton*>("Bt_VorlageLaden")->click();
+        QVERIFY(closedByEscape);
+        auto* right = d.findChild<QListWidget*>("ListBox2");
+        QCOMPARE(right->item(0)->text(), QString("KEY_POWER"));
+        QCOMPARE(right->item(right->count() - 1)->text(), QString("MEINE_TASTE"));
     }
 
     void keySetDialogMovesTemplatesAndNewConfiguration() {
@@ -540,14 +580,11 @@ private slots:
     }
 
     void learningThroughTheStandIn() {
-        test::SimDevice d;
-        QVERIFY(d.ready());
-        ScriptedPrompter prompter;
-        ui::EventLoopWaiter waiter;
-        LircUiContext ctx(d.device, prompter, waiter);
-        ctx.keyNamesFile = std::string(RIVO_SOURCE_DATA_DIR) + "/lirc_keynames.txt";
-        ctx.doc = threeKeys();
-        ctx.doc.LircFileName = "x.conf";
+        Online o;
+        QVERIFY(o.d.ready());
+        auto& d = o.d;
+        auto& prompter = o.prompter;
+        auto& ctx = o.ctx;
         ui::TF_LernLircCode learn(ctx);
 
         // A toggling handset: both codes, the first first.
@@ -629,6 +666,56 @@ private slots:
         QVERIFY(escapeClosed);
         QCOMPARE(askedText.toStdString(), std::string(texts::kCodeExistsQuestion));
         QCOMPARE(captions, (QStringList{"Ersetzen", QString::fromUtf8("Hinzufügen"), "Abbrechen"}));
+    }
+
+    // The device pulled while a run listens for its second key: the same
+    // question as a cancel; "Ja" discards the key already learned, "Nein"
+    // keeps it in the configuration (the run cannot go on).
+    void learningRunAsksWhenTheDeviceIsLost() {
+        const std::string A = "0A1B2C3D4E5F";
+        for (auto answer : {util::Button::Yes, util::Button::No}) {
+            Online o;
+            QVERIFY(o.d.ready());
+            auto& d = o.d;
+            auto& prompter = o.prompter;
+            auto& ctx = o.ctx;
+            const auto before = ctx.doc.LircEntries;
+            TFLircdConf w(ctx);
+            // Each press once the window listens for it (one more capture
+            // start, "G", in the stand-in's history), as a user presses.
+            auto starts = [&] {
+                auto history = nlohmann::json::parse(d.sim.control("history"));
+                return std::count(history.begin(), history.end(), "G");
+            };
+            long seen = starts();
+            int pressed = 0;
+            QTimer presser;
+            connect(&presser, &QTimer::timeout, [&] {
+                if (pressed < 2 && starts() > seen) {
+                    seen = starts();
+                    ++pressed;
+                    QCOMPARE(d.sim.control("keycode " + A), std::string("ok"));
+                }
+            });
+            presser.start(20);
+            // A, A learn the first key in two capture starts; the third is
+            // the second key's.
+            QCOMPARE(d.sim.control("fault-at 3 unplug G"), std::string("ok"));
+            prompter.script({answer});
+            w.learnAllKeys();
+            presser.stop();
+            QVERIFY(prompter.contains(device::kNoAnswer));
+            QVERIFY(prompter.contains(texts::kCancelRunQuestion));
+            if (answer == util::Button::Yes) {
+                QCOMPARE(ctx.doc.LircEntries, before);
+                QVERIFY(!ctx.doc.LircModified);
+            } else {
+                QCOMPARE(ctx.doc.LircEntries[0].Code, std::vector<T6ByteArray>{code(A)});
+                QCOMPARE(ctx.doc.LircEntries[1], before[1]);
+                QCOMPARE(ctx.doc.LircEntries[2], before[2]);
+                QVERIFY(ctx.doc.LircModified);
+            }
+        }
     }
 };
 

@@ -23,6 +23,7 @@
 #include "app/MainWindowTexts.h"
 #include "app/ui/HelpWindow.h"
 #include "app/ui/TForm1.h"
+#include "clock/ui/TF_Timer.h"
 #include "device/DeviceTexts.h"
 #include "maintenance/ui/TF_initDevice.h"
 
@@ -283,6 +284,9 @@ private slots:
         std::string link = home_->file("ttyFAKE0");
         FakeReceiverPty fake(link, {});
         writeIni(link);
+        // What the user added by hand survives either way out, byte for byte.
+        const std::string settings = "; von Hand\n" + readFile(ini()) + "\n[Fenster]\n# Position\nx=5\n";
+        writeFile(ini(), settings);
         ScriptedPrompter prompter;
         auto w = start(prompter);
         QVERIFY(w);
@@ -298,7 +302,7 @@ private slots:
         std::string got = fake.received();
         // Only one of the two closing bytes is ever sent.
         QCOMPARE(got.find(byMenu ? 'I' : 'C'), std::string::npos);
-        QVERIFY(readFile(ini()).find("checkUpdates=False") != std::string::npos);
+        QCOMPARE(readFile(ini()), settings);
         // Nothing follows the last byte.
         QTest::qWait(1200);
         QCOMPARE(fake.received(), got);
@@ -472,6 +476,52 @@ private slots:
         QVERIFY(!tools->isVisible());
         w->showHelp(60900000);
         QVERIFY(w->helpWindow().shownText().contains("keine Hilfeseite"));
+    }
+
+    // The help works beside a modal window: help left open before the
+    // clock window opened, and the help the clock window's link opens, can
+    // both be closed while the clock window stays open. Window-system clicks,
+    // unlike events sent to a widget, are refused to a window that a modal
+    // one blocks.
+    void helpWorksBesideAModalWindow() {
+        writeIni(home_->file("nothing-here"));
+        ScriptedPrompter prompter;
+        auto w = start(prompter);
+        QVERIFY(w);
+        TForm1* main = w.get();
+        rivo::ui::HelpWindow& help = main->helpWindow();
+        auto clickClose = [&help] {
+            for (auto* b : help.findChildren<QPushButton*>())
+                if (b->text() == QString::fromUtf8("Schließen") && help.windowHandle())
+                    QTest::mouseClick(help.windowHandle(), Qt::LeftButton, {}, b->mapTo(&help, b->rect().center()));
+            return !help.isVisible();
+        };
+        main->showHelp(60500000);
+        QVERIFY(help.isVisible());
+        rivo::ui::TF_Timer clockWindow(main->device(), main->prompter(), [main](int t) { main->showHelp(t); }, main);
+        bool modal = false, closedOpenedBefore = false, opened = false, closedOpenedByLink = false;
+        bool clockStillOpen = false;
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            modal = QApplication::activeModalWidget() == &clockWindow;
+            // As a user would: once the clock window has the focus.
+            const bool focused =
+                QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == clockWindow.windowHandle(); }, 15000);
+            closedOpenedBefore = focused && clickClose();
+            emit clockWindow.findChild<QLabel*>("Label5")->linkActivated("#");
+            opened = help.isVisible();
+            shown = help.shownText();
+            closedOpenedByLink = clickClose();
+            clockStillOpen = clockWindow.isVisible();
+            clockWindow.reject();
+        });
+        clockWindow.open();
+        QVERIFY(modal);
+        QVERIFY(closedOpenedBefore);
+        QVERIFY(opened);
+        QVERIFY2(shown.contains("60504010"), qPrintable(shown));
+        QVERIFY(closedOpenedByLink);
+        QVERIFY(clockStillOpen);
     }
 };
 

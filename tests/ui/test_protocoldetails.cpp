@@ -71,6 +71,7 @@ class ProtocolDetailsTest : public QObject {
 
 private slots:
     void showsUserUnits();
+    void ticksShowAsTruncatedWholeMicros();
     void savedValuesReachTheDevice();
     void speichernWithoutChangesSendsNothing();
     void leavingAFieldChecksItsRange_data();
@@ -96,6 +97,29 @@ void ProtocolDetailsTest::showsUserUnits() {
     QVERIFY(f.visible("Ed_Delay"));
     QVERIFY(!f.visible("Bt_RepeatSettings"));
     QVERIFY(!f.dialog->detailsChanged());
+}
+
+// Tick counts whose µs figure is a whole number (90 × 42.3 = 3807) show
+// exactly that, not one less.
+void ProtocolDetailsTest::ticksShowAsTruncatedWholeMicros() {
+    Fixture f;
+    QVERIFY(f.d.ready());
+    auto p = pdmProtocol();
+    p.Header = {180, 90};
+    p.Separator = 170;
+    p.One.Space = 190;
+    p.Two.Space = 3;  // 126.9
+    f.open(p);
+    const std::pair<const char*, const char*> pdm[] = {
+        {"Ed_PHead", "7614"}, {"Ed_SHead", "3807"}, {"Ed_Separator", "7191"}, {"Ed_1_S_PDM", "8037"}, {"Ed_2_S_PDM", "126"}};
+    for (const auto& [name, shown] : pdm) QCOMPARE(f.edit(name)->text(), QString(shown));
+
+    // The serial page's total length: pulse and space together, then truncated.
+    p.Modulation = analysis::SERIAL;
+    p.Zero = {90, 80};
+    f.open(p);
+    QCOMPARE(f.edit("Ed_0_P_SERIAL")->text(), QString("3807"));
+    QCOMPARE(f.edit("Ed_Bitlen")->text(), QString("7191"));
 }
 
 void ProtocolDetailsTest::savedValuesReachTheDevice() {

@@ -31,6 +31,8 @@
 #include "remote/ui/TeachSignals.h"
 #include "analysis/ui/TF_SignalView.h"
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include "util/Codec1252.h"
 #include "util/ui/EventLoopWaiter.h"
 
@@ -120,6 +122,7 @@ private slots:
     void fullTeachInThroughAllThreePhases();
     void signalViewShowsTheCapturesOfTheRun();
     void goingBack();
+    void theNameAndTheRawTickOutliveGoingBack();
     void rawPageUpDownsStayInRange();
     void closingDuringAPhaseStopsIt();
     void renamingInPlace();
@@ -132,6 +135,8 @@ private slots:
     void repeatSettingsAreSentOnOk();
     void giveUpOffersRawMode();
     void missingDefinitionsAreAskedFor();
+    void definitionsAreReadAtEveryOpening();
+    void theDefinitionsDialogStartsBesideTheProgram();
     void opensFromTheMainWindowWithStatusPollingPaused();
 };
 
@@ -190,6 +195,7 @@ void RemoteWindowTest::standardTemplateTeachInEndsWithTheProfileInTheDevice() {
     QCOMPARE(int(stored.protocol.Coding), 2);
     QCOMPARE(f.text("Lb_Name"), QString("Wohnzimmer"));
     QCOMPARE(f.text("Lb_Protokoll"), QString("NEC"));
+    QCOMPARE(f.window->findChild<QLineEdit*>("Ed_Name")->text(), QString());  // stored, so cleared
     QVERIFY(f.window->profileUnsaved());
     // The read-back found what was sent: no message after the save.
     QVERIFY2(!f.d.prompter.contains(device::kNotTaken) && !f.d.prompter.contains(device::kNoAnswer),
@@ -296,6 +302,26 @@ void RemoteWindowTest::goingBack() {
     f.click("Bt_Zuruck3");
     QCOMPARE(f.page(), QString("Panel2"));
     QCOMPARE(int(f.window->engine().currentProtocol().ToggleBit), 0);
+}
+
+// Back on the main view and into the wizard again: page 1 still holds the
+// name typed and page 2 the RAW tick; only a save clears the name.
+void RemoteWindowTest::theNameAndTheRawTickOutliveGoingBack() {
+    Fixture f;
+    QVERIFY(f.d.ready());
+    f.window->show();
+    f.toDetectionPage("Keller");
+    auto* raw = f.window->findChild<QCheckBox*>("Chk_RAW_Mode");
+    raw->setChecked(true);
+    f.click("Bt_Zuruck2");
+    QCOMPARE(f.page(), QString("Pnl_Main"));
+    f.d.prompter.script({util::Button::No});
+    f.click("Bt_erstellen");
+    QCOMPARE(f.page(), QString("Panel1"));
+    QCOMPARE(f.window->findChild<QLineEdit*>("Ed_Name")->text(), QString("Keller"));
+    f.click("Bt_Weiter1");
+    QCOMPARE(f.page(), QString("Panel2"));
+    QVERIFY(raw->isChecked());
 }
 
 void RemoteWindowTest::rawPageUpDownsStayInRange() {
@@ -484,7 +510,9 @@ void RemoteWindowTest::aNameTheDeviceRefusesLoadsNothing() {
 }
 
 // The save sequence reads name and protocol back at its end; the window
-// shows that and does not ask the device a second time.
+// shows that and does not ask the device a second time. (Before the file is
+// applied the device's protocol is read twice, for what the file does not
+// carry.)
 void RemoteWindowTest::aSaveReadsTheProfileBackOnce() {
     Fixture f;
     QVERIFY(f.d.ready() && f.definitionsLoaded);
@@ -498,7 +526,7 @@ void RemoteWindowTest::aSaveReadsTheProfileBackOnce() {
     QCOMPARE(f.text("Lb_Name"), QString("Einmal"));
     QCOMPARE(f.text("Lb_Protokoll"), QString("NEC"));
     QCOMPARE(test::commandCount(f.d.sim, "FNR"), names + 1);
-    QCOMPARE(test::commandCount(f.d.sim, "FPR"), protocols + 1);
+    QCOMPARE(test::commandCount(f.d.sim, "FPR"), protocols + 3);
 }
 
 // The main window's "Fernbedienung" opens the same window each time: saved
@@ -563,6 +591,7 @@ void RemoteWindowTest::closingDuringTheSaveCompletesIt() {
     QVERIFY(f.window->saveRunning());
     f.window->close();
     QVERIFY(!f.window->saveRunning());
+    QCOMPARE(f.window->findChild<QLineEdit*>("Ed_Name")->text(), QString());
     const auto stored = test::storedProfile(f.d.sim);
     QCOMPARE(stored.name, std::string("Ganz"));
     QCOMPARE(int(stored.protocol.Coding), 2);
@@ -631,6 +660,8 @@ void RemoteWindowTest::missingDefinitionsAreAskedFor() {
     prompter.script({util::Button::No});
     QVERIFY(!launcher.readDefinitions());
     QCOMPARE(prompter.texts(), std::vector<std::string>{analysis::kDefinitionsMissingQuestion});
+    QVERIFY(prompter.entries()[0].question);
+    QCOMPARE(prompter.entries()[0].icon, util::Icon::Question);
     QCOMPARE(chooserCalls, 0);
     // Yes, and the dialog cancelled: still not.
     prompter.script({util::Button::Yes});
@@ -645,6 +676,55 @@ void RemoteWindowTest::missingDefinitionsAreAskedFor() {
     prompter.clear();
     QVERIFY(launcher.readDefinitions());
     QVERIFY(prompter.entries().empty());
+}
+
+// An edited definitions file counts at the next opening, without a restart.
+void RemoteWindowTest::definitionsAreReadAtEveryOpening() {
+    test::TempDir dir;
+    const std::string file = dir.file("protocols.def");
+    auto writeDefinitions = [&](int count) {
+        std::ofstream out(file, std::ios::binary);
+        for (int i = 0; i < count; ++i)
+            out << "[Protocol Begin]\nNummer=" << i << "\nName=P" << i << "\n[Protocol End]\n";
+    };
+    test::ScriptedPrompter prompter;
+    ui::TForm1 main(&prompter);
+    ui::RemoteWindowLauncher launcher(main);
+    launcher.setDefinitionsFinder([&] { return std::optional<std::string>(file); });
+    writeDefinitions(2);
+    QVERIFY(launcher.readDefinitions());
+    QCOMPARE(launcher.codings().size(), std::size_t(2));
+    writeDefinitions(3);
+    QVERIFY(launcher.readDefinitions());
+    QCOMPARE(launcher.codings().size(), std::size_t(3));
+    QCOMPARE(launcher.codings()[2].Protocolname, std::string("P2"));
+    QVERIFY(prompter.entries().empty());
+}
+
+// Asked for a missing file, the open dialog starts in the program's folder
+// with the file's usual name filled in.
+void RemoteWindowTest::theDefinitionsDialogStartsBesideTheProgram() {
+    test::ScriptedPrompter prompter;
+    ui::TForm1 main(&prompter);
+    ui::RemoteWindowLauncher launcher(main);
+    launcher.setDefinitionsFinder([] { return std::optional<std::string>(); });
+    // Elsewhere than the program's folder, so that a dialog opening in the
+    // working folder is told apart.
+    test::TempDir elsewhere;
+    const QString workingFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(QString::fromStdString(elsewhere.path())));
+    QString folder, name;
+    test::onNextDialog<QFileDialog>([&](QFileDialog* dialog) {
+        folder = dialog->directory().absolutePath();
+        if (auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit")) name = edit->text();
+        dialog->reject();
+    });
+    prompter.script({util::Button::Yes});
+    const bool read = launcher.readDefinitions();
+    QDir::setCurrent(workingFolder);
+    QVERIFY(!read);
+    QCOMPARE(folder, QDir(QString::fromStdString(app::executableFolder())).absolutePath());
+    QCOMPARE(name, QString("protocols.def"));
 }
 
 void RemoteWindowTest::opensFromTheMainWindowWithStatusPollingPaused() {

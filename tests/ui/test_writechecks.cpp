@@ -13,23 +13,31 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QStackedWidget>
 #include <QtTest>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "ActionUiSupport.h"
 #include "RemoteUiSupport.h"
 #include "SimDevice.h"
+#include "actions/ActionTexts.h"
+#include "actions/ui/TF_OnOff_Config.h"
+#include "actions/ui/TF_OutputAction.h"
 #include "clock/ClockTexts.h"
 #include "clock/ui/TF_Timer.h"
 #include "device/WriteCheck.h"
 #include "maintenance/ConfigTransfer.h"
 #include "maintenance/ui/TF_OtherSettings.h"
 #include "maintenance/ui/TF_SaveConfig.h"
+#include "maintenance/ui/TF_initDevice.h"
 #include "remote/ProfileFile.h"
 #include "remote/TeachLog.h"
+#include "remote/ui/TF_ProtocolDetails.h"
 #include "remote/ui/TF_Remote.h"
 #include "remote/ui/TF_RepeatSettings.h"
+#include "util/AtomicFile.h"
 #include "util/ui/EventLoopWaiter.h"
 
 using namespace rivo;
@@ -277,6 +285,179 @@ private slots:
             QVERIFY2(test::commandCount(d.sim, c.write) == writes, context.c_str());
             QVERIFY2(stored(d) == before, (context + "\nthe device changed").c_str());
         }
+    }
+
+    // The details editor stores the block without an acknowledgement: it is
+    // read back, and "Speichern" keeps the dialog open, with the verdict,
+    // when the read-back is garbled or lost or the device was pulled; the
+    // profile stays what it was.
+    void detailsEditorReadsBackAndStaysOpenOnAFailedSave() {
+        struct Case {
+            const char* fault;
+            const char* said;
+        } cases[] = {
+            {"fault-at 1 corrupt FPR", device::kNotTaken},
+            {"fault-at 1 drop-reply FPR", device::kNoAnswer},
+            {"fault-at 1 unplug FPS", device::kNoAnswer},
+        };
+        for (const Case& c : cases) {
+            SimDevice d(kSimArgs);
+            QVERIFY2(d.ready(), c.fault);
+            analysis::AnalysisState state;
+            state.FirmwareVersion = 33;
+            state.CurrentProtocol = fileProtocol();
+            const analysis::TProtocol before = state.CurrentProtocol;
+            ui::TF_ProtocolDetails w(state, d.device, d.prompter);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            auto* bits = child<QLineEdit>(&w, "Ed_Bits");
+            bits->setText("24");
+            QVERIFY(w.detailsChanged());
+            QVERIFY(arm(d, c.fault));
+            d.prompter.script({util::Button::Ok});
+            child<QPushButton>(&w, "Button1")->click();
+            QTRY_VERIFY_WITH_TIMEOUT(!w.saveRunning(), 10000);
+            const std::string context = std::string(c.fault) + ", said:" + allSaid(d.prompter);
+            QVERIFY2(lastSaid(d.prompter, 1) == std::vector<std::string>{c.said}, context.c_str());
+            QVERIFY2(w.isVisible() && w.result() != QDialog::Accepted, context.c_str());
+            QVERIFY2(child<QPushButton>(&w, "Button1")->isEnabled(), context.c_str());
+            QCOMPARE(bits->text(), QString("24"));
+            QVERIFY2(state.CurrentProtocol == before, context.c_str());
+        }
+    }
+
+    // Renaming in the remote window is read back and compared: a garbled or
+    // lost read-back is said, and the editor stays open for another try.
+    void renameInTheRemoteWindowIsReadBack() {
+        struct Case {
+            const char* fault;
+            const char* said;
+        } cases[] = {
+            {"fault-at 1 corrupt FNR", device::kNotTaken},
+            {"fault-at 1 drop-reply FNR", device::kNoAnswer},
+        };
+        for (const Case& c : cases) {
+            SimDevice d(kSimArgs);
+            QVERIFY2(d.ready(), c.fault);
+            RemoteWindow r(d);
+            r.window->show();
+            auto* name = child<QLabel>(r.window.get(), "Lb_Name");
+            const QString shown = name->text();
+            QTest::mouseClick(name, Qt::LeftButton);
+            auto* edit = child<QLineEdit>(r.window.get(), "Ed_Profilname");
+            QVERIFY(edit->isVisible());
+            edit->setText("Wohnzimmer");
+            QVERIFY(arm(d, c.fault));
+            QTest::keyClick(edit, Qt::Key_Return);
+            const std::string context = std::string(c.fault) + ", said:" + allSaid(d.prompter);
+            QVERIFY2(lastSaid(d.prompter, 1) == std::vector<std::string>{c.said}, context.c_str());
+            QVERIFY2(edit->isVisible(), context.c_str());
+            QVERIFY2(name->text() != "Wohnzimmer", context.c_str());
+            if (std::string(c.said) == device::kNoAnswer) QCOMPARE(name->text(), shown);
+        }
+    }
+
+    // A save whose read-back failed: the window shows what the device holds,
+    // and "Profil speichern" writes the profile that was sent, not what came
+    // back. Closing the window during a save finishes it and says how it
+    // ended.
+    void aFailedSaveKeepsTheProfileThatWasSent() {
+        test::TempDir dir;
+        const std::string in = dir.file("p.rcc"), out = dir.file("out.rcc");
+        QVERIFY(!remote::saveProfileFile(in, "Geladen", fileProtocol(), 33));
+        SimDevice d(kSimArgs);
+        QVERIFY(d.ready());
+        RemoteWindow r(d);
+        r.window->setFileChooser([&](bool save) { return QString::fromStdString(save ? out : in); });
+        r.window->show();
+        d.prompter.script({util::Button::No});  // do not save the device's profile first
+        // Two reads before the file is applied; the third is the read-back.
+        QVERIFY(arm(d, "fault-at 3 drop-reply FPR"));
+        child<QPushButton>(r.window.get(), "Bt_laden")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!r.window->saveRunning(), 15000);
+        QVERIFY2(d.prompter.contains(device::kNoAnswer), allSaid(d.prompter).c_str());
+        QVERIFY(r.window->Bt_speichernClick());
+        QVERIFY(*util::readWholeFile(out) == *util::readWholeFile(in));
+
+        // Closed while the next save runs: it is finished, and said.
+        d.prompter.clear();
+        QVERIFY(arm(d, "fault-at 3 corrupt FPR"));
+        d.prompter.script({util::Button::No});
+        child<QPushButton>(r.window.get(), "Bt_laden")->click();
+        QVERIFY(r.window->saveRunning());
+        r.window->close();
+        QVERIFY(!r.window->saveRunning());
+        QVERIFY2(lastSaid(d.prompter, 2) == (std::vector<std::string>{device::kNotTaken, device::kPartialWrite}),
+                 allSaid(d.prompter).c_str());
+    }
+
+    // Both action windows read the table twice when they open: a pin
+    // direction lost on the way (read as 0xFF, every pin an input) is said,
+    // and nothing can be edited, so it never goes back.
+    void actionWindowsReadTheTableTwice() {
+        for (bool outputs : {false, true}) {
+            SimDevice d(kSimArgs);
+            QVERIFY(d.ready());
+            actions::ActionTable preset;
+            preset.PinDirections = 0b00000110;
+            preset.OnOffActions.push_back({{1, 2, 3, 4, 5, 6}, 1, 0});
+            QVERIFY(test::putTable(d, preset));
+            QVERIFY(arm(d, "fault-at 1 drop-reply SIR"));
+            actions::ActionTable table;
+            std::unique_ptr<QDialog> w;
+            if (outputs)
+                w = std::make_unique<ui::TF_OutputAction>(table, d.device, d.prompter);
+            else
+                w = std::make_unique<ui::TF_OnOff_Config>(table, d.device, d.prompter);
+            w->show();
+            const std::string context = std::string(outputs ? "output" : "power") + " window, said:" + allSaid(d.prompter);
+            QVERIFY2(lastSaid(d.prompter, 1) == std::vector<std::string>{device::kReadsDiffer}, context.c_str());
+            QVERIFY2(!child<QPushButton>(w.get(), "Bt_Add")->isEnabled(), context.c_str());
+            QVERIFY(!table.ReadComplete);
+        }
+    }
+
+    // The table a window writes on closing is read back: a garbled
+    // read-back is a failed transfer that may have left a part, and the
+    // window stays open.
+    void actionTableWrittenOnClosingIsReadBack() {
+        SimDevice d(kSimArgs);
+        QVERIFY(d.ready());
+        actions::ActionTable preset;
+        preset.OnOffActions = {{{1, 2, 3, 4, 5, 6}, 1, 0}, {{7, 8, 0, 0, 0, 0}, 2, 0}};
+        QVERIFY(test::putTable(d, preset));
+        actions::ActionTable table;
+        ui::TF_OnOff_Config w(table, d.device, d.prompter);
+        w.show();
+        d.prompter.script({util::Button::Yes});
+        child<QPushButton>(&w, "Bt_Del")->click();
+        QCOMPARE(table.OnOffActions.size(), std::size_t(1));
+        QVERIFY(arm(d, "fault-at 1 corrupt SIR"));
+        d.prompter.clear();
+        d.prompter.script({util::Button::Yes});
+        child<QPushButton>(&w, "Bt_Close")->click();
+        QVERIFY2(lastSaid(d.prompter, 2) ==
+                     (std::vector<std::string>{actions::texts::kTransferFailed, device::kPartialWrite}),
+                 allSaid(d.prompter).c_str());
+        QVERIFY(w.isVisible());
+        d.prompter.script({util::Button::No});
+        w.close();
+    }
+
+    // The hardware version chosen in "Gerät initialisieren" is read back;
+    // a garbled read-back leaves the device unidentified (255), so nothing
+    // goes on with a version it may not hold.
+    void hardwareVersionChosenIsReadBack() {
+        SimDevice d({"--hardware", "18", "--edition", "0"});
+        QVERIFY(d.ready());
+        ui::TF_initDevice w(d.device, d.prompter);
+        QVERIFY(arm(d, "fault-at 1 corrupt VV"));
+        d.prompter.script({util::Button::Ok});
+        test::onNextDialog<ui::TF_initDevice>([](ui::TF_initDevice* dialog) {
+            child<QPushButton>(dialog, "Button1")->click();
+        });
+        QCOMPARE(w.chooseVersion(), 255);
+        QVERIFY2(lastSaid(d.prompter, 1) == std::vector<std::string>{device::kNotTaken}, allSaid(d.prompter).c_str());
     }
 
     // A reset that loses an "OK" part-way leaves the blocks written so far;

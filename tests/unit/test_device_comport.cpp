@@ -200,6 +200,7 @@ class Peer {
 public:
     Peer(const PtyPair& pty, std::vector<Piece> pieces)
         : thread_([&pty, pieces = std::move(pieces)] {
+              rivo::test::runAsTheDevice();
               auto due = std::chrono::steady_clock::now();
               for (const auto& p : pieces) {
                   due += std::chrono::milliseconds(p.pauseMs);

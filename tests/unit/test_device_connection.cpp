@@ -244,6 +244,20 @@ TEST_F(Connection, BlankMemoryIsInitialisedAfterAsking) {
     EXPECT_EQ(waiter.total, 800u);  // 100 ms after each of the eight blocks
 }
 
+// The fresh image replaces the whole configuration: only two reads of block
+// 0 that both look blank count, so a memory that reads blank once is
+// neither asked about nor written.
+TEST_F(Connection, BlankMemoryMustReadBlankTwice) {
+    fake.eeprom.fill(0xFF);
+    fake.garbleBlockRead = 2;
+    connect();
+    EXPECT_TRUE(prompter.entries().empty());
+    EXPECT_EQ(device.lastVersionCheck(), VersionCheck::Ok);
+    EXPECT_EQ(fake.received().find("EC"), std::string::npos);
+    auto lock = fake.lock();
+    EXPECT_EQ(fake.eeprom[42], 0xFF);
+}
+
 TEST_F(Connection, BlankMemoryDeclinedLeavesDeviceUnusable) {
     fake.eeprom.fill(0xFF);
     prompter.script({Button::Cancel});

@@ -88,4 +88,42 @@ TEST_F(Reinit, IncompleteBlockLeavesTheIntervalBytesAndSaysSo) {
     EXPECT_TRUE(prompter.texts().empty());
 }
 
+// The block goes back whole with two bytes changed: a garbled byte in one
+// of its two reads writes nothing; a garbled read-back after the write is
+// said. Either way the update itself stands (no message box).
+TEST_F(Reinit, BlockReadsThatDifferAreNotWrittenBackAndTheWriteIsReadBack) {
+    struct Case {
+        int garbledRead;  // which "EB" reply from now
+        bool written;
+        const char* logged;
+    } cases[] = {
+        {1, false, texts::kIntervalNotAdjusted},
+        {2, false, texts::kIntervalNotAdjusted},
+        {3, true, texts::kIntervalNotConfirmed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.garbledRead);
+        log.clear();
+        auto before = memory();
+        {
+            auto g = fake.lock();
+            fake.garbleBlockRead = c.garbledRead;
+        }
+        std::size_t mark = fake.received().size();
+        reinitialiseAfterUpdate(transfer, false, 32, 33);
+        auto after = memory();
+        auto expected = before;
+        if (c.written) {
+            expected[34] = 48;
+            expected[35] = 24;
+        }
+        EXPECT_EQ(after, expected);
+        EXPECT_EQ(fake.received().substr(mark).find("EC") != std::string::npos, c.written);
+        EXPECT_EQ(log, std::vector<std::string>{c.logged});
+        EXPECT_TRUE(prompter.texts().empty());
+        auto g = fake.lock();
+        fake.eeprom = before;
+    }
+}
+
 }  // namespace

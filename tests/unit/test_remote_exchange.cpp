@@ -160,6 +160,13 @@ TEST(RemoteExchange, ProfileReplyIsTakenOverOntoTheCurrentProfile) {
     EXPECT_EQ(r.profile->protocol.Mask, (rivo::analysis::T6ByteArray{255, 0, 0, 0, 0, 0}));
     // A line end after the record does no harm.
     EXPECT_TRUE(parseProfileReply(kSampleReply + "\r\n", base).profile);
+    // Fields a newer server appends are not part of the profile, whatever they hold.
+    for (const std::string tail : {"&&1", "&&kein Feld&&x\r\n", "&&"}) {
+        ProfileParse longer = parseProfileReply(kSampleReply + tail, base);
+        ASSERT_TRUE(longer.profile) << tail << ": " << longer.error;
+        EXPECT_EQ(longer.profile->name, "NEC&Co");
+        EXPECT_EQ(longer.profile->protocol, sampleProtocol());
+    }
 }
 
 TEST(RemoteExchange, FaultyProfileRepliesAreRefusedWhole) {
@@ -175,7 +182,6 @@ TEST(RemoteExchange, FaultyProfileRepliesAreRefusedWhole) {
     } cases[] = {
         {"NOT FOUND", "1 Felder"},
         {kSampleReply.substr(0, kSampleReply.rfind("&&")), "31 Felder"},
-        {kSampleReply + "&&1", "33 Felder"},
         {with(3, "256"), "Bits: '256'"},
         {with(5, "-1"), "Header.Space"},
         {with(26, "12a"), "Seven.Space"},

@@ -39,7 +39,8 @@ TEST(SaveSequence, FullSequenceStepsAndProgress) {
     EXPECT_FALSE(seq.running());
     // The read-back of a silent device: sixteen "ÿ" and a block of 0xFF.
     EXPECT_EQ(characterCount(seq.readBackName()), 16u);
-    EXPECT_EQ(p.Coding, 0xFF);
+    EXPECT_EQ(seq.readBackProtocol().Coding, 0xFF);
+    EXPECT_EQ(p.Coding, 0);
     // Said as a device that does not answer, not as one that refused.
     EXPECT_EQ(seq.check(true), rivo::device::WriteCheck::NoAnswer);
     EXPECT_EQ(seq.tick().next, std::nullopt);
@@ -55,7 +56,9 @@ TEST(SaveSequence, ProtocolOnlyStopsAfterTheProtocol) {
     auto last = seq.tick();
     EXPECT_EQ(last.progress, 100);
     EXPECT_EQ(last.next, std::nullopt);
-    EXPECT_EQ(p.Coding, 5);  // nothing read back
+    // The block is read back too: a silent device is no success.
+    EXPECT_EQ(seq.check(true), rivo::device::WriteCheck::NoAnswer);
+    EXPECT_EQ(p.Coding, 5);
 }
 
 TEST(SaveSequence, RefusedNameStartsNothing) {

@@ -1,7 +1,6 @@
 #include "actions/ui/ActionsUiSupport.h"
 
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QScrollBar>
 
 #include "actions/ActionTexts.h"
@@ -129,14 +128,6 @@ bool closeWithTransfer(bool changed, device::Device& device, const actions::Acti
         prompter.message(actions::texts::kTransferFailed, util::Icon::Error);
     if (actions::mayHoldPartialWrite(result)) device::reportPartialWrite(prompter);
     return false;
-}
-
-bool openHelpOnF1(QWidget* window, QKeyEvent* key, const std::function<void(int)>& openHelp) {
-    if (key->key() != Qt::Key_F1 || !openHelp) return false;
-    const int topic = window->property("helpTopic").toInt();
-    if (topic == 0) return false;
-    openHelp(topic);
-    return true;
 }
 
 }  // namespace rivo::ui

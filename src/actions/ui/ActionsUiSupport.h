@@ -14,8 +14,6 @@
 #include "util/Prompter.h"
 #include "util/ui/QtText.h"
 
-class QKeyEvent;
-
 namespace rivo::ui {
 
 // The capture button's two captions, in both editors.
@@ -85,9 +83,5 @@ bool confirmDelete(util::Prompter& prompter);
 // part of the table) and keeps the window open with the changes.
 bool closeWithTransfer(bool changed, device::Device& device, const actions::ActionTable& table,
                        util::Prompter& prompter);
-
-// F1 in a window or dialog opens the help topic its "helpTopic" property
-// names. True when the key was F1 and a topic was opened.
-bool openHelpOnF1(QWidget* window, QKeyEvent* key, const std::function<void(int)>& openHelp);
 
 }  // namespace rivo::ui

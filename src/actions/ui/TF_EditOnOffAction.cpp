@@ -4,6 +4,7 @@
 
 #include "actions/KeyCode.h"
 #include "actions/ui/ActionsUiSupport.h"
+#include "util/ui/HelpKey.h"
 #include "ui_TF_EditOnOffAction.h"
 
 namespace rivo::ui {

@@ -6,6 +6,7 @@
 #include "actions/ActionTexts.h"
 #include "actions/KeyCode.h"
 #include "actions/ui/ActionsUiSupport.h"
+#include "util/ui/HelpKey.h"
 #include "ui_TF_EditOutputAction.h"
 
 namespace rivo::ui {
@@ -166,9 +167,9 @@ bool TF_EditOutputAction::ValidateAktion() {
     const actions::EditorCheck check = actions::validateAction(input(), PinDirections);
     switch (check.kind) {
     case actions::EditorCheck::Kind::Pass: return true;
-    case actions::EditorCheck::Kind::Message: prompter_.message(check.text, util::Icon::Warning); return false;
+    case actions::EditorCheck::Kind::Message: prompter_.message(check.text, util::Icon::Plain); return false;
     case actions::EditorCheck::Kind::Question:
-        return prompter_.ask(check.text, util::Buttons::YesCancel, util::Icon::Warning) == util::Button::Yes;
+        return prompter_.ask(check.text, util::Buttons::YesCancel, util::Icon::Question) == util::Button::Yes;
     }
     return false;
 }

@@ -5,6 +5,7 @@
 #include "actions/ActionStorage.h"
 #include "actions/ActionTexts.h"
 #include "actions/ui/ActionsUiSupport.h"
+#include "util/ui/HelpKey.h"
 #include "actions/ui/TF_EditOnOffAction.h"
 #include "ui_TF_OnOff_Config.h"
 
@@ -49,7 +50,8 @@ void TF_OnOff_Config::showEvent(QShowEvent* event) {
 void TF_OnOff_Config::FormShow() {
     // The same size rule as the output window: both write the same table.
     ActionMemorySize = actions::ActionMemorySize(device_.DeviceVersion, device_.FirmwareVersion);
-    actions::readActionsFromDevice(actions::deviceLink(device_), table_, prompter_);
+    // Whatever is shown may go back whole: read twice.
+    actions::readActionsTwice(actions::deviceLink(device_), table_, prompter_);
     // A table that was not read whole cannot be written back without losing
     // the entries it lacks, so it is only shown.
     for (QPushButton* b : {ui_->Bt_Add, ui_->Bt_Edit, ui_->Bt_Del}) b->setEnabled(table_.ReadComplete);

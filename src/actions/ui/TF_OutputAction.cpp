@@ -8,6 +8,7 @@
 #include "actions/ActionStorage.h"
 #include "actions/ActionTexts.h"
 #include "actions/ui/ActionsUiSupport.h"
+#include "util/ui/HelpKey.h"
 #include "actions/ui/TF_EditOutputAction.h"
 #include "ui_TF_OutputAction.h"
 
@@ -105,7 +106,8 @@ void TF_OutputAction::showEvent(QShowEvent* event) {
 
 void TF_OutputAction::FormShow() {
     ActionMemorySize = actions::ActionMemorySize(device_.DeviceVersion, device_.FirmwareVersion);
-    actions::readActionsFromDevice(actions::deviceLink(device_), table_, prompter_);
+    // Whatever is shown may go back whole: read twice.
+    actions::readActionsTwice(actions::deviceLink(device_), table_, prompter_);
     showList(0);
     showPinConfig();
     showInvertState();

@@ -23,6 +23,7 @@ TF_Firmware& FirmwareWindowLauncher::window() {
                                                 makerAddress_, &main_);
         window_->setTransferRunning([this](bool running) { main_.pauseStatusPolling(running); });
         window_->setLog([this](const std::string& line) { main_.teachLog().write(line); });
+        window_->setHelpOpener([this](int topic) { main_.showHelp(topic); });
     }
     return *window_;
 }

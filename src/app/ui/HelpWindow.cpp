@@ -1,5 +1,6 @@
 #include "app/ui/HelpWindow.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -7,6 +8,7 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "app/DataFiles.h"
 
@@ -20,8 +22,10 @@ QString helpFolder() {
     return {};
 }
 
-HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent), browser_(new QTextBrowser(this)) {
+HelpWindow::HelpWindow(QWidget* owner) : QDialog(nullptr), browser_(new QTextBrowser(this)), owner_(owner) {
     setObjectName("HelpWindow");
+    // Left open, it must not keep the program running after the main window closed.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QString::fromUtf8("Hilfe - Brovi Rivomatic"));
     browser_->setObjectName("HelpBrowser");
     browser_->setOpenExternalLinks(true);
@@ -31,6 +35,20 @@ HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent), browser_(new QTextBro
     layout->addWidget(browser_);
     layout->addWidget(close, 0, Qt::AlignRight);
     resize(640, 520);
+    // A modal window opened while the help is shown would block it: it
+    // follows every change of the focused window.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] {
+        if (isVisible()) followModalWindow();
+    });
+}
+
+void HelpWindow::followModalWindow() {
+    QWidget* modal = QApplication::activeModalWidget();
+    QWidget* anchor = modal && modal != this ? modal->window() : owner_.data();
+    if (!anchor || !anchor->windowHandle()) return;
+    if (!windowHandle()) create();
+    if (windowHandle()->transientParent() != anchor->windowHandle())
+        windowHandle()->setTransientParent(anchor->windowHandle());
 }
 
 QString HelpWindow::topicFile(int topic) {
@@ -50,6 +68,7 @@ void HelpWindow::showTopic(int topic) {
         browser_->setSearchPaths({QFileInfo(file).absolutePath()});
         browser_->setSource(QUrl::fromLocalFile(file));
     }
+    followModalWindow();
     show();
     raise();
     activateWindow();

@@ -1,7 +1,7 @@
 #pragma once
 // What "Fernbedienung" in the main window opens: the protocol definitions
-// are read first (asking for the file when it is not beside the program),
-// then the remote window runs modally. The window is made once and lives
+// are read first, at every opening (asking for the file when it is not
+// beside the program), then the remote window runs modally. The window is made once and lives
 // for the whole run, like every window of the program, so that what it
 // knows (whether the profile was saved to a file, the name typed, the RAW
 // check box) is still there at the next opening.
@@ -30,7 +30,7 @@ public:
     // Where the definitions file is looked for first; by default beside the
     // program and in the data folders.
     void setDefinitionsFinder(std::function<std::optional<std::string>()> find) { findDefinitions_ = std::move(find); }
-    // Reads the definitions if that has not happened yet; false when the
+    // Reads the definitions afresh (each opening does); false when the
     // window must not open.
     bool readDefinitions();
     // The definitions read (empty before readDefinitions succeeded).
@@ -47,7 +47,8 @@ public:
 private:
     TForm1& main_;
     analysis::AnalysisState state_;
-    bool definitionsRead_ = false;
+    // The file the user chose when none lay beside the program.
+    std::string chosenDefinitions_;
     std::function<QString()> chooseDefinitions_;
     std::function<std::optional<std::string>()> findDefinitions_;
     std::optional<util::ServerAccess> server_;

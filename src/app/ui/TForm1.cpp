@@ -13,6 +13,7 @@
 #include "device/DeviceTexts.h"
 #include "maintenance/ui/TF_initDevice.h"
 #include "ui_TForm1.h"
+#include "util/ui/HelpKey.h"
 #include "util/ui/MessageBoxPrompter.h"
 #include "util/ui/QtText.h"
 
@@ -122,7 +123,7 @@ TF_initDevice& TForm1::initDeviceDialog() {
 }
 
 HelpWindow& TForm1::helpWindow() {
-    if (!help_) help_ = new HelpWindow(this);
+    if (!help_) help_ = std::make_unique<HelpWindow>(this);
     return *help_;
 }
 
@@ -349,14 +350,6 @@ void TForm1::BeimStartnachUpdatessuchen1Click() {
 
 void TForm1::showHelp(int topic) { helpWindow().showTopic(topic); }
 
-int TForm1::helpTopicAt(QWidget* widget) const {
-    for (QWidget* w = widget; w; w = w->parentWidget()) {
-        QVariant t = w->property("helpTopic");
-        if (t.isValid()) return t.toInt();
-    }
-    return app::texts::kTopicMainWindow;
-}
-
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     auto* menu = qobject_cast<QMenu*>(watched);
     if (menu && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
@@ -370,10 +363,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1) {
-        showHelp(helpTopicAt(focusWidget()));
-        return;
-    }
+    if (openHelpOnF1(this, event, [this](int topic) { showHelp(topic); })) return;
     QMainWindow::keyPressEvent(event);
 }
 

@@ -103,7 +103,6 @@ private:
     void syncPanel();
     void syncLogItems();
     void functionButtonClick(device::FunctionButton button);
-    int helpTopicAt(QWidget* widget) const;
     // Runs one operation that talks to the device; a status tick that
     // arrives meanwhile (message boxes and waits keep events flowing) is
     // skipped instead of talking across it.
@@ -126,7 +125,8 @@ private:
     std::function<void()> startupUpdateCheck_;
     std::function<QString()> chooseExportFile_;
     TF_initDevice* initDevice_ = nullptr;
-    HelpWindow* help_ = nullptr;
+    // Not a child: it must stay usable beside a modal sub-window.
+    std::unique_ptr<HelpWindow> help_;
     bool shownOnce_ = false;
     bool startupDone_ = false;
     bool busy_ = false;

@@ -96,6 +96,8 @@ int main(int argc, char** argv) {
     rivo::ui::TF_Timer timerWindow(window.device(), window.prompter(), help, &window);
     rivo::ui::TF_OtherSettings otherSettings(window.device(), window.prompter(), &window);
     rivo::ui::TF_Zusatzmodule modules(&window);
+    otherSettings.setHelpOpener(help);
+    modules.setHelpOpener(help);
     rivo::ui::TF_SaveConfig saveConfig(window.device(), window.prompter(), help, &window);
     rivo::ui::TF_Info info(window.prompter(), [] { return rivo::app::findProgramDataFile("changelog.txt"); }, &window);
     window.setFunctionWindow(rivo::device::FunctionButton::Bt_Wakeup, [&timerWindow] { timerWindow.open(); });

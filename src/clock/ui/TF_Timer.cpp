@@ -9,6 +9,7 @@
 #include "device/Device.h"
 #include "ui_TF_Timer.h"
 #include "util/Prompter.h"
+#include "util/ui/HelpKey.h"
 #include "util/ui/QtText.h"
 
 namespace rivo::ui {
@@ -54,6 +55,7 @@ TF_Timer::TF_Timer(device::Device& device, util::Prompter& prompter, std::functi
       timer1_(new QTimer(this)) {
     ui_->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setProperty("helpTopic", clock::texts::kClockHelpTopic);
     timer1_->setObjectName("Timer1");
     timer1_->setInterval(kTimer1IntervalMs);
     connect(timer1_, &QTimer::timeout, this, &TF_Timer::Timer1Timer);
@@ -92,6 +94,11 @@ TF_Timer::TF_Timer(device::Device& device, util::Prompter& prompter, std::functi
 TF_Timer::~TF_Timer() = default;
 
 void TF_Timer::open() { exec(); }
+
+void TF_Timer::keyPressEvent(QKeyEvent* event) {
+    if (openHelpOnF1(this, event, showHelp_)) return;
+    QDialog::keyPressEvent(event);
+}
 
 bool TF_Timer::isRed(const QLineEdit* field) { return field->property("red").toBool(); }
 

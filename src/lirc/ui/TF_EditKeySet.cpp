@@ -164,8 +164,9 @@ void TF_EditKeySet::Bt_VorlageLadenClick() {
     if (t < 0) return;
     bool keep = true;
     if (sel_->templateLeavesKeysOut(t)) {
+        // Escape and the close box keep the keys: the answer that loses nothing.
         int answer = ctx_.extMessage(this, lirc::texts::kTemplateQuestion,
-                                     {lirc::texts::kTemplateKeep, lirc::texts::kTemplateRemove});
+                                     {lirc::texts::kTemplateKeep, lirc::texts::kTemplateRemove}, 0);
         if (answer < 0) return;
         keep = answer == 0;
     }

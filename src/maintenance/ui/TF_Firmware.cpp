@@ -9,6 +9,7 @@
 #include "maintenance/ui/TFChangeLog.h"
 #include "ui_TF_Firmware.h"
 #include "util/Prompter.h"
+#include "util/ui/HelpKey.h"
 #include "util/ui/QtText.h"
 
 namespace rivo::ui {
@@ -16,6 +17,7 @@ namespace rivo::ui {
 namespace mt = maintenance;
 
 namespace {
+constexpr int kFirmwareHelpTopic = 60900000;
 }  // namespace
 
 TF_Firmware::TF_Firmware(device::Device& device, util::Prompter& prompter, util::ServerAccess server,
@@ -31,6 +33,7 @@ TF_Firmware::TF_Firmware(device::Device& device, util::Prompter& prompter, util:
       timer_(new QTimer(this)),
       changeLog_(new TFChangeLog(this)) {
     ui_->setupUi(this);
+    setProperty("helpTopic", kFirmwareHelpTopic);
     timer_->setObjectName("Timer_Update");
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, &TF_Firmware::Timer_UpdateTimer);
@@ -204,6 +207,11 @@ void TF_Firmware::reject() {
     transfer_.abandon();
     setRunning(false);
     QDialog::reject();
+}
+
+void TF_Firmware::keyPressEvent(QKeyEvent* event) {
+    if (openHelpOnF1(this, event, openHelp_)) return;
+    QDialog::keyPressEvent(event);
 }
 
 }  // namespace rivo::ui

@@ -47,6 +47,8 @@ public:
     // besides the window's own log under the progress bar: the program's
     // log file.
     void setLog(std::function<void(const std::string&)> f) { log_ = std::move(f); }
+    // F1 opens the window's help topic through this.
+    void setHelpOpener(std::function<void(int)> open) { openHelp_ = std::move(open); }
     // "Versions-Info" shows the server's change log in this window.
     TFChangeLog& changeLog() { return *changeLog_; }
 
@@ -59,6 +61,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FormShow();
@@ -86,6 +89,7 @@ private:
     QTimer* timer_;
     std::function<void(bool)> transferRunning_;
     std::function<void(const std::string&)> log_;
+    std::function<void(int)> openHelp_;
     TFChangeLog* changeLog_;
     bool running_ = false;
 };

@@ -7,15 +7,21 @@
 #include "maintenance/OtherSettings.h"
 #include "ui_TF_OtherSettings.h"
 #include "util/Prompter.h"
+#include "util/ui/HelpKey.h"
 
 namespace rivo::ui {
 
 using maintenance::LedFlash;
 
+namespace {
+constexpr int kOtherSettingsHelpTopic = 60505000;
+}  // namespace
+
 TF_OtherSettings::TF_OtherSettings(device::Device& device, util::Prompter& prompter, QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::TF_OtherSettings>()), device_(device), prompter_(prompter) {
     ui_->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setProperty("helpTopic", kOtherSettingsHelpTopic);
     connect(ui_->Button1, &QPushButton::clicked, this, &TF_OtherSettings::Button1Click);
     connect(ui_->Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -23,6 +29,11 @@ TF_OtherSettings::TF_OtherSettings(device::Device& device, util::Prompter& promp
 TF_OtherSettings::~TF_OtherSettings() = default;
 
 void TF_OtherSettings::open() { exec(); }
+
+void TF_OtherSettings::keyPressEvent(QKeyEvent* event) {
+    if (openHelpOnF1(this, event, openHelp_)) return;
+    QDialog::keyPressEvent(event);
+}
 
 void TF_OtherSettings::showEvent(QShowEvent* event) {
     FormShow();

@@ -7,6 +7,7 @@
 // can be written back. "OK" writes the byte and reads it back (the device
 // does not acknowledge it); the window closes only when the device holds it.
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -27,9 +28,12 @@ public:
     TF_OtherSettings(device::Device& device, util::Prompter& prompter, QWidget* parent = nullptr);
     ~TF_OtherSettings() override;
     void open() override;
+    // F1 opens the window's help topic through this.
+    void setHelpOpener(std::function<void(int)> open) { openHelp_ = std::move(open); }
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FormShow();
@@ -38,6 +42,7 @@ private:
     std::unique_ptr<Ui::TF_OtherSettings> ui_;
     device::Device& device_;
     util::Prompter& prompter_;
+    std::function<void(int)> openHelp_;
 };
 
 }  // namespace rivo::ui

@@ -8,6 +8,7 @@
 #include "maintenance/CheckedReset.h"
 #include "ui_TF_SaveConfig.h"
 #include "util/Prompter.h"
+#include "util/ui/HelpKey.h"
 #include "util/ui/TickTimer.h"
 
 namespace rivo::ui {
@@ -34,6 +35,7 @@ TF_SaveConfig::TF_SaveConfig(device::Device& device, util::Prompter& prompter, s
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     chooseFile_ = [this](bool save) { return defaultChooser(save); };
     ui_->Pnl_Progress->hide();
+    setProperty("helpTopic", kTopicWindow);
     ui_->Bt_Speichern->setProperty("helpTopic", kTopicSave);
     ui_->Bt_Wiederherstellen->setProperty("helpTopic", kTopicRestore);
     ui_->Bt_Zurucksetzen->setProperty("helpTopic", kTopicReset);
@@ -64,12 +66,7 @@ void TF_SaveConfig::FormShow() {
 }
 
 void TF_SaveConfig::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1 && showHelp_) {
-        // The topic of the focused button, else the window's.
-        QVariant topic = focusWidget() ? focusWidget()->property("helpTopic") : QVariant();
-        showHelp_(topic.isValid() ? topic.toInt() : kTopicWindow);
-        return;
-    }
+    if (openHelpOnF1(this, event, showHelp_)) return;
     QDialog::keyPressEvent(event);
 }
 

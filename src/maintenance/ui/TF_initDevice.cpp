@@ -2,6 +2,7 @@
 
 #include "device/Device.h"
 #include "device/HardwareVersion.h"
+#include "device/WriteCheck.h"
 #include "ui_TF_initDevice.h"
 #include "util/Prompter.h"
 
@@ -51,8 +52,11 @@ void TF_initDevice::Button1Click() {
         util::Button::Ok)
         return;
     int v = choices_[static_cast<std::size_t>(index)];
-    device::writeHardwareVersion(device_, static_cast<std::uint8_t>(v));
-    result_ = v;
+    // What the device holds from now on decides, not what was chosen: a
+    // write it did not take leaves it unidentified.
+    auto written = device::writeHardwareVersionChecked(device_, static_cast<std::uint8_t>(v));
+    device::reportWriteCheck(prompter_, written.check, false);
+    result_ = written.version;
     accept();
 }
 

@@ -283,6 +283,7 @@ void TF_ProtocolDetails::Button1Click() {
     if (prompter_.ask(remote::kSaveQuestion, util::Buttons::OkCancel, util::Icon::Warning) != util::Button::Ok)
         return;
     ui_->Button1->setEnabled(false);
+    beforeSave_ = s_.CurrentProtocol;
     if (auto refused = remote::storeDetails(s_.CurrentProtocol, collect())) {
         prompter_.message(*refused, util::Icon::Warning);
         ui_->Button1->setEnabled(true);
@@ -302,19 +303,28 @@ std::optional<int> TF_ProtocolDetails::saveStep() {
     ui_->ProgressBar_Save->setValue(result.progress);
     ui_->ProgressBar_Save->repaint();
     if (result.next) return static_cast<int>(result.next->count());
-    accept();
+    if (saveVerdict()) accept();
     return std::nullopt;
+}
+
+bool TF_ProtocolDetails::saveVerdict() {
+    // The block is not acknowledged: its read-back says whether the device
+    // took it. Otherwise the dialog stays open with the user's values, for
+    // another try, and the profile is what it was before.
+    if (save_->reportCheck(prompter_, device_.connected()) == device::WriteCheck::Ok) return true;
+    s_.CurrentProtocol = beforeSave_;
+    ui_->Stack_Details->setCurrentWidget(ui_->Pnl_Editor);
+    ui_->Button1->setEnabled(true);
+    return false;
 }
 
 void TF_ProtocolDetails::finishSaveNow() {
     // A save that has begun reaches the device even when the dialog is
-    // closed meanwhile.
+    // closed meanwhile, and says how it ended.
     if (!save_ || !save_->running()) return;
     saveTimer_->stop();
-    while (save_->running()) {
-        const auto r = save_->tick();
-        if (!r.next) break;
-    }
+    remote::runSaveSequence(*save_, device_.waiter());
+    saveVerdict();
 }
 
 void TF_ProtocolDetails::reject() {

@@ -56,6 +56,8 @@ private:
     remote::DetailsTexts collect() const;
     void stepRaw(bool ignoreBits, int delta);
     std::optional<int> saveStep();
+    // Shows how a save ended; true when the device holds what was sent.
+    bool saveVerdict();
     void finishSaveNow();
 
     std::unique_ptr<Ui::TF_ProtocolDetails> ui_;
@@ -64,6 +66,7 @@ private:
     util::Prompter& prompter_;
     QHash<QLineEdit*, remote::DetailsField> checks_;
     std::unique_ptr<remote::SaveSequence> save_;
+    analysis::TProtocol beforeSave_;
     TickTimer* saveTimer_ = nullptr;
     bool detailsChanged_ = false;
     bool cancelHover_ = false;

@@ -91,7 +91,7 @@ TF_Remote::TF_Remote(analysis::AnalysisState& state, device::Device& device, uti
     ui_->Stack_Pages->setCurrentWidget(ui_->Pnl_Main);
 }
 
-TF_Remote::~TF_Remote() { stopAll(); }
+TF_Remote::~TF_Remote() { stopAll(false); }
 
 bool TF_Remote::teachTimerActive() const { return teachTimer_->active(); }
 bool TF_Remote::saveRunning() const { return save_ && save_->running(); }
@@ -203,13 +203,22 @@ void TF_Remote::Bt_changeNameClick() {
         return;
     }
     const QString text = edit->text();
-    if (auto refused = remote::renameProfile(access(), text.toStdString())) {
-        message(*refused, util::Icon::Warning);
+    auto renamed = remote::renameProfileChecked(device_, text.toStdString(), waiter_);
+    if (renamed.refused) {
+        message(*renamed.refused, util::Icon::Warning);
         edit->show();
         edit->setFocus();
         return;
     }
-    ui_->Lb_Name->setText(text);
+    // The name the device reports, whatever it is; the editor stays open
+    // for another try when it is not the one sent.
+    if (renamed.check != device::WriteCheck::NoAnswer) ui_->Lb_Name->setText(qs(renamed.stored));
+    device::reportWriteCheck(prompter_, renamed.check, false);
+    if (renamed.check != device::WriteCheck::Ok) {
+        edit->show();
+        edit->setFocus();
+        return;
+    }
     edit->hide();
 }
 
@@ -228,8 +237,12 @@ QString TF_Remote::chooseFile(bool save) {
 bool TF_Remote::Bt_speichernClick() {
     const QString path = chooseFile(true);
     if (path.isEmpty()) return false;
-    if (auto failed = remote::saveProfileFile(path.toStdString(), ui_->Lb_Name->text().toStdString(),
-                                              s_.CurrentProtocol, static_cast<std::uint8_t>(device_.FirmwareVersion))) {
+    // A profile the device did not take is saved as it was sent, not as the
+    // device shows it now.
+    const std::string name = notStored_ ? notStored_->name : ui_->Lb_Name->text().toStdString();
+    const analysis::TProtocol& protocol = notStored_ ? notStored_->protocol : s_.CurrentProtocol;
+    if (auto failed = remote::saveProfileFile(path.toStdString(), name, protocol,
+                                              static_cast<std::uint8_t>(device_.FirmwareVersion))) {
         message(*failed, util::Icon::Error);
         return false;
     }
@@ -243,6 +256,8 @@ void TF_Remote::Bt_ladenClick() {
     if (answer == remote::Replace::Stop) return;
     const QString path = chooseFile(false);
     if (path.isEmpty()) return;
+    // What the file does not carry keeps the device's values.
+    if (!refreshFromDevice()) return;
     auto loaded = remote::loadProfileFile(path.toStdString(), s_.CurrentProtocol,
                                           static_cast<std::uint8_t>(device_.FirmwareVersion));
     if (!loaded.ok) {
@@ -270,12 +285,7 @@ void TF_Remote::Bt_DetailsClick() {
 void TF_Remote::Bt_RepeatSettingsClick() {
     // The block goes back whole with the two repeat fields changed: it is
     // read twice first, and the dialog works on what the device holds.
-    analysis::TProtocol held = s_.CurrentProtocol;
-    if (auto check = remote::readProtocolTwice(device_, held); check != device::WriteCheck::Ok) {
-        device::reportWriteCheck(prompter_, check, false);
-        return;
-    }
-    s_.CurrentProtocol = held;
+    if (!refreshFromDevice()) return;
     showProtocolCaption();
     TF_RepeatSettings dialog(s_.CurrentProtocol, prompter_, this);
     if (dialog.exec() != QDialog::Accepted) return;
@@ -302,6 +312,8 @@ void TF_Remote::Bt_downloadClick() {
         message(remote::texts::kServerUnreachable, util::Icon::Error);
         return;
     }
+    // What the reply does not carry keeps the device's values.
+    if (!refreshFromDevice()) return;
     std::optional<remote::ProfileReply> profile;
     if (downloadChooser_) {
         profile = downloadChooser_();
@@ -321,6 +333,7 @@ void TF_Remote::Bt_downloadClick() {
     // or not at all.
     const analysis::TProtocol before = s_.CurrentProtocol;
     s_.CurrentProtocol = profile->protocol;
+    engine_.logFinish();
     if (!startSave(profile->name)) {
         s_.CurrentProtocol = before;
         return;
@@ -368,16 +381,36 @@ std::optional<int> TF_Remote::saveStep() {
     ui_->ProgressBar_Save->setValue(result.progress);
     ui_->ProgressBar_Save->repaint();
     if (result.next) return static_cast<int>(result.next->count());
-    // The end of every save: the main view with what the device now holds,
-    // as the sequence has just read it back (reading again would double the
-    // wait on a device that does not answer).
+    saveEnded(true);
+    return std::nullopt;
+}
+
+void TF_Remote::saveEnded(bool tell) {
     if (engine_.view().page == WizardPage::Saving) engine_.saved();
+    // The window shows what the device now holds, as the sequence has just
+    // read it back (reading again would double the wait on a device that
+    // does not answer); a profile it did not take is kept beside it.
+    const bool stored = save_->check(device_.connected()) == device::WriteCheck::Ok;
+    if (stored)
+        notStored_.reset();
+    else
+        notStored_ = HeldProfile{save_->sentName(), save_->sentProtocol()};
+    s_.CurrentProtocol = save_->readBackProtocol();
     ui_->Ed_Name->clear();
     if (!closing_) showMain(save_->readBackName());
     // Protocol block and name are not acknowledged: the read-back says
     // whether the device took them.
-    save_->reportCheck(prompter_, device_.connected());
-    return std::nullopt;
+    if (tell) save_->reportCheck(prompter_, device_.connected());
+}
+
+bool TF_Remote::refreshFromDevice() {
+    analysis::TProtocol held = s_.CurrentProtocol;
+    if (auto check = remote::readProtocolTwice(device_, held); check != device::WriteCheck::Ok) {
+        device::reportWriteCheck(prompter_, check, false);
+        return false;
+    }
+    s_.CurrentProtocol = held;
+    return true;
 }
 
 // ---- the wizard's pages ----
@@ -402,7 +435,8 @@ void TF_Remote::showView(const WizardView& v) {
     switch (v.page) {
     case WizardPage::Main: ui_->Stack_Pages->setCurrentWidget(ui_->Pnl_Main); break;
     case WizardPage::Name:
-        if (ui_->Stack_Pages->currentWidget() != ui_->Panel1) ui_->Ed_Name->clear();
+        // The name typed stays until a save has stored it: a user who went
+        // back to the main view finds it again.
         ui_->Stack_Pages->setCurrentWidget(ui_->Panel1);
         ui_->Ed_Name->setFocus();
         break;
@@ -438,7 +472,10 @@ void TF_Remote::showPhase(int n, const WizardView& v) {
     const char* bars[] = {"ProgressBar1", "ProgressBar2", "ProgressBar3"};
     page->findChild<QProgressBar*>(bars[n - 2])->setValue(std::min(v.progress, 100));
     if (n == 2) {
-        ui_->Chk_RAW_Mode->setChecked(v.rawModeChecked);
+        // The box follows the engine only while a run goes (its start, or
+        // the answer "RAW-Modus" switching to RAW); reopening the page
+        // leaves the user's choice alone.
+        if (v.running) ui_->Chk_RAW_Mode->setChecked(v.rawModeChecked);
         ui_->Lb_Protokoll2->setText(qs(v.protocolName));
         ui_->Lb_Modulation2->setText(qs(v.modulationName));
     }
@@ -462,28 +499,28 @@ util::Button TF_Remote::confirmStandardMask(util::Prompter&) {
 
 // ---- closing ----
 
-void TF_Remote::stopAll() {
+void TF_Remote::stopAll(bool tellSave) {
     if (closing_) return;
     closing_ = true;
     // A running phase stops at once; the device keeps its capture armed.
     teachTimer_->stop();
     engine_.close();
     // A save that has begun is completed, so that the device never keeps a
-    // new protocol under the old name.
+    // new protocol under the old name, and says how it ended.
     if (save_ && save_->running()) {
         saveTimer_->stop();
         remote::runSaveSequence(*save_, waiter_);
-        if (engine_.view().page == WizardPage::Saving) engine_.saved();
+        saveEnded(tellSave);
     }
 }
 
 void TF_Remote::closeEvent(QCloseEvent* event) {
-    stopAll();
+    stopAll(true);
     QDialog::closeEvent(event);
 }
 
 void TF_Remote::reject() {
-    stopAll();
+    stopAll(true);
     QDialog::reject();
 }
 

@@ -5,8 +5,11 @@
 // the capturing and judging; this window shows its pages and passes on the
 // user's clicks, and a timer calls the engine at the intervals it asks for.
 // A profile save ends with the read-back the device's silence on "FPS" and
-// "FNS" calls for; the repeat times are read twice before the dialog and
-// read back after they were stored (device/WriteCheck.h).
+// "FNS" calls for, and the window then shows what the device holds; a
+// profile the device did not take stays at hand beside it for "Profil
+// speichern". What goes back to the device from its own protocol (the
+// repeat times, the fields a file or download does not carry) is read
+// twice first; a rename is read back (device/CheckedRead.h).
 #include <QDialog>
 #include <QString>
 #include <functional>
@@ -108,7 +111,14 @@ private:
     // the message) when the name cannot be stored and nothing was sent.
     bool startSave(const std::string& name);
     std::optional<int> saveStep();
-    void stopAll();
+    // The end of every save: what the device holds on show, the profile it
+    // did not take kept, and (with `tell`) the verdict.
+    void saveEnded(bool tell);
+    // Reads the device's protocol twice into CurrentProtocol, before a
+    // profile built on it goes back; false (after the message) otherwise.
+    bool refreshFromDevice();
+    // `tellSave`: a save still running is finished and its verdict shown.
+    void stopAll(bool tellSave);
     void message(const std::string& text, util::Icon icon = util::Icon::Information);
     QString chooseFile(bool save);
     remote::DeviceAccess access();
@@ -126,6 +136,13 @@ private:
     QPushButton* signalButton_ = nullptr;
     TickTimer* saveTimer_ = nullptr;
     bool profileUnsaved_ = true;
+    // A profile whose save the read-back did not confirm: what "Profil
+    // speichern" writes until another save replaces it.
+    struct HeldProfile {
+        std::string name;
+        analysis::TProtocol protocol;
+    };
+    std::optional<HeldProfile> notStored_;
     bool closing_ = false;
     FileChooser chooseFile_;
     std::function<void(int)> openHelp_;

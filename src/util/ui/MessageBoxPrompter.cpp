@@ -15,6 +15,7 @@ QMessageBox::Icon boxIcon(util::Icon icon) {
     case util::Icon::Question: return QMessageBox::Question;
     case util::Icon::Warning: return QMessageBox::Warning;
     case util::Icon::Error: return QMessageBox::Critical;
+    case util::Icon::Plain: return QMessageBox::NoIcon;
     }
     return QMessageBox::NoIcon;
 }
