@@ -153,6 +153,10 @@ bool says(const std::string& text, const std::vector<std::string>& any) {
     return std::any_of(any.begin(), any.end(), [&](const std::string& s) { return text.find(s) != std::string::npos; });
 }
 
+bool shows(const std::string& text, const std::string& pattern) {
+    return std::regex_search(text, std::regex(pattern));
+}
+
 }  // namespace
 
 std::string comparableOutput(const SweepRow& row, const RunRecord& run) {
@@ -222,6 +226,8 @@ void judgeRun(const SweepRow& row, const RunRecord& clean, const RunRecord& r, c
         EXPECT_EQ(after, before) << "a command that only reads changed the device:\n"
                                  << difference(after, before) << said;
 
+    if (r.cli.exitCode == 0 && row.cleanExit != 0)
+        ADD_FAILURE() << "succeeded where a run without fault refuses (exit " << row.cleanExit << "):\n" << said;
     if (r.cli.exitCode == 0) {
         EXPECT_EQ(after, cleanAfter) << "success reported, but the device holds something else:\n"
                                      << difference(after, cleanAfter) << said;
@@ -242,7 +248,7 @@ void judgeRun(const SweepRow& row, const RunRecord& clean, const RunRecord& r, c
     }
     EXPECT_FALSE(r.cli.err.empty()) << "failed (exit " << r.cli.exitCode << ") without a message\n" << r.cli.out;
     for (const auto& s : row.successTexts)
-        EXPECT_EQ(said.find(s), std::string::npos) << "says success (\"" << s << "\") after a fault:\n" << said;
+        EXPECT_FALSE(shows(said, s)) << "says success (\"" << s << "\") after a fault:\n" << said;
     if (after == before) {
         ++tally.old;
     } else if (after == cleanAfter) {

@@ -103,10 +103,12 @@ RunRecord runStruck(const SweepRow& row, const MakerServerProcess* server, const
 }
 
 RunRecord runClean(const SweepRow& row, const MakerServerProcess* server, RunHow how = {}) {
+    // Answered questions lead past the refusal a --yes gets.
+    const int expected = how.answer ? 0 : row.cleanExit;
     RunRecord r;
     for (int attempt = 0; attempt < 3; ++attempt) {
         r = runRow(row, server, how);
-        if (r.cli.exitCode == 0) break;
+        if (r.cli.exitCode == expected) break;
     }
     return r;
 }
@@ -118,7 +120,7 @@ TEST_P(FaultSweep, EndsAsBeforeOrAsWithoutFaultOrSaysPartial) {
     const std::string fault = kFaults[GetParam().fault];
     auto server = serverFor(row);
     RunRecord clean = runClean(row, server.get());
-    ASSERT_EQ(clean.cli.exitCode, 0) << clean.cli.out << clean.cli.err;
+    ASSERT_EQ(clean.cli.exitCode, row.cleanExit) << clean.cli.out << clean.cli.err;
     const Json before = comparableState(clean.before, clean.before);
     const Json after = comparableState(clean.after, clean.before);
     if (row.writesDevice)
