@@ -95,11 +95,13 @@ void BM_ConnectionStart(benchmark::State& state, const WireSpeedSim* sim) {
     state.counters["floor_ms"] = connectionFloorMs(kName.size());
 }
 
-// Backup: per block the flush before "EB", then the 250 ms the device is
-// given before its reply is read. The request and the 32-byte reply travel
-// during that pause, so their bytes add nothing to the floor.
+// Backup: every block is read twice (a file must not keep a garbled byte);
+// per read the flush before "EB", then the 250 ms the device is given before
+// its reply is read. The request and the 32-byte reply travel during that
+// pause, so their bytes add nothing to the floor.
 double backupFloorMs() {
-    return rivo::maintenance::kConfigBlocks * (kFlushMs + rivo::maintenance::kBlockReadPauseMs);
+    constexpr int kReadsPerBlock = 2;
+    return rivo::maintenance::kConfigBlocks * kReadsPerBlock * (kFlushMs + rivo::maintenance::kBlockReadPauseMs);
 }
 
 // Restore: per block 38 bytes out ("EC", number, token, data), "OK" back,

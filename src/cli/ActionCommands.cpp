@@ -99,12 +99,11 @@ Captured learnCode(DeviceSession& session, double timeoutSeconds) {
     return {kNoKeyPress, {}};
 }
 
-// Reads the table; on failure the message has been shown. A table that is
-// written back or saved to a file is read twice (`twice`).
-int readTable(DeviceSession& session, ActionTable& table, bool twice = false) {
-    auto link = deviceLink(session.device());
-    auto outcome = twice ? readActionsTwice(link, table, session.prompter())
-                         : readActionsFromDevice(link, table, session.prompter());
+// Reads the table twice; on failure the message has been shown. Whether it
+// is written back, saved to a file or printed, a byte lost or garbled on the
+// way must not pass as the device's.
+int readTable(DeviceSession& session, ActionTable& table) {
+    auto outcome = readActionsTwice(deviceLink(session.device()), table, session.prompter());
     if (!session.device().connected()) return session.deviceLost();
     return outcome.complete ? exitcode::Ok : kTransferError;
 }
@@ -203,7 +202,7 @@ int powerAdd(const GlobalOptions& options, const PowerAddArgs& a) {
     }
     if (int code = session.open(); code != exitcode::Ok) return code;
     ActionTable table;
-    if (int code = readTable(session, table, true); code != exitcode::Ok) return code;
+    if (int code = readTable(session, table); code != exitcode::Ok) return code;
     int size = memorySize(session.device());
     switch (checkAddOnOff(countUsedActionMemory(table), size)) {
     case AddCheck::Refuse: session.prompter().message(texts::kMemoryFull, util::Icon::Warning); return kRefused;
@@ -234,7 +233,7 @@ int powerRemove(const GlobalOptions& options, int number) {
     session.writesToDevice();
     if (int code = session.open(); code != exitcode::Ok) return code;
     ActionTable table;
-    if (int code = readTable(session, table, true); code != exitcode::Ok) return code;
+    if (int code = readTable(session, table); code != exitcode::Ok) return code;
     if (number < 1 || number > static_cast<int>(table.OnOffActions.size())) {
         session.err() << "Es gibt keine Schaltaktion Nr. " << number << " (" << table.OnOffActions.size()
                       << " vorhanden).\n";
@@ -316,7 +315,7 @@ int actionsSave(const GlobalOptions& options, const std::string& file) {
     DeviceSession session(options);
     if (int code = session.open(); code != exitcode::Ok) return code;
     ActionTable table;
-    if (int code = readTable(session, table, true); code != exitcode::Ok) return code;
+    if (int code = readTable(session, table); code != exitcode::Ok) return code;
     if (auto error = util::writeFileAtomically(file, actionDocumentText(table))) {
         session.prompter().message(*error, util::Icon::Error);
         return kFileError;

@@ -10,6 +10,7 @@
 
 #include "cli/DeviceSession.h"
 #include "cli/WriteCheck.h"
+#include "clock/ClockReadTwice.h"
 #include "clock/ClockTexts.h"
 #include "clock/DeviceClock.h"
 #include "clock/TimeText.h"
@@ -37,13 +38,6 @@ int refuse(DeviceSession& session, const std::string& why) {
     return kRefused;
 }
 
-// A device that stays connected but silent answers 0xFF everywhere; the
-// month of its clock is never 0xFF otherwise.
-int silentOr(DeviceSession& session, const clock::ClockBytes& b, int code) {
-    if (int lost = session.lostOr(code); lost != code) return lost;
-    return b[1] != device::kNoByte ? code : session.deviceLost();
-}
-
 std::string isoDate(const clock::ClockBytes& b) {
     char s[32];
     std::snprintf(s, sizeof s, "%.4d-%.2d-%.2d", b[0] + 2000, b[1], b[2]);
@@ -53,32 +47,31 @@ std::string isoDate(const clock::ClockBytes& b) {
 int showClock(const GlobalOptions& options) {
     DeviceSession session(options);
     if (int code = session.open(); code != exitcode::Ok) return code;
-    ClockControl ctl(session.device());
-    auto b = ctl.readClock();
-    ctl.GetCorrectionValue();
-    bool autoCal = ctl.GetLastCorrection();
-    bool dst = ctl.GetDayLightSaving();
-    if (int code = silentOr(session, b, exitcode::Ok); code != exitcode::Ok) return code;
+    clock::ClockState st;
+    if (auto check = clock::readClockStateTwice(session.device(), st); check != device::WriteCheck::Ok)
+        return reportedExitCode(session.prompter(), check, false);
+    const auto& b = st.clock;
+    bool autoCal = st.secondsSinceSet >= clock::kAutoCalMinSeconds;
     auto labels = clock::clockLabels(b);
     if (options.json) {
         char time[16];
         std::snprintf(time, sizeof time, "%.2d:%.2d:%.2d", b[3], b[4], b[5]);
         nlohmann::ordered_json j{{"date", isoDate(b)},
                                  {"time", time},
-                                 {"correction", ctl.CorrectionValue},
-                                 {"seconds_since_set", ctl.SecondsSinceClockSet},
+                                 {"correction", st.correction},
+                                 {"seconds_since_set", st.secondsSinceSet},
                                  {"auto_calibration_possible", autoCal},
-                                 {"daylight_saving", dst}};
+                                 {"daylight_saving", st.daylightSaving}};
         std::cout << j.dump() << "\n";
         return exitcode::Ok;
     }
     std::cout << "Datum:                       " << labels.date << "\n"
               << "Uhrzeit:                     " << labels.time << "\n"
-              << "Korrektur-Wert:              " << ctl.CorrectionValue << "\n"
-              << "Seit dem letzten Stellen:    " << ctl.SecondsSinceClockSet << " s\n"
+              << "Korrektur-Wert:              " << st.correction << "\n"
+              << "Seit dem letzten Stellen:    " << st.secondsSinceSet << " s\n"
               << "Automatische Kalibrierung:   " << (autoCal ? "möglich" : "erst 12 Stunden nach dem Stellen")
               << "\n"
-              << "Sommerzeit-Umstellung:       " << (dst ? "an" : "aus") << "\n";
+              << "Sommerzeit-Umstellung:       " << (st.daylightSaving ? "an" : "aus") << "\n";
     return exitcode::Ok;
 }
 
@@ -136,9 +129,9 @@ int setClock(const GlobalOptions& options, const ClockArgs& a) {
 int showWakeup(const GlobalOptions& options) {
     DeviceSession session(options);
     if (int code = session.open(); code != exitcode::Ok) return code;
-    ClockControl ctl(session.device());
-    auto b = ctl.readWakeup();
-    if (int code = session.lostOr(exitcode::Ok); code != exitcode::Ok) return code;
+    clock::WakeupBytes b{};
+    if (auto check = clock::readWakeupTwice(session.device(), b); check != device::WriteCheck::Ok)
+        return reportedExitCode(session.prompter(), check, false);
     auto f = clock::wakeupFields(b);
     if (options.json) {
         nlohmann::ordered_json j{{"enabled", f.enabled}};

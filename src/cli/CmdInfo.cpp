@@ -4,6 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/DeviceSession.h"
+#include "cli/WriteCheck.h"
+#include "clock/ClockReadTwice.h"
 #include "device/DeviceTexts.h"
 
 namespace rivo::cli {
@@ -14,14 +16,20 @@ int showInfo(const GlobalOptions& options) {
     int code = session.open(true);
     device::Device& dev = session.device();
     if (!dev.connected()) return code == exitcode::Ok ? session.deviceLost() : code;
-    // The clock label is filled by the first status poll, as in the window.
-    if (code == exitcode::Ok) {
-        dev.CheckDeviceStatus();
-        // A clock that did not come is no clock to show.
-        if (!dev.connected()) return session.deviceLost();
+    bool update = dev.BootloaderFound && !dev.DeviceFound;
+    // What is printed is read twice: the connection's reads once more, and
+    // the clock (which the window's first status poll fills).
+    if (!update) {
+        if (auto check = dev.confirmConnectionReads(); check != device::WriteCheck::Ok)
+            return reportedExitCode(session.prompter(), check, false);
+        clock::ClockBytes tr{};
+        if (code == exitcode::Ok) {
+            if (auto check = clock::readClockTwice(dev, tr); check != device::WriteCheck::Ok)
+                return reportedExitCode(session.prompter(), check, false);
+            dev.showClock(tr);
+        }
     }
     const auto& p = dev.panel();
-    bool update = dev.BootloaderFound && !dev.DeviceFound;
     std::string edition = update ? device::texts::editionText(dev.Edition) : p.Lb_Ausfuehrung;
     if (options.json) {
         nlohmann::json j{{"port", dev.PortName},

@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/DeviceSession.h"
+#include "cli/WriteCheck.h"
+#include "clock/ClockReadTwice.h"
 
 namespace rivo::cli {
 namespace {
@@ -11,17 +13,20 @@ int pollStatus(const GlobalOptions& options) {
     DeviceSession session(options);
     if (int code = session.open(); code != exitcode::Ok) return code;
     device::Device& dev = session.device();
-    dev.CheckDeviceStatus();
-    bool lost = dev.panel().panel == device::Panel::NoDevice;
-    if (options.json) {
-        std::cout << nlohmann::json{{"port", dev.PortName}, {"connected", !lost}, {"clock", dev.panel().Lb_Zeit}}.dump()
+    // The window's poll reads once, as the next poll replaces what it showed;
+    // a line printed here stays, so the clock is read twice.
+    clock::ClockBytes tr{};
+    if (auto check = clock::readClockTwice(dev, tr); check != device::WriteCheck::Ok) {
+        if (options.json && !dev.connected())
+            std::cout << nlohmann::json{{"port", dev.PortName}, {"connected", false}, {"clock", ""}}.dump() << "\n";
+        return reportedExitCode(session.prompter(), check, false);
+    }
+    dev.showClock(tr);
+    if (options.json)
+        std::cout << nlohmann::json{{"port", dev.PortName}, {"connected", true}, {"clock", dev.panel().Lb_Zeit}}.dump()
                   << "\n";
-    } else if (!lost) {
+    else
         std::cout << "Uhrzeit: " << dev.panel().Lb_Zeit << "\n";
-    }
-    if (lost) {
-        return session.deviceLost();
-    }
     return exitcode::Ok;
 }
 

@@ -9,10 +9,12 @@
 #include "cli/Commands.h"
 #include "cli/DefinitionsLoader.h"
 #include "cli/DeviceSession.h"
+#include "cli/WriteCheck.h"
 #include "lirc/LircFile.h"
 #include "remote/ProblemKeySession.h"
 #include "remote/ProfileFile.h"
 #include "remote/ProfileStorage.h"
+#include "remote/ProtocolCheck.h"
 #include "remote/ToggleCalculator.h"
 #include "util/Text.h"
 
@@ -79,6 +81,7 @@ int runProblemKey(const GlobalOptions& options, const ProblemKeyOptions& o) {
     defs.FirmwareVersion = static_cast<std::uint8_t>(dev.FirmwareVersion);
 
     auto data = remote::readProblemKeyDeviceData(dev, session.prompter());
+    if (!data.whole) return session.lostOr(exitcode::NotTaken);
     const auto fromFile = remote::knownCodesOf(doc);
     data.known.insert(data.known.end(), fromFile.begin(), fromFile.end());
 
@@ -101,7 +104,12 @@ int runProblemKey(const GlobalOptions& options, const ProblemKeyOptions& o) {
         dev.waiter().waitMs(static_cast<unsigned>(next->count()));
     }
     if (capture.captured() > seen) std::cerr << "  Druck " << capture.captured() << " von " << capture.wanted() << " empfangen\n";
-    if (!dev.connected()) return session.lostOr(exitcode::DeviceLost);
+    if (!dev.connected() || capture.lost()) {
+        // A verdict on the presses that came would read as one on all of them.
+        std::cerr << "Es wird nichts ausgewertet: " << capture.captured() << " von " << capture.wanted()
+                  << " Tastendrücken kamen an.\n";
+        return session.deviceLost();
+    }
     if (capture.captured() == 0) {
         std::cerr << "Es wurde keine Taste empfangen.\n";
         return kNoPress;
@@ -138,8 +146,9 @@ int runToggle(const GlobalOptions& options, const ToggleOptions& o) {
     } else {
         DeviceSession session(options);
         if (int code = session.open(); code != exitcode::Ok) return code;
-        remote::getProtocolFromDevice(remote::deviceAccess(session.device()), protocol);
-        if (int code = session.lostOr(exitcode::Ok); code != exitcode::Ok) return code;
+        // Read twice: a garbled mask would give a wrong verdict.
+        if (auto check = remote::readProtocolTwice(session.device(), protocol); check != device::WriteCheck::Ok)
+            return reportedExitCode(session.prompter(), check, false);
     }
     const auto c = remote::calculateToggle(parsed.codes, protocol);
     if (options.json) {

@@ -57,18 +57,14 @@ void printProfile(const GlobalOptions& options, const std::string& name, const a
     }
 }
 
-void readProfile(device::Device& dev, DeviceProfile& out) {
-    auto access = remote::deviceAccess(dev);
-    out.name = remote::getConfigNameFromDevice(access);
-    remote::getProtocolFromDevice(access, out.state.CurrentProtocol);
-}
-
 int showProfile(const GlobalOptions& options) {
     DeviceSession session(options);
     if (int code = session.open(); code != exitcode::Ok) return code;
     DeviceProfile profile;
-    readProfile(session.device(), profile);
-    if (int code = session.lostOr(exitcode::Ok); code != exitcode::Ok) return code;
+    // Read twice: a garbled field would otherwise be printed as the profile.
+    if (auto check = remote::readProfileTwice(session.device(), profile.name, profile.state.CurrentProtocol);
+        check != device::WriteCheck::Ok)
+        return reportedExitCode(session.prompter(), check, false);
     readDefinitions(profile.state);
     printProfile(options, profile.name, profile.state);
     return exitcode::Ok;

@@ -1,5 +1,5 @@
 #pragma once
-// The two rules every write to the device follows, in one place:
+// The rules every read and write of the device follows, in one place:
 //
 // - What a write carries over from the device (a table written back with one
 //   entry more, a block with two bytes changed, a file made of the device's
@@ -8,11 +8,19 @@
 // - What the device does not acknowledge, or what it can be asked about, is
 //   read back after the write, and only a read-back that shows what was
 //   written counts as done.
+// - What a terminal command prints of the device's state is read twice as
+//   well: a garbled byte looks like any other value, and only a second read
+//   shows it. (The window's status poll reads once: the next poll replaces
+//   what it showed a second later.)
 //
 // A read is any callable returning a Reading: the value, and whether every
 // byte of the reply came. The device's connection is looked at after the
 // reads, so that a device that went away meanwhile is told apart from one
 // that answered with something else.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <utility>
 
 #include "device/Device.h"
@@ -20,28 +28,38 @@
 
 namespace rivo::device {
 
-template <class T>
-struct Reading {
-    T value{};
-    bool whole = false;
-};
+// Two readings of the same thing: Ok when both came whole and `agree`. One
+// reply lost on the way is a disagreement, not a silent device. `agree` is
+// equality unless the value runs on by itself between the reads (a clock).
+template <class T, class Agree = std::equal_to<>>
+WriteCheck judgeReadings(bool connected, const Reading<T>& first, const Reading<T>& again, Agree agree = {}) {
+    bool same = first.whole && again.whole && agree(first.value, again.value);
+    return judgeTwoReads(connected, first.whole || again.whole, same);
+}
 
 // Ok with the value in `out` when both reads came whole and agree; out is
-// left alone otherwise. One reply lost on the way is a disagreement, not a
-// silent device.
-template <class T, class Read, class Connected>
-WriteCheck readTwiceOn(Connected&& connected, Read&& read, T& out) {
+// left alone otherwise.
+template <class T, class Read, class Connected, class Agree = std::equal_to<>>
+WriteCheck readTwiceOn(Connected&& connected, Read&& read, T& out, Agree agree = {}) {
     Reading<T> first = read();
     Reading<T> again = read();
-    bool same = first.whole && again.whole && first.value == again.value;
-    auto check = judgeTwoReads(connected(), first.whole || again.whole, same);
+    auto check = judgeReadings(connected(), first, again, agree);
     if (check == WriteCheck::Ok) out = std::move(first.value);
     return check;
 }
 
-template <class T, class Read>
-WriteCheck readTwice(const Device& d, Read&& read, T& out) {
-    return readTwiceOn([&d] { return d.connected(); }, std::forward<Read>(read), out);
+template <class T, class Read, class Agree = std::equal_to<>>
+WriteCheck readTwice(const Device& d, Read&& read, T& out, Agree agree = {}) {
+    return readTwiceOn([&d] { return d.connected(); }, std::forward<Read>(read), out, agree);
+}
+
+// One request and its reply of N bytes, whole only when every byte came.
+template <std::size_t N>
+Reading<std::array<std::uint8_t, N>> replyReading(Device& d, const std::string& command) {
+    Reading<std::array<std::uint8_t, N>> r;
+    d.request(command);
+    r.whole = d.readReply(r.value) == static_cast<int>(N);
+    return r;
 }
 
 // One read after a write: Ok when it came whole and shows `expected`. The

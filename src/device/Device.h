@@ -12,6 +12,7 @@
 
 #include "device/COMPort.h"
 #include "device/PanelState.h"
+#include "device/WriteCheck.h"
 #include "util/Clock.h"
 #include "util/Prompter.h"
 
@@ -89,6 +90,14 @@ public:
     void GetDeviceName();
     void GetWakeupTime();
     bool checkVersions(util::Prompter& prompter);
+    // Reads once more what the connection read and shows (versions and
+    // edition, and the name and wake-up time when they were read): Ok when
+    // every reply came whole both times and agrees, so that a reply lost or
+    // garbled at the connection is never printed as the device's.
+    WriteCheck confirmConnectionReads();
+    // The clock label, as the status poll fills it, from a clock read
+    // elsewhere ("TR": year - 2000, month, day, hour, minute, second).
+    void showClock(const std::array<std::uint8_t, 6>& tr);
     bool initializeEEPROM(util::Prompter& prompter);
     // The 256 bytes initializeEEPROM writes, for the given versions.
     static std::array<std::uint8_t, 256> freshConfiguration(int deviceVersion, int firmwareVersion);
@@ -135,6 +144,16 @@ private:
     void redetect(util::Prompter& prompter);
     bool refuse(VersionCheck why);
     void takeVersions(int deviceVersion, int firmwareVersion, int edition);
+    // The connection's reads, as they came, for confirmConnectionReads.
+    using Identity = std::array<std::uint8_t, 3>;  // "VV" (hardware, firmware), "VH" (edition)
+    using WakeupReply = std::array<std::uint8_t, 5>;
+    Reading<Identity> readIdentity();
+    Reading<std::string> readName();
+    struct ConnectionReads {
+        Reading<Identity> identity;
+        std::optional<Reading<std::string>> name;
+        std::optional<Reading<WakeupReply>> wakeup;
+    } shown_;
     // One read of block 0: whether its first ten bytes came and are all 0xFF.
     bool blockZeroLooksBlank();
     // After "VV" said 0 or 255: reads the versions twice more; true when

@@ -1,6 +1,7 @@
 // Reading who the device is: versions, edition, name, wake-up time.
 #include <cstdio>
 
+#include "device/CheckedRead.h"
 #include "device/Device.h"
 #include "device/DeviceTexts.h"
 #include "util/Codec1252.h"
@@ -8,12 +9,20 @@
 
 namespace rivo::device {
 
-void Device::GetVersionsFromDevice() {
+Reading<Device::Identity> Device::readIdentity() {
+    Reading<Identity> r;
     request("VV");
-    std::array<std::uint8_t, 2> versions{};
-    readReply(versions);
+    bool whole = port_.ReadComReply(ComHandle, r.value.data(), 2) == 2;
     request("VH");
-    takeVersions(versions[0], versions[1], readByte());
+    r.whole = port_.ReadComReply(ComHandle, r.value.data() + 2, 1) == 1 && whole;
+    return r;
+}
+
+void Device::GetVersionsFromDevice() {
+    shown_ = {};
+    shown_.identity = readIdentity();
+    const auto& v = shown_.identity.value;
+    takeVersions(v[0], v[1], v[2]);
 }
 
 void Device::takeVersions(int deviceVersion, int firmwareVersion, int edition) {
@@ -27,23 +36,29 @@ void Device::takeVersions(int deviceVersion, int firmwareVersion, int edition) {
     panel_.Lb_Version2 = util::versionText(static_cast<std::uint8_t>(FirmwareVersion));
 }
 
-void Device::GetDeviceName() {
-    panel_.Lb_Devicename.clear();
+Reading<std::string> Device::readName() {
+    Reading<std::string> r;
     request("VN");
     std::uint8_t n = readByte();
-    if (n == kNoByte) return;
+    if (n == kNoByte) return r;
     std::array<std::uint8_t, 255> raw{};
     int got = port_.ReadComReply(ComHandle, raw.data(), n);
     // A reply cut short by a hang-up keeps what came; one that stalled
     // reads on as the no-byte value, as the device would show it.
-    int shown = connected() ? n : got;
-    panel_.Lb_Devicename = util::fromCp1252(std::string(raw.begin(), raw.begin() + shown));
+    int kept = connected() ? n : got;
+    r.value.assign(raw.begin(), raw.begin() + kept);
+    r.whole = got == n;
+    return r;
+}
+
+void Device::GetDeviceName() {
+    shown_.name = readName();
+    panel_.Lb_Devicename = util::fromCp1252(shown_.name->value);
 }
 
 void Device::GetWakeupTime() {
-    request("WR");
-    std::array<std::uint8_t, 5> f{};
-    readReply(f);
+    shown_.wakeup = replyReading<5>(*this, "WR");
+    const auto& f = shown_.wakeup->value;
     if (f[1] == 0) {
         panel_.Lb_Wakeup = texts::kWakeupOff;
         return;
@@ -51,6 +66,20 @@ void Device::GetWakeupTime() {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.2d.%.2d.%.4d / %.2d:%.2d:00", f[2], f[1], f[0] + 2000, f[3], f[4]);
     panel_.Lb_Wakeup = buf;
+}
+
+WriteCheck Device::confirmConnectionReads() {
+    Reading<Identity> identity = readIdentity();
+    auto check = judgeReadings(connected(), shown_.identity, identity);
+    if (check == WriteCheck::Ok && shown_.name) {
+        Reading<std::string> name = readName();
+        check = judgeReadings(connected(), *shown_.name, name);
+    }
+    if (check == WriteCheck::Ok && shown_.wakeup) {
+        Reading<WakeupReply> wakeup = replyReading<5>(*this, "WR");
+        check = judgeReadings(connected(), *shown_.wakeup, wakeup);
+    }
+    return check;
 }
 
 }  // namespace rivo::device

@@ -10,15 +10,19 @@ void Device::CheckDeviceStatus() {
     request("TR");
     std::array<std::uint8_t, 6> f{};
     readReply(f);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2d.%.2d.%.4d / %.2d:%.2d:%.2d", f[2], f[1], f[0] + 2000, f[3], f[4], f[5]);
-    panel_.Lb_Zeit = buf;
+    showClock(f);
     // The month is never 0xFF on a device that answered.
     if (f[1] == kNoByte) {
         port_.FlushComPort(ComHandle);
         dropPort();
         showPanelNoDevice();
     }
+}
+
+void Device::showClock(const std::array<std::uint8_t, 6>& f) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2d.%.2d.%.4d / %.2d:%.2d:%.2d", f[2], f[1], f[0] + 2000, f[3], f[4], f[5]);
+    panel_.Lb_Zeit = buf;
 }
 
 void Device::Status_TimerTimer(util::Prompter& prompter) {

@@ -41,28 +41,25 @@ bool Device::blockZeroLooksBlank() {
 bool Device::stillUnidentified(util::Prompter& prompter) {
     // A "VV" reply lost on the way reads as 255 as well: only a device that
     // says twice over that it does not know its version is asked for one.
-    using Identity = std::array<std::uint8_t, 3>;
-    auto read = [this] {
-        Reading<Identity> r;
-        request("VV");
-        bool whole = port_.ReadComReply(ComHandle, r.value.data(), 2) == 2;
-        request("VH");
-        r.whole = port_.ReadComReply(ComHandle, r.value.data() + 2, 1) == 1 && whole;
-        return r;
-    };
     Identity identity{};
-    if (auto check = readTwice(*this, read, identity); check != WriteCheck::Ok) {
+    if (auto check = readTwice(*this, [this] { return readIdentity(); }, identity); check != WriteCheck::Ok) {
         reportWriteCheck(prompter, check, false);
         DeviceVersion = kUnidentified;
         return false;
     }
+    // Read twice alike: what the connection shows from now on.
+    shown_.identity = {identity, true};
     takeVersions(identity[0], identity[1], identity[2]);
     return DeviceVersion == 0 || DeviceVersion == kUnidentified;
 }
 
 bool Device::checkVersions(util::Prompter& prompter) {
-    if ((DeviceVersion == 0 || DeviceVersion == kUnidentified) && stillUnidentified(prompter))
+    if ((DeviceVersion == 0 || DeviceVersion == kUnidentified) && stillUnidentified(prompter)) {
         DeviceVersion = chooseHardwareVersion ? chooseHardwareVersion() : kUnidentified;
+        // What the device reported after the write (a version read back), not
+        // the 0 or 255 before it, is what a later look must find again.
+        shown_.identity.value[0] = static_cast<std::uint8_t>(DeviceVersion);
+    }
     if (DeviceVersion == 0 || DeviceVersion == kUnidentified) {
         panel_.Lb_Version1 = panel_.Lb_Devicename = panel_.Lb_Ausfuehrung = texts::kUnknown;
         return refuse(VersionCheck::UnknownHardware);

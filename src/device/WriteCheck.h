@@ -21,6 +21,14 @@ inline constexpr const char* kPartialWrite =
     "Achtung: Die Übertragung wurde unterbrochen. Das Gerät enthält jetzt möglicherweise nur einen Teil der neuen "
     "Daten; bitte wiederholen Sie den Vorgang.";
 
+// One read of the device: the value, and whether every byte of the reply
+// came (device/CheckedRead.h judges two of them).
+template <class T>
+struct Reading {
+    T value{};
+    bool whole = false;
+};
+
 enum class WriteCheck {
     Ok,           // read back as written, or the two reads agree
     NoAnswer,     // the device went away or stayed silent

@@ -1,5 +1,8 @@
 #include "lirc/LircDeviceData.h"
 
+#include "actions/ActionStorage.h"
+#include "device/CheckedRead.h"
+#include "remote/ProfileName.h"
 #include "remote/ProtocolBlock.h"
 #include "util/Text.h"
 
@@ -15,11 +18,15 @@ bool silentName(const std::string& utf8) {
 }
 }  // namespace
 
-WriterDeviceData readWriterDeviceData(const remote::DeviceAccess* device, bool withAutoConfig,
-                                      const PowerOnCodesReader& powerOnCodes) {
+namespace {
+
+// One read of everything; `whole` says whether every reply came complete.
+WriterDeviceData readOnce(const remote::DeviceAccess& device, bool withAutoConfig,
+                          const PowerOnCodesReader& powerOnCodes, bool& whole) {
     WriterDeviceData data;
-    if (!device) return data;
-    std::string name = remote::getConfigNameFromDevice(*device);
+    std::array<std::uint8_t, remote::kDeviceNameBytes> raw{};
+    whole = remote::readNameBytes(device, raw) == static_cast<int>(raw.size());
+    std::string name = remote::decodeDeviceName(std::string(raw.begin(), raw.end()));
     if (silentName(name)) name.clear();
     data.profileName = name;
     if (!withAutoConfig) return data;
@@ -27,7 +34,8 @@ WriterDeviceData readWriterDeviceData(const remote::DeviceAccess* device, bool w
     if (trimmed.empty() || trimmed == "not configured") return data;
 
     remote::ProtocolBlock reply{};
-    int got = remote::readProtocolBlock(*device, reply);
+    int got = remote::readProtocolBlock(device, reply);
+    whole = whole && got == static_cast<int>(reply.size());
     // A block that stops short is taken as far as it came, the rest as 0.
     std::string block(reply.begin(), reply.begin() + got);
     remote::ProtocolBlock full{};
@@ -42,6 +50,37 @@ WriterDeviceData readWriterDeviceData(const remote::DeviceAccess* device, bool w
     if (powerOnCodes) ac.powerOnCodes = powerOnCodes();
     data.autoConfig = std::move(ac);
     return data;
+}
+
+}  // namespace
+
+WriterDeviceData readWriterDeviceData(const remote::DeviceAccess* device, bool withAutoConfig,
+                                      const PowerOnCodesReader& powerOnCodes) {
+    if (!device) return {};
+    bool whole = false;
+    return readOnce(*device, withAutoConfig, powerOnCodes, whole);
+}
+
+device::WriteCheck readWriterDeviceDataTwice(device::Device& d, bool withAutoConfig, WriterDeviceData& out) {
+    const auto access = remote::deviceAccess(d);
+    const auto link = actions::deviceLink(d);
+    auto read = [&] {
+        device::Reading<WriterDeviceData> r;
+        bool codesWhole = true;
+        auto codes = [&] {
+            actions::ActionTable table;
+            util::DefaultAnswerPrompter quiet;  // of two reads only the verdict on both is shown
+            codesWhole = actions::readActionsFromDevice(link, table, quiet).complete;
+            std::vector<T6ByteArray> list;
+            for (const auto& a : table.OnOffActions) list.push_back(a.Code);
+            return list;
+        };
+        bool whole = false;
+        r.value = readOnce(access, withAutoConfig, codes, whole);
+        r.whole = whole && codesWhole;
+        return r;
+    };
+    return device::readTwice(d, read, out);
 }
 
 }  // namespace rivo::lirc

@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "device/Device.h"
+#include "device/WriteCheck.h"
 #include "lirc/LircFile.h"
 #include "remote/ProfileStorage.h"
 
@@ -19,5 +21,11 @@ using PowerOnCodesReader = std::function<std::vector<T6ByteArray>()>;
 // device holds a configured profile.
 WriterDeviceData readWriterDeviceData(const remote::DeviceAccess* device, bool withAutoConfig,
                                       const PowerOnCodesReader& powerOnCodes);
+
+// The same, with the power-on codes from the device's table, for a file
+// written from it: read twice (device/CheckedRead.h), and Ok with the data
+// in `out` only when name, protocol block and table came whole both times
+// and agree.
+device::WriteCheck readWriterDeviceDataTwice(device::Device& d, bool withAutoConfig, WriterDeviceData& out);
 
 }  // namespace rivo::lirc

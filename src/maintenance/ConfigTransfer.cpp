@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "device/CheckedRead.h"
 #include "util/AtomicFile.h"
 
 namespace rivo::maintenance {
@@ -63,19 +64,31 @@ ConfigTransfer::Tick ConfigTransfer::fail(std::vector<std::string> messages) {
 }
 
 ConfigTransfer::Tick ConfigTransfer::backupTick() {
-    // Two ticks per block: the request, then (after the device's pause) the
-    // reply and the next request.
+    // Two ticks per read: the request, then (after the device's pause) the
+    // reply and the next request. Each block is read twice, and only two
+    // whole reads that agree go into the file.
     if (requested_) {
         auto block = receiveConfigBlock(device_);
         requested_ = false;
-        if (!block) return fail({kReadFailedMessage, kBackupNotWritten});
-        putBlock(image_, block_, *block);
-        progress_ = progressAfter(++block_);
-        if (block_ == kConfigBlocks) {
-            if (auto why = util::writeFileAtomically(file_, configFileBytes(device_.FirmwareVersion, image_)))
-                return fail({*why});
-            state_ = State::Done;
-            return {progress_, std::nullopt};
+        device::Reading<ConfigBlock> reading{block.value_or(ConfigBlock{}), block.has_value()};
+        if (!firstRead_) {
+            firstRead_ = reading;
+        } else {
+            auto check = device::judgeReadings(device_.connected(), *firstRead_, reading);
+            bool bothCame = firstRead_->whole && reading.whole;
+            firstRead_.reset();
+            // A block that did not come whole is a failed read; two whole
+            // reads that differ say so.
+            if (check != device::WriteCheck::Ok)
+                return fail({bothCame ? device::writeCheckText(check) : kReadFailedMessage, kBackupNotWritten});
+            putBlock(image_, block_, reading.value);
+            progress_ = progressAfter(++block_);
+            if (block_ == kConfigBlocks) {
+                if (auto why = util::writeFileAtomically(file_, configFileBytes(device_.FirmwareVersion, image_)))
+                    return fail({*why});
+                state_ = State::Done;
+                return {progress_, std::nullopt};
+            }
         }
     }
     requestConfigBlock(device_, block_);

@@ -12,7 +12,8 @@ void PortCaptureLink::send(const std::string& command) {
 int requestCapture(CaptureLink& link) {
     link.send("AC");
     const std::uint8_t n = link.readByte();
-    if (n == 0 || n == device::kNoByte) return 0;
+    if (n == device::kNoByte) return -1;
+    if (n == 0) return 0;
     link.send("AR");
     return n;
 }

@@ -25,8 +25,8 @@ public:
 // time-outs in a row.
 constexpr int kMaxCaptureReadTimeouts = 3;
 
-// "AC": the number of lengths the armed capture holds; 0 while none (or no
-// answer). When there are some, "AR" has been sent for them.
+// "AC": the number of lengths the armed capture holds; 0 while none, -1
+// when no answer came. When there are some, "AR" has been sent for them.
 int requestCapture(CaptureLink& link);
 
 // The `announced` lengths after "AR"; a 0xFF is no length and is read

@@ -4,6 +4,7 @@
 
 #include "actions/ActionStorage.h"
 #include "remote/ProfileStorage.h"
+#include "remote/ProtocolCheck.h"
 
 namespace rivo::remote {
 
@@ -13,7 +14,7 @@ ProblemKeyCapture::ProblemKeyCapture(CaptureLink& link, int presses, const analy
       armCommand_(stored.NRC17 == 1 ? "AB" : stored.NRC17 == 2 ? "AS" : "AA") {}
 
 std::optional<std::chrono::milliseconds> ProblemKeyCapture::tick() {
-    if (stopped_ || done()) return std::nullopt;
+    if (stopped_ || lost_ || done()) return std::nullopt;
     switch (step_) {
     case Step::Arm:
         link_.send(armCommand_);
@@ -21,6 +22,14 @@ std::optional<std::chrono::milliseconds> ProblemKeyCapture::tick() {
         break;
     case Step::Poll:
         announced_ = requestCapture(link_);
+        // One poll without answer may be a reply lost on the way; several in
+        // a row are a device that went away, and waiting on would end in a
+        // verdict on fewer presses than asked for.
+        silentPolls_ = announced_ < 0 ? silentPolls_ + 1 : 0;
+        if (silentPolls_ >= kMaxCaptureReadTimeouts) {
+            lost_ = true;
+            return std::nullopt;
+        }
         if (announced_ > 0) step_ = Step::Read;
         break;
     case Step::Read:
@@ -54,10 +63,14 @@ std::vector<KnownCode> knownCodesOf(const lirc::LircDocument& doc) {
 
 ProblemKeyDeviceData readProblemKeyDeviceData(device::Device& dev, util::Prompter& prompter) {
     ProblemKeyDeviceData data;
-    getProtocolFromDevice(deviceAccess(dev), data.stored);
+    if (auto check = readProtocolTwice(dev, data.stored); check != device::WriteCheck::Ok) {
+        device::reportWriteCheck(prompter, check, false);
+        return data;
+    }
     actions::ActionTable table;
-    actions::readActionsFromDevice(actions::deviceLink(dev), table, prompter);
+    if (!actions::readActionsTwice(actions::deviceLink(dev), table, prompter).complete) return data;
     data.known = knownCodesOf(table);
+    data.whole = true;
     return data;
 }
 

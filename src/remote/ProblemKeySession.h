@@ -36,6 +36,9 @@ public:
     int wanted() const { return wanted_; }
     int captured() const { return static_cast<int>(captures_.size()); }
     bool done() const { return captured() >= wanted_; }
+    // The device stopped answering the polls: the presses captured so far
+    // are not what was asked for.
+    bool lost() const { return lost_; }
     const std::vector<std::vector<std::uint8_t>>& captures() const { return captures_; }
 
 private:
@@ -45,6 +48,8 @@ private:
     enum class Step { Arm, Poll, Read } step_ = Step::Arm;
     int announced_ = 0;
     bool stopped_ = false;
+    bool lost_ = false;
+    int silentPolls_ = 0;
     std::vector<std::vector<std::uint8_t>> captures_;
 };
 
@@ -52,10 +57,13 @@ private:
 struct ProblemKeyDeviceData {
     analysis::TProtocol stored;
     std::vector<KnownCode> known;
+    bool whole = false;  // both were read twice alike
 };
 
-// Reads the profile ("FPR") and the action table; a table that cannot be
-// read is reported through the prompter and its codes are left out.
+// Reads the profile ("FPR") and the action table, each twice: a verdict
+// drawn on a garbled mask or a table without some of its codes would look
+// like any other. A read that fails is reported through the prompter, and
+// `whole` stays false.
 ProblemKeyDeviceData readProblemKeyDeviceData(device::Device& dev, util::Prompter& prompter);
 
 std::vector<KnownCode> knownCodesOf(const actions::ActionTable& table);

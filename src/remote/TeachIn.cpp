@@ -298,7 +298,7 @@ void TeachIn::arm() {
 
 void TeachIn::poll() {
     const int n = requestCapture(link_);
-    if (n == 0) return;
+    if (n <= 0) return;
     s_.IR_BufferLength = n;
     receive_ = ReceiveState::Read;
 }

@@ -210,6 +210,43 @@ TEST(ProblemKeyCapture, ArmsPollsAndReadsUntilEveryPressIsIn) {
     EXPECT_EQ(link2.arms, std::vector<std::string>{"AB"});
 }
 
+// A poll without answer may be a reply lost on the way: the run goes on.
+// Polls that stay unanswered are a device that went away: the capture ends
+// and says so, rather than waiting for a verdict on fewer presses.
+TEST(ProblemKeyCapture, UnansweredPollsEndTheRunAsLost) {
+    struct DroppingLink : remote::QueuedCaptureLink {
+        int unanswered = 0;  // the next this many "AC" get no answer
+        bool lastWasPoll = false;
+        void send(const std::string& command) override {
+            lastWasPoll = command == "AC" && unanswered > 0;
+            if (lastWasPoll) --unanswered;
+            if (!lastWasPoll) QueuedCaptureLink::send(command);
+        }
+        std::uint8_t readByte() override { return lastWasPoll ? 0xFF : QueuedCaptureLink::readByte(); }
+    };
+    const Ticks t = test::keyPress("NEC", 0x40, 7);
+    DroppingLink link;
+    link.add(std::vector<std::uint8_t>(t));
+    link.add(std::vector<std::uint8_t>(t));
+    link.unanswered = 2;
+    remote::ProblemKeyCapture capture(link, 2, necProfile());
+    int ticks = 0;
+    while (capture.tick() && ++ticks < 100) {}
+    EXPECT_TRUE(capture.done());
+    EXPECT_FALSE(capture.lost());
+
+    DroppingLink gone;
+    gone.add(std::vector<std::uint8_t>(t));
+    remote::ProblemKeyCapture stopped(gone, 2, necProfile());
+    ticks = 0;
+    while (stopped.tick() && ++ticks < 100) {
+        if (stopped.captured() == 1) gone.unanswered = 1000;
+    }
+    EXPECT_LT(ticks, 100);
+    EXPECT_TRUE(stopped.lost());
+    EXPECT_EQ(stopped.captured(), 1);
+}
+
 TEST(ProblemKeyCapture, KnownCodesOfTheTablesAndTheFile) {
     actions::ActionTable table;
     table.OnOffActions.push_back({{1, 1, 1, 1, 1, 1}, 1, 0});

@@ -4,6 +4,7 @@
 
 #include "analysis/Definitions.h"
 #include "analysis/ui/TF_SignalView.h"
+#include "device/WriteCheck.h"
 #include "lirc/LearnCodes.h"
 #include "ui_TF_ProblemKey.h"
 #include "util/ui/TickTimer.h"
@@ -78,6 +79,8 @@ void TF_ProblemKey::start() {
     if (!loadDefinitions()) return;
     definitions_.FirmwareVersion = static_cast<std::uint8_t>(ctx_.device.FirmwareVersion);
     data_ = remote::readProblemKeyDeviceData(ctx_.device, ctx_.prompter);
+    // Its message has been shown: no verdict on a garbled profile or table.
+    if (!data_.whole) return;
     const auto fromFile = remote::knownCodesOf(ctx_.doc);
     data_.known.insert(data_.known.end(), fromFile.begin(), fromFile.end());
     link_ = std::make_unique<remote::PortCaptureLink>(ctx_.device.port(), ctx_.device.ComHandle);
@@ -111,10 +114,18 @@ void TF_ProblemKey::stopCapture() {
 void TF_ProblemKey::finish() {
     if (!capture_) return;
     captures_ = capture_->captures();
+    const bool lost = capture_->lost();
     capture_.reset();
     link_.reset();
     ui_->Bt_Start->setText(kStart);
     ui_->UpDown_Anzahl->setEnabled(true);
+    if (lost) {
+        // A verdict on the presses that came would read as one on all of them.
+        captures_.clear();
+        ui_->Memo_Ergebnis->setPlainText(qs(device::kNoAnswer));
+        ctx_.prompter.message(device::kNoAnswer, util::Icon::Error);
+        return;
+    }
     if (captures_.empty()) {
         ui_->Memo_Ergebnis->setPlainText(kNothingCaptured);
         return;
