@@ -50,11 +50,22 @@ std::optional<std::vector<T_Vorlage>> loadTemplates(util::Prompter& prompter) {
     return templates;
 }
 
-// The device's name and auto-configuration data for the file, read twice;
-// on failure the message has been shown and the exit code is returned.
+// The device's name and auto-configuration data for the file, each read
+// twice, the power table too; on failure the message has been shown and the
+// exit code is returned.
 int deviceData(DeviceSession& session, bool withAutoConfig, WriterDeviceData& out) {
-    auto check = readWriterDeviceDataTwice(session.device(), withAutoConfig, out);
-    return reportedExitCode(session.prompter(), check, false);
+    device::Device& dev = session.device();
+    auto link = actions::deviceLink(dev);
+    bool tableWhole = true;
+    auto check = readWriterDeviceData(&dev, withAutoConfig, [&] {
+        actions::ActionTable table;
+        tableWhole = actions::readActionsTwice(link, table, session.prompter()).complete;
+        std::vector<T6ByteArray> codes;
+        for (const auto& a : table.OnOffActions) codes.push_back(a.Code);
+        return codes;
+    }, out);
+    if (check != device::WriteCheck::Ok) return reportedExitCode(session.prompter(), check, false);
+    return tableWhole ? exitcode::Ok : session.lostOr(exitcode::NotTaken);
 }
 
 int save(LircDocument& doc, const std::string& file, const WriterDeviceData& data, util::Prompter& prompter,

@@ -19,6 +19,7 @@
 #include "cli/WriteCheck.h"
 #include "remote/ConfirmDialogs.h"
 #include "remote/ProfileStorage.h"
+#include "remote/ProtocolCheck.h"
 #include "remote/SaveSequence.h"
 #include "remote/TeachIn.h"
 #include "remote/TeachTexts.h"
@@ -202,7 +203,7 @@ int runTeach(const GlobalOptions& options, const TeachOptions& o) {
             session.prompter().message(kNoBackupFile, util::Icon::Warning);
             return false;
         }
-        auto saved = saveDeviceProfile(dev, o.backup);
+        auto saved = remote::saveDeviceProfile(dev, o.backup);
         if (saved.error) {
             session.prompter().message(*saved.error, util::Icon::Error);
             return false;

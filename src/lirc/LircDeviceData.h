@@ -16,16 +16,12 @@ namespace rivo::lirc {
 // caller, which owns the action table.
 using PowerOnCodesReader = std::function<std::vector<T6ByteArray>()>;
 
-// deviceFound false: the name is "unknown" and nothing is asked. The
+// No device: the name is "unknown" and nothing is asked. The
 // auto-configuration lines are only gathered when `withAutoConfig` and the
-// device holds a configured profile.
-WriterDeviceData readWriterDeviceData(const remote::DeviceAccess* device, bool withAutoConfig,
-                                      const PowerOnCodesReader& powerOnCodes);
-
-// The same, with the power-on codes from the device's table, for a file
-// written from it: read twice (device/CheckedRead.h), and Ok with the data
-// in `out` only when name, protocol block and table came whole both times
-// and agree.
-device::WriteCheck readWriterDeviceDataTwice(device::Device& d, bool withAutoConfig, WriterDeviceData& out);
+// device holds a configured profile. What goes into the file is read twice
+// (device/CheckedRead.h): Ok with `out` filled, or why the file must not be
+// written with it (a name or block garbled on the way would be kept there).
+device::WriteCheck readWriterDeviceData(device::Device* device, bool withAutoConfig,
+                                        const PowerOnCodesReader& powerOnCodes, WriterDeviceData& out);
 
 }  // namespace rivo::lirc

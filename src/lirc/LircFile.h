@@ -24,14 +24,12 @@ struct AutoConfigData {
     std::string name;                      // UTF-8
     std::string protocolBlock;             // the bytes "FPR" answered, as received
     std::vector<T6ByteArray> powerOnCodes; // every on/off entry's code, in table order
-    bool operator==(const AutoConfigData&) const = default;
 };
 
 // What the writer takes from the device.
 struct WriterDeviceData {
     std::string profileName = "unknown";  // UTF-8, as the device holds it
     std::optional<AutoConfigData> autoConfig;
-    bool operator==(const WriterDeviceData&) const = default;
 };
 
 // The remote name as LIRC reads it from the name line: lircd stops at the

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "device/CheckedRead.h"
+#include "device/WriteCheck.h"
 #include "util/AtomicFile.h"
 
 namespace rivo::maintenance {
@@ -64,31 +64,33 @@ ConfigTransfer::Tick ConfigTransfer::fail(std::vector<std::string> messages) {
 }
 
 ConfigTransfer::Tick ConfigTransfer::backupTick() {
-    // Two ticks per read: the request, then (after the device's pause) the
-    // reply and the next request. Each block is read twice, and only two
-    // whole reads that agree go into the file.
+    // Each block is read twice, two ticks a read: the request, then (after
+    // the device's pause) the reply and the next request. A file made of
+    // the device's content takes a block only when both reads agree: a
+    // byte garbled on the way would otherwise be kept for good.
     if (requested_) {
         auto block = receiveConfigBlock(device_);
         requested_ = false;
-        device::Reading<ConfigBlock> reading{block.value_or(ConfigBlock{}), block.has_value()};
         if (!firstRead_) {
-            firstRead_ = reading;
-        } else {
-            auto check = device::judgeReadings(device_.connected(), *firstRead_, reading);
-            bool bothCame = firstRead_->whole && reading.whole;
-            firstRead_.reset();
-            // A block that did not come whole is a failed read; two whole
-            // reads that differ say so.
-            if (check != device::WriteCheck::Ok)
-                return fail({bothCame ? device::writeCheckText(check) : kReadFailedMessage, kBackupNotWritten});
-            putBlock(image_, block_, reading.value);
-            progress_ = progressAfter(++block_);
-            if (block_ == kConfigBlocks) {
-                if (auto why = util::writeFileAtomically(file_, configFileBytes(device_.FirmwareVersion, image_)))
-                    return fail({*why});
-                state_ = State::Done;
-                return {progress_, std::nullopt};
-            }
+            if (!block) return fail({kReadFailedMessage, kBackupNotWritten});
+            firstRead_ = *block;
+            requestConfigBlock(device_, block_);
+            requested_ = true;
+            return {progress_, std::chrono::milliseconds(kBlockReadPauseMs)};
+        }
+        const bool same = block && *block == *firstRead_;
+        firstRead_.reset();
+        if (!same) {
+            const auto check = device::judgeTwoReads(device_.connected(), true, false);
+            return fail({kReadFailedMessage, device::writeCheckText(check), kBackupNotWritten});
+        }
+        putBlock(image_, block_, *block);
+        progress_ = progressAfter(++block_);
+        if (block_ == kConfigBlocks) {
+            if (auto why = util::writeFileAtomically(file_, configFileBytes(device_.FirmwareVersion, image_)))
+                return fail({*why});
+            state_ = State::Done;
+            return {progress_, std::nullopt};
         }
     }
     requestConfigBlock(device_, block_);

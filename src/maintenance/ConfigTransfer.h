@@ -4,10 +4,9 @@
 // window drives them with a timer (repainting its progress bar in between)
 // and the terminal and the tests with runToEnd().
 //
-// A backup reads all eight blocks, each twice, first and only then writes
-// the file, to a temporary file renamed over the target: a read that fails
-// part-way, or two reads of a block that differ, keep the user's previous
-// backup. A restore or reset that loses an "OK" stops
+// A backup reads all eight blocks first and only then writes the file, to a
+// temporary file renamed over the target: a read that fails part-way keeps
+// the user's previous backup. A restore or reset that loses an "OK" stops
 // there; the blocks already written stay in the device.
 #include <chrono>
 #include <filesystem>
@@ -18,7 +17,7 @@
 #include <vector>
 
 #include "device/Device.h"
-#include "device/WriteCheck.h"
+#include "maintenance/ConfigBlocks.h"
 #include "maintenance/ConfigImage.h"
 #include "util/Clock.h"
 #include "util/Prompter.h"
@@ -88,7 +87,9 @@ private:
     int block_ = 0;
     int progress_ = 0;
     bool requested_ = false;
-    std::optional<device::Reading<ConfigBlock>> firstRead_;  // of the block being read
+    // A backup reads each block twice: the first read, until the second
+    // agrees with it.
+    std::optional<ConfigBlock> firstRead_;
     std::filesystem::path file_;
     ConfigImage image_{};
     std::vector<std::string> errors_;

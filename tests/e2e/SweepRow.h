@@ -11,16 +11,11 @@
 
 #include "MakerServerProcess.h"
 #include "SimProcess.h"
+#include "SweepSteps.h"
 
 namespace rivo::test::sweep {
 
 using Json = nlohmann::json;
-
-// A step named by its command and which of its kind it is (1 = the first).
-struct NamedStep {
-    std::string command;
-    unsigned occurrence;
-};
 
 // What a run's output looks like when a clean run and a faulted run are to
 // be compared: the moments the run began and ended (host time) let a shown

@@ -9,6 +9,7 @@
 #include "CliRunner.h"
 #include "ExchangeFixtures.h"
 #include "HexImages.h"
+#include "SweepDevice.h"
 #include "SweepRow.h"
 #include "TeachE2E.h"
 #include "actions/ActionDocument.h"
@@ -24,99 +25,6 @@
 
 namespace rivo::test::sweep {
 namespace {
-
-std::string hex(const std::vector<std::uint8_t>& bytes) {
-    std::string out;
-    char s[3];
-    for (auto b : bytes) {
-        std::snprintf(s, sizeof s, "%02X", b);
-        out += s;
-    }
-    return out;
-}
-
-std::vector<std::uint8_t> unhex(const std::string& text) {
-    std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i + 1 < text.size(); i += 2)
-        out.push_back(static_cast<std::uint8_t>(std::stoi(text.substr(i, 2), nullptr, 16)));
-    return out;
-}
-
-constexpr std::uint8_t kFirmware = 33;
-
-analysis::TProtocol deviceProtocol() { return necLikeProtocol(26); }
-analysis::TProtocol fileProtocol() { return necLikeProtocol(31); }
-
-actions::ActionTable deviceTable() {
-    using namespace actions;
-    ActionTable t;
-    t.PinDirections = 0b01000010;
-    t.PinInvert = 0b00000100;
-    t.OnOffActions = {{{0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F}, 3, 0x05}, {{0x12, 0x34, 0, 0, 0, 0}, 2, 0x08}};
-    t.OutputActions = {{{0x01, 0x02, 0x03, 0x04, 0, 0}, 0, 2, 1, 2, 2, 1, 5, 255},
-                       {{0x77, 0x66, 0, 0, 0, 0}, 1, 6, 0, 0, 0, 0, 0, 0}};
-    return t;
-}
-
-actions::ActionTable fileTable() {
-    actions::ActionTable t = deviceTable();
-    t.PinDirections = 0b00100001;
-    t.PinInvert = 0b00010000;
-    t.OnOffActions.pop_back();
-    t.OutputActions[0].Code = {0x09, 0x08, 0x07, 0, 0, 0};
-    return t;
-}
-
-// The device every row starts from.
-void baseDevice(Json& j) {
-    auto eeprom = unhex(j["eeprom"].get<std::string>());
-    std::string fps = remote::storeProtocolCommand(deviceProtocol(), kFirmware);
-    std::copy(fps.end() - 42, fps.end(), eeprom.begin());
-    std::string name = "Flur";
-    name.resize(16, '\0');
-    std::copy(name.begin(), name.end(), eeprom.begin() + 42);
-    const std::int32_t correction = 37;
-    for (int i = 0; i < 4; ++i) eeprom[250 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(correction >> (8 * i));
-    j["eeprom"] = hex(eeprom);
-
-    auto t = deviceTable();
-    j["pin_directions"] = t.PinDirections;
-    j["pin_invert"] = t.PinInvert;
-    Json entries = Json::object();
-    int slot = 0;
-    for (const auto& e : t.OnOffActions) entries[std::to_string(slot++)] = hex(actions::encodeEntry(e));
-    for (const auto& e : t.OutputActions) entries[std::to_string(slot++)] = hex(actions::encodeEntry(e));
-    j["actions"] = entries;
-    j["action_count"] = slot;
-
-    j["clock"]["offset_seconds"] = -3 * 86400;
-    j["clock"]["set_at"] = static_cast<long long>(std::time(nullptr)) - 5000;
-    j["clock"]["daylight_saving"] = true;
-    j["clock"]["auto_calibration"] = false;
-    j["clock"]["wakeup"] = "1F0A0B0C0D";  // 2031-10-11 12:13
-    j["other_settings"] = maintenance::encodeOtherSettings({true, maintenance::LedFlash::Green});
-}
-
-// The first ten bytes of block 0 as a blank memory has them; the rest as before.
-void blankLookingBlock0(Json& j) {
-    std::string e = j["eeprom"].get<std::string>();
-    j["eeprom"] = std::string(20, 'F') + e.substr(20);
-}
-
-void blankMemory(Json& j) { j["eeprom"] = std::string(512, 'F'); }
-
-std::function<void(Json&)> with(std::function<void(Json&)> more) {
-    return [more](Json& j) {
-        baseDevice(j);
-        if (more) more(j);
-    };
-}
-
-maintenance::ConfigImage distinctImage(int salt) {
-    maintenance::ConfigImage img{};
-    for (int i = 0; i < 256; ++i) img[i] = static_cast<std::uint8_t>(1 + (i * 7 + salt) % 250);
-    return img;
-}
 
 // Files the stand-in replays from; made once per test program.
 struct ReplayFiles {
@@ -152,7 +60,7 @@ const Memory& firmwareImage() {
     return m;
 }
 
-std::string oldProfileFile() { return remote::profileFileBytes("Alt", necLikeProtocol(40), kFirmware); }
+std::string oldProfileFile() { return remote::profileFileBytes("Alt", necLikeProtocol(40), kSweepFirmware); }
 
 // The server holds one profile to download ("Küche", with another zero
 // space than the device's), put there by an upload from a stand-in of its own.
@@ -233,7 +141,7 @@ const std::vector<SweepRow>& sweepRows() {
         {.name = "SettingsShow", .command = "settings show", .prepare = with({}),
          .args = [](Dir) { return argsOf({"settings", "show"}); }, .successTexts = {"LED blinkt"}},
         {.name = "Backup", .command = "backup", .prepare = with({}),
-         .files = {{"c.cfg", maintenance::configFileBytes(kFirmware, distinctImage(3))}},
+         .files = {{"c.cfg", maintenance::configFileBytes(kSweepFirmware, distinctImage(3))}},
          .args = [](Dir d) { return argsOf({"backup", d + "/c.cfg"}); }},
         {.name = "LircWrite", .command = "lirc write", .prepare = with({}), .files = {{"lircd.conf", lircFile()}},
          .args = [](Dir d) { return argsOf({"lirc", "write", d + "/lircd.conf"}); }},
@@ -246,7 +154,7 @@ const std::vector<SweepRow>& sweepRows() {
 
         // ---- writing ----
         {.name = "ProfileLoad", .command = "profile load", .writesDevice = true, .prepare = with({}),
-         .files = {{"p.rcc", remote::profileFileBytes("Küche", fileProtocol(), kFirmware)}},
+         .files = {{"p.rcc", remote::profileFileBytes("Küche", fileProtocol(), kSweepFirmware)}},
          .args = [](Dir d) { return argsOf({"profile", "load", d + "/p.rcc"}); }, .successTexts = {"Felder:"}},
         {.name = "ProfileRename", .command = "profile rename", .writesDevice = true, .prepare = with({}),
          .args = [](Dir) { return argsOf({"profile", "rename", "Wohnzimmer"}); }, .successTexts = {"Name: "}},
@@ -268,7 +176,7 @@ const std::vector<SweepRow>& sweepRows() {
         {.name = "PowerRemove", .command = "power remove", .writesDevice = true, .prepare = with({}),
          .args = [](Dir) { return argsOf({"power", "remove", "1"}); }, .successTexts = {"Speicher:"}},
         {.name = "ActionsLoad", .command = "actions load", .writesDevice = true, .prepare = with({}),
-         .files = {{"t.json", actions::actionDocumentText(fileTable())}},
+         .files = {{"t.json", actions::actionDocumentText(fileActionTable())}},
          .args = [](Dir d) { return argsOf({"actions", "load", d + "/t.json"}); }, .successTexts = {"übertragen"}},
         {.name = "ClockSetNow", .command = "clock set", .writesDevice = true, .prepare = with({}),
          .args = [](Dir) { return argsOf({"clock", "set", "--now"}); }, .successTexts = {"erfolgreich eingestellt"}},
@@ -291,7 +199,7 @@ const std::vector<SweepRow>& sweepRows() {
          .args = [](Dir) { return argsOf({"settings", "set", "--power-restore", "off", "--flash", "red"}); },
          .successTexts = {"LED blinkt"}},
         {.name = "Restore", .command = "restore", .writesDevice = true, .prepare = with({}),
-         .files = {{"c.cfg", maintenance::configFileBytes(kFirmware, distinctImage(5))}},
+         .files = {{"c.cfg", maintenance::configFileBytes(kSweepFirmware, distinctImage(5))}},
          .args = [](Dir d) { return argsOf({"restore", d + "/c.cfg"}); }, .successTexts = {"erfolgreich"},
          .answers = {"j"}},
         {.name = "Reset", .command = "reset", .writesDevice = true, .prepare = with({}),
@@ -334,7 +242,7 @@ void seedOneProfile(const MakerServerProcess& server) {
     TempDir dir;
     ScopedSettings settings({sim.link()});
     std::ofstream(settings.folder() + "/Brovi/Rivomatic_USB.ini", std::ios::app) << "Server=" << server.url() << "\n";
-    util::writeFileAtomically(dir.file("k.rcc"), remote::profileFileBytes("Küche", fileProtocol(), kFirmware));
+    util::writeFileAtomically(dir.file("k.rcc"), remote::profileFileBytes("Küche", fileProtocol(), kSweepFirmware));
     runCli({"--port", sim.link(), "profile", "load", dir.file("k.rcc")});
     runCli({"--port", sim.link(), "exchange", "upload", "--description", "Küchen-Fernbedienung"});
 }

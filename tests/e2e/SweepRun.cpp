@@ -22,44 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Json wholeState(const SimProcess& sim) {
-    Json j = Json::parse(sim.control("state"));
-    j.erase("runtime");
-    return j;
-}
-
-std::vector<std::string> historyOf(const SimProcess& sim) {
-    return Json::parse(sim.control("history")).get<std::vector<std::string>>();
-}
-
-void replaceAll(std::string& text, const std::string& what, const std::string& with) {
-    if (what.empty()) return;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
-        text.replace(at, what.size(), with);
-}
-
-// The names that differ from run to run, in file contents and output.
-struct RunNames {
-    std::vector<std::pair<std::string, std::string>> replacements;
-    std::string apply(std::string text) const {
-        for (const auto& [what, with] : replacements) replaceAll(text, what, with);
-        return text;
-    }
-};
-
-void addFolder(FileSet& set, const std::string& label, const std::string& folder, const RunNames& names) {
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        const std::string rel = label + "/" + fs::relative(it->path(), folder).string();
-        if (it->is_symlink()) {
-            set[rel] = "-> " + names.apply(fs::read_symlink(it->path()).string());
-        } else if (it->is_regular_file()) {
-            set[rel] = names.apply(util::readWholeFile(it->path().string()).value_or("<unreadable>"));
-        }
-    }
-}
-
 Json serverProfiles(const MakerServerProcess* server) {
     if (!server) return nullptr;
     maker::ProfileStore store;
@@ -71,22 +33,13 @@ Json serverProfiles(const MakerServerProcess* server) {
     return rows;
 }
 
-void prepareState(SimProcess& sim, const SweepRow& row) {
-    if (!row.prepare) return;
-    sim.stop();
-    Json j = Json::parse(*util::readWholeFile(sim.stateFile()));
-    row.prepare(j);
-    if (util::writeFileAtomically(sim.stateFile(), j.dump())) throw std::runtime_error("state file not written");
-    sim.restart();
-}
-
 }  // namespace
 
 RunRecord runRow(const SweepRow& row, const MakerServerProcess* server, const RunHow& how) {
     RunRecord r;
     TempDir dir;
     SimProcess sim(row.simArgs);
-    prepareState(sim, row);
+    prepareSimState(sim, row.prepare);
     for (const auto& line : row.simControls)
         if (sim.control(line) != "ok") throw std::runtime_error("stand-in refused " + line);
     ScopedSettings settings({sim.link()});
@@ -103,9 +56,9 @@ RunRecord runRow(const SweepRow& row, const MakerServerProcess* server, const Ru
 
     addFolder(r.filesBefore, "run", dir.path(), names);
     addFolder(r.filesBefore, "settings", settings.folder(), names);
-    r.before = wholeState(sim);
+    r.before = simWholeState(sim);
     r.serverBefore = serverProfiles(server);
-    const std::size_t historyStart = historyOf(sim).size();
+    const std::size_t historyStart = simHistoryNames(sim).size();
     if (!how.fault.empty()) EXPECT_EQ(sim.control(how.fault), "ok") << how.fault;
 
     r.times.start = std::time(nullptr);
@@ -119,10 +72,10 @@ RunRecord runRow(const SweepRow& row, const MakerServerProcess* server, const Ru
     r.cli.out = names.apply(r.cli.out);
     r.cli.err = names.apply(r.cli.err);
 
-    r.after = wholeState(sim);
+    r.after = simWholeState(sim);
     Json state = Json::parse(sim.control("state"));
     r.runtime = state["runtime"];
-    auto history = historyOf(sim);
+    auto history = simHistoryNames(sim);
     r.history.assign(history.begin() + static_cast<std::ptrdiff_t>(std::min(historyStart, history.size())),
                      history.end());
     addFolder(r.filesAfter, "run", dir.path(), names);

@@ -11,13 +11,9 @@
 
 #include "CliRunner.h"
 #include "SweepRow.h"
+#include "WholeState.h"
 
 namespace rivo::test::sweep {
-
-// Files by their path below the run's folder ("run/...") or the settings
-// folder ("settings/..."), with the run's own folder names replaced, so that
-// two runs compare.
-using FileSet = std::map<std::string, std::string>;
 
 struct RunRecord {
     CliResult cli;

@@ -53,15 +53,6 @@ std::vector<Case> sweepCases() {
     return cases;
 }
 
-// The named steps of a long task, as steps; the first, a middle and the
-// last of them unless every step is swept.
-std::vector<Step> namedSteps(const SweepRow& row) {
-    std::vector<Step> steps;
-    for (const auto& n : row.namedSteps) steps.push_back({n.command, n.occurrence, 0, false});
-    if (sweepEveryStep() || steps.size() <= 3) return steps;
-    return {steps.front(), steps[(steps.size() - 1) / 2], steps.back()};
-}
-
 class FaultSweep : public ::testing::TestWithParam<Case> {};
 class LateAnswer : public ::testing::TestWithParam<std::size_t> {};
 
@@ -203,9 +194,14 @@ TEST_P(FaultSweep, EndsAsBeforeOrAsWithoutFaultOrSaysPartial) {
     else
         EXPECT_EQ(after, before) << "a command that only reads changed the device\n" << clean.cli.err;
 
-    std::vector<Step> steps = row.namedSteps.empty() ? stepsOf(clean.history) : namedSteps(row);
+    std::vector<Step> steps = row.namedSteps.empty() ? stepsOf(clean.history) : namedSteps(row.namedSteps);
     ASSERT_FALSE(steps.empty());
-    if (row.namedSteps.empty() && !row.everyStep && !sweepEveryStep()) steps = firstMiddleLast(steps, clean.history);
+    if (row.namedSteps.empty() && !row.everyStep && !sweepEveryStep()) {
+        // The connection ends with the wake-up timer's read; the command's
+        // own steps follow it.
+        auto wr = std::find(clean.history.begin(), clean.history.end(), "WR");
+        steps = firstMiddleLast(steps, wr == clean.history.end() ? 0 : std::size_t(wr - clean.history.begin()) + 1);
+    }
     Tally tally;
     for (const Step& step : steps) {
         RunRecord faulted = runStruck(row, server.get(), step.faultLine(fault));
@@ -220,7 +216,7 @@ TEST_P(FaultSweep, EndsAsBeforeOrAsWithoutFaultOrSaysPartial) {
             judgeFaulted(row, clean, faulted, step, fault, tally);
         }
     }
-    report(row, fault, steps.size(), tally);
+    report(row.name, row.command, fault, steps.size(), tally);
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, FaultSweep, ::testing::ValuesIn(sweepCases()), [](const auto& info) {
