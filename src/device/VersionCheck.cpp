@@ -2,10 +2,12 @@
 // configuration of a device whose memory is still blank.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "device/CheckedRead.h"
 #include "device/Device.h"
 #include "device/DeviceTexts.h"
+#include "device/WriteCheck.h"
 #include "util/Text.h"
 
 namespace rivo::device {
@@ -78,7 +80,9 @@ bool Device::checkVersions(util::Prompter& prompter) {
         if (prompter.askBeforeWrite(texts::kNotInitialised, util::Buttons::OkCancel, util::Icon::Question) !=
             util::Button::Ok)
             return refuse(VersionCheck::NotInitialised);
-        initializeEEPROM(prompter);
+        // A fresh image cut short is neither the blank memory nor a
+        // configuration: the command must not go on as if it were one.
+        if (!initializeEEPROM(prompter)) return refuse(VersionCheck::NotInitialised);
     }
     versionCheck_ = VersionCheck::Ok;
     panel_.Status_Timer = true;
@@ -114,7 +118,7 @@ bool Device::initializeEEPROM(util::Prompter& prompter) {
         cmd.append(reinterpret_cast<const char*>(cfg.data()) + block * kBlockSize, kBlockSize);
         port_.WriteComString(ComHandle, cmd);
         if (!port_.WaitForOK(ComHandle)) {
-            prompter.message(texts::kInitFailed, util::Icon::Error);
+            prompter.message(std::string(texts::kInitFailed) + "\n" + kPartialWrite, util::Icon::Error);
             return false;
         }
         waiter_.waitMs(100);

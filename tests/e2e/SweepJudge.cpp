@@ -73,8 +73,16 @@ Observed observed(const RunRecord& r) {
 
 Verdict judgeRun(const SweepRow& row, const RunRecord& clean, const RunRecord& r, const Step& step,
                  const std::string& fault) {
-    Verdict v = judgeWholeState({row.writesDevice, row.successTexts, row.partialTexts}, observed(clean), observed(r));
+    // The terminal's success texts are patterns: they are looked for here.
+    Verdict v = judgeWholeState({row.writesDevice, {}, row.partialTexts}, observed(clean), observed(r));
     const std::string said = r.cli.out + r.cli.err;
+    if (r.cli.exitCode == 0 && row.cleanExit != 0)
+        v.complaints.push_back("succeeded where a run without fault refuses (exit " + std::to_string(row.cleanExit) +
+                               "):\n" + said);
+    if (r.cli.exitCode != 0)
+        for (const auto& s : row.successTexts)
+            if (std::regex_search(said, std::regex(s)))
+                v.complaints.push_back("says success (\"" + s + "\") after a fault:\n" + said);
     if (r.serverAfter.is_array()) {
         Json mine = added(r);
         if (!(mine.empty() || mine == added(clean)))

@@ -24,11 +24,18 @@ struct RunTimes {
     long long start = 0, end = 0;
 };
 
+// The program's exit code when it leaves a blank memory as it is.
+inline constexpr int kNotInitialised = 10;
+
 struct SweepRow {
     std::string name;     // for the test's name: letters and digits
     std::string command;  // the command as the program's command model spells it: "profile save"
     bool writesDevice = false;
     std::vector<std::string> simArgs;
+    // Control lines for the stand-in once it holds the row's device, before
+    // the command starts ("press HEX12": a key pressed when the program
+    // listens).
+    std::vector<std::string> simControls;
     // Device content before the command, edited in the stand-in's state file.
     std::function<void(Json&)> prepare;
     // Files in the run's folder before the command: name -> content.
@@ -39,8 +46,12 @@ struct SweepRow {
     // a stand-in receiver of its own and the terminal program).
     bool server = false;
     std::function<void(const MakerServerProcess&)> seedServer;
-    // Texts the terminal shows only when the command succeeded.
+    // What the terminal shows only when the command succeeded (patterns,
+    // searched for in its output).
     std::vector<std::string> successTexts;
+    // How a run without fault ends: 0, or the refusal the device's content
+    // calls for (a faulted run must then not succeed either).
+    int cleanExit = 0;
     // How it says that the device holds a part of the write.
     std::vector<std::string> partialTexts;
     // For long tasks: the steps swept instead of the history's.

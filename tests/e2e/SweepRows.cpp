@@ -66,6 +66,9 @@ std::string oldProfileFile() { return remote::profileFileBytes("Alt", necLikePro
 // space than the device's), put there by an upload from a stand-in of its own.
 void seedOneProfile(const MakerServerProcess& server);
 
+// The clock `info` shows once the connection went through.
+const std::string kClockShown = R"(Uhrzeit: +\d)";
+
 std::vector<std::string> argsOf(std::vector<std::string> a) { return a; }
 
 }  // namespace
@@ -82,26 +85,35 @@ const std::vector<SweepRow>& sweepRows() {
     using Dir = const std::string&;
     static const std::vector<SweepRow> rows = {
         // ---- reading only ----
+        // `info` shows the fields it read also when the connection fails;
+        // only a connection that went through shows the device's clock.
         {.name = "Info", .command = "info", .prepare = with({}), .args = [](Dir) { return argsOf({"info"}); },
-         .successTexts = {"Gerätename:"}, .everyStep = true},
-        // A Basic device: a hardware version lost on the way is a question.
+         .successTexts = {kClockShown}, .everyStep = true},
+        // A Basic device: a hardware version lost on the way is no reason
+        // to write one.
         {.name = "InfoBasic", .command = "info", .simArgs = {"--hardware", "16", "--edition", "0"},
-         .prepare = with({}), .args = [](Dir) { return argsOf({"info"}); }, .successTexts = {"Gerätename:"},
+         .prepare = with({}), .args = [](Dir) { return argsOf({"info"}); }, .successTexts = {kClockShown},
          .everyStep = true},
         {.name = "InfoBlankLooking", .command = "info", .prepare = with(blankLookingBlock0),
-         .args = [](Dir) { return argsOf({"info"}); }, .successTexts = {"Gerätename:"}},
+         .args = [](Dir) { return argsOf({"info"}); }, .successTexts = {kClockShown}, .cleanExit = kNotInitialised},
         {.name = "Status", .command = "status", .prepare = with({}), .args = [](Dir) { return argsOf({"status"}); },
          .successTexts = {"Uhrzeit:"}},
-        // A blank memory is initialised only on a yes typed by the user.
+        // A blank memory: a command that reads leaves it blank, whatever
+        // the line does to the check.
         {.name = "StatusBlank", .command = "status", .prepare = with(blankMemory),
-         .args = [](Dir) { return argsOf({"status"}); }, .successTexts = {"Uhrzeit:"}, .answers = {"1"},
+         .args = [](Dir) { return argsOf({"status"}); }, .successTexts = {"Uhrzeit:"}, .cleanExit = kNotInitialised,
          .everyStep = true},
+        // Initialised on purpose: the fresh configuration is a write like
+        // any other.
+        {.name = "StatusInit", .command = "status", .writesDevice = true, .prepare = with(blankMemory),
+         .args = [](Dir) { return argsOf({"--init", "status"}); }, .successTexts = {"Uhrzeit:"}},
         {.name = "StatusBlankLooking", .command = "status", .prepare = with(blankLookingBlock0),
-         .args = [](Dir) { return argsOf({"status"}); }, .successTexts = {"Uhrzeit:"}},
+         .args = [](Dir) { return argsOf({"status"}); }, .successTexts = {"Uhrzeit:"}, .cleanExit = kNotInitialised},
         {.name = "ProfileShow", .command = "profile show", .prepare = with({}),
          .args = [](Dir) { return argsOf({"profile", "show"}); }, .successTexts = {"Felder:"}},
         {.name = "ProfileShowBlankLooking", .command = "profile show", .prepare = with(blankLookingBlock0),
-         .args = [](Dir) { return argsOf({"profile", "show"}); }, .successTexts = {"Felder:"}},
+         .args = [](Dir) { return argsOf({"profile", "show"}); }, .successTexts = {"Felder:"},
+         .cleanExit = kNotInitialised},
         {.name = "ProfileSave", .command = "profile save", .prepare = with({}), .files = {{"p.rcc", oldProfileFile()}},
          .args = [](Dir d) { return argsOf({"profile", "save", d + "/p.rcc"}); }, .successTexts = {"gespeichert in"}},
         {.name = "Toggle", .command = "toggle", .prepare = with({}),
@@ -113,7 +125,8 @@ const std::vector<SweepRow>& sweepRows() {
         {.name = "PowerList", .command = "power list", .prepare = with({}),
          .args = [](Dir) { return argsOf({"power", "list"}); }, .successTexts = {"Speicher:"}},
         {.name = "PowerListBlankLooking", .command = "power list", .prepare = with(blankLookingBlock0),
-         .args = [](Dir) { return argsOf({"power", "list"}); }, .successTexts = {"Speicher:"}},
+         .args = [](Dir) { return argsOf({"power", "list"}); }, .successTexts = {"Speicher:"},
+         .cleanExit = kNotInitialised},
         {.name = "ActionsShow", .command = "actions show", .prepare = with({}),
          .args = [](Dir) { return argsOf({"actions", "show"}); }, .successTexts = {"Speicher:"}},
         {.name = "ActionsSave", .command = "actions save", .prepare = with({}), .files = {{"t.json", "{\"old\": 1}\n"}},
@@ -121,7 +134,8 @@ const std::vector<SweepRow>& sweepRows() {
         {.name = "ClockShow", .command = "clock show", .prepare = with({}),
          .args = [](Dir) { return argsOf({"clock", "show"}); }, .successTexts = {"Sommerzeit-Umstellung:"}},
         {.name = "ClockShowBlankLooking", .command = "clock show", .prepare = with(blankLookingBlock0),
-         .args = [](Dir) { return argsOf({"clock", "show"}); }, .successTexts = {"Sommerzeit-Umstellung:"}},
+         .args = [](Dir) { return argsOf({"clock", "show"}); }, .successTexts = {"Sommerzeit-Umstellung:"},
+         .cleanExit = kNotInitialised},
         {.name = "WakeupShow", .command = "wakeup show", .prepare = with({}),
          .args = [](Dir) { return argsOf({"wakeup", "show"}); }, .successTexts = {"Wakeup-Timer:"}},
         {.name = "SettingsShow", .command = "settings show", .prepare = with({}),
@@ -154,6 +168,11 @@ const std::vector<SweepRow>& sweepRows() {
         {.name = "PowerAdd", .command = "power add", .writesDevice = true, .prepare = with({}),
          .args = [](Dir) { return argsOf({"power", "add", "A1B2C3", "--on", "--led-on", "green"}); },
          .successTexts = {"Speicher:"}},
+        // A command that writes asks before it initialises a blank memory;
+        // --yes is no answer to that, a typed one is.
+        {.name = "PowerAddBlank", .command = "power add", .prepare = with(blankMemory),
+         .args = [](Dir) { return argsOf({"power", "add", "A1B2C3", "--on", "--led-on", "green"}); },
+         .successTexts = {"Speicher:"}, .cleanExit = kNotInitialised, .answers = {"1"}},
         {.name = "PowerRemove", .command = "power remove", .writesDevice = true, .prepare = with({}),
          .args = [](Dir) { return argsOf({"power", "remove", "1"}); }, .successTexts = {"Speicher:"}},
         {.name = "ActionsLoad", .command = "actions load", .writesDevice = true, .prepare = with({}),
@@ -188,7 +207,11 @@ const std::vector<SweepRow>& sweepRows() {
         {.name = "ExchangeDownload", .command = "exchange download", .writesDevice = true, .prepare = with({}),
          .args = [](Dir) { return argsOf({"exchange", "download", "1"}); }, .server = true,
          .seedServer = seedOneProfile, .successTexts = {"Felder:"}},
-        {.name = "LircLearn", .command = "lirc learn", .simArgs = {"--codes", replay().codes}, .prepare = with({}),
+        // Each key is pressed once the program listens for it, as a user
+        // does after each step shown: the learning path is the real one.
+        {.name = "LircLearn", .command = "lirc learn",
+         .simControls = {"press 0A1B2C3D4E5F", "press 0A1B2C3D4E60", "press 0A1B2C3D4E5F", "press 0A1B2C3D4E60"},
+         .prepare = with({}),
          .files = {{"lircd.conf", lircFile()}},
          .args = [](Dir d) { return argsOf({"lirc", "learn", d + "/lircd.conf", "--key", "KEY_OK", "--timeout", "5"}); },
          .successTexts = {"100%"}},

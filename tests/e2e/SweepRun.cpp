@@ -40,6 +40,8 @@ RunRecord runRow(const SweepRow& row, const MakerServerProcess* server, const Ru
     TempDir dir;
     SimProcess sim(row.simArgs);
     prepareSimState(sim, row.prepare);
+    for (const auto& line : row.simControls)
+        if (sim.control(line) != "ok") throw std::runtime_error("stand-in refused " + line);
     ScopedSettings settings({sim.link()});
     if (server)
         std::ofstream(settings.folder() + "/Brovi/Rivomatic_USB.ini", std::ios::app) << "Server=" << server->url() << "\n";

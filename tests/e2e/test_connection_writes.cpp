@@ -6,7 +6,8 @@
 // - a command that writes asks, and writes only on an answer read from
 //   stdin or with --init: a closed input and --yes answer "no";
 // - a "VV" reply lost on the way is not taken for a device without a
-//   hardware version, and the hardware version written is read back.
+//   hardware version, and the hardware version written is read back;
+// - a fresh configuration cut short stops the command.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -150,6 +151,23 @@ TEST(WritingCommand, InitialisesABlankMemoryOnlyWhenSomebodySaysSo) {
             if (std::string(a.name) != "typedNo")
                 EXPECT_NE(r.err.find(cli::kNothingWrittenUnasked), std::string::npos) << r.err;
         }
+    }
+}
+
+// The fresh image cut short after its first block: the memory is neither
+// blank nor configured. The command stops there and says that the device
+// may hold a part of it, instead of going on as if it were configured.
+TEST(WritingCommand, AnInitialisationCutShortStopsAndSaysSo) {
+    for (const char* fault : {"fault-at 2 drop-reply EC", "fault-at 2 silent EC", "fault-at 2 unplug EC"}) {
+        SCOPED_TRACE(fault);
+        SimProcess sim({"--blank", "--hardware", "18", "--firmware", "33"});
+        ASSERT_EQ(sim.control(fault), "ok");
+        auto r = runCli({"--port", sim.link(), "--init", "power", "add", "0A1B2C3D4E5F", "--on"});
+        EXPECT_NE(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.err.find(device::kPartialWrite), std::string::npos) << r.err;
+        EXPECT_TRUE(simFaultStruck(sim)) << "the fault never struck";
+        auto h = history(sim);
+        EXPECT_EQ(std::count(h.begin(), h.end(), "SAS"), 0) << joined(h);
     }
 }
 

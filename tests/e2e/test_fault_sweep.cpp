@@ -14,10 +14,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 
 #include "CliRunner.h"
+#include "util/AtomicFile.h"
+#include "util/FileRead.h"
 #include "SweepJudge.h"
 #include "SweepRow.h"
 
@@ -94,12 +97,86 @@ RunRecord runStruck(const SweepRow& row, const MakerServerProcess* server, const
 }
 
 RunRecord runClean(const SweepRow& row, const MakerServerProcess* server, RunHow how = {}) {
+    // Answered questions lead past the refusal a --yes gets.
+    const int expected = how.answer ? 0 : row.cleanExit;
     RunRecord r;
     for (int attempt = 0; attempt < 3; ++attempt) {
         r = runRow(row, server, how);
-        if (r.cli.exitCode == 0) break;
+        if (r.cli.exitCode == expected) break;
     }
     return r;
+}
+
+// A replayed key press that a fault met reaches the program otherwise than
+// in the run without fault: lost with its reply (the program arms for the
+// next one, as a user presses another key), its first length garbled, or
+// cut short by a garbled count. A run that then succeeds learned from other
+// presses, and is judged against a run without fault fed the presses as the
+// faulted program got them. The faulted step is the n-th arm, poll or read,
+// which meets the n-th press.
+enum class PressAs { Lost, FirstGarbled, CutByCount };
+
+std::optional<PressAs> howPressCame(const RunRecord& clean, const RunRecord& faulted, const Step& step,
+                                    const std::string& fault) {
+    if (faulted.cli.exitCode != 0) return std::nullopt;
+    // The stand-in garbles a reply's first byte: the read's first length,
+    // the poll's count. The program may then need more presses than the
+    // run without fault did.
+    if (fault == "corrupt" && step.command == "AR") return PressAs::FirstGarbled;
+    if (fault == "corrupt" && step.command == "AC") return PressAs::CutByCount;
+    if (faulted.runtime["queued_captures"] != clean.runtime["queued_captures"]) return PressAs::Lost;
+    return std::nullopt;
+}
+
+constexpr unsigned kGarbled = 0x5A;  // what the stand-in's corrupt fault flips
+
+struct RowWithPresses {
+    TempDir dir;
+    SweepRow row;
+};
+
+// The press as the program got it; false when that is no press a replay
+// can give.
+bool reshape(std::string& line, PressAs how) {
+    if (how == PressAs::Lost) {
+        line.clear();
+        return true;
+    }
+    std::vector<unsigned> lengths;
+    std::istringstream in(line);
+    for (std::string v; std::getline(in, v, ',');) {
+        std::istringstream words(v);
+        for (unsigned n; words >> n;) lengths.push_back(n);
+    }
+    if (lengths.empty()) return false;
+    if (how == PressAs::FirstGarbled) {
+        lengths[0] ^= kGarbled;
+    } else {
+        const std::size_t count = lengths.size() ^ kGarbled;
+        if (count == 0 || count >= lengths.size()) return false;
+        lengths.resize(count);
+    }
+    line.clear();
+    for (unsigned n : lengths) line += (line.empty() ? "" : ",") + std::to_string(n);
+    return true;
+}
+
+std::unique_ptr<RowWithPresses> rowWithPress(const SweepRow& row, std::size_t index, PressAs how) {
+    auto out = std::make_unique<RowWithPresses>();
+    out->row = row;
+    auto file = std::find(out->row.simArgs.begin(), out->row.simArgs.end(), "--captures");
+    if (file == out->row.simArgs.end() || ++file == out->row.simArgs.end()) return nullptr;
+    std::istringstream in(*rivo::util::readWholeFile(*file));
+    std::string kept;
+    std::size_t at = 0;
+    for (std::string line; std::getline(in, line);) {
+        const bool press = !line.empty() && line[0] != '#';
+        if (press && at++ == index && (line[0] == '{' || !reshape(line, how))) return nullptr;
+        if (!line.empty()) kept += line + "\n";
+    }
+    *file = out->dir.file("captures.txt");
+    if (rivo::util::writeFileAtomically(*file, kept)) return nullptr;
+    return out;
 }
 
 }  // namespace
@@ -109,7 +186,7 @@ TEST_P(FaultSweep, EndsAsBeforeOrAsWithoutFaultOrSaysPartial) {
     const std::string fault = kFaults[GetParam().fault];
     auto server = serverFor(row);
     RunRecord clean = runClean(row, server.get());
-    ASSERT_EQ(clean.cli.exitCode, 0) << clean.cli.out << clean.cli.err;
+    ASSERT_EQ(clean.cli.exitCode, row.cleanExit) << clean.cli.out << clean.cli.err;
     const Json before = comparableState(clean.before, clean.before);
     const Json after = comparableState(clean.after, clean.before);
     if (row.writesDevice)
@@ -126,8 +203,19 @@ TEST_P(FaultSweep, EndsAsBeforeOrAsWithoutFaultOrSaysPartial) {
         steps = firstMiddleLast(steps, wr == clean.history.end() ? 0 : std::size_t(wr - clean.history.begin()) + 1);
     }
     Tally tally;
-    for (const Step& step : steps)
-        judgeFaulted(row, clean, runStruck(row, server.get(), step.faultLine(fault)), step, fault, tally);
+    for (const Step& step : steps) {
+        RunRecord faulted = runStruck(row, server.get(), step.faultLine(fault));
+        std::unique_ptr<RowWithPresses> other;
+        if (auto how = howPressCame(clean, faulted, step, fault)) other = rowWithPress(row, step.occurrence - 1, *how);
+        RunRecord reference;
+        if (other) reference = runClean(other->row, server.get());
+        if (other && reference.cli.exitCode == row.cleanExit) {
+            SCOPED_TRACE("a key press met by the fault: judged against a run fed the press as it came");
+            judgeFaulted(row, reference, faulted, step, fault, tally);
+        } else {
+            judgeFaulted(row, clean, faulted, step, fault, tally);
+        }
+    }
     report(row.name, row.command, fault, steps.size(), tally);
 }
 

@@ -6,6 +6,7 @@
 #include "ScriptedPrompter.h"
 #include "device/Device.h"
 #include "device/DeviceTexts.h"
+#include "device/WriteCheck.h"
 
 using namespace rivo::device;
 using rivo::test::CountingWaiter;
@@ -273,7 +274,11 @@ TEST_F(Connection, UnacknowledgedBlockStopsInitialisation) {
     fake.ackWrites = false;
     connect();
     ASSERT_EQ(prompter.texts().size(), 2u);
-    EXPECT_EQ(prompter.texts()[1], "Beim Übertragen der Konfiguration ist ein Fehler aufgetreten!");
+    EXPECT_EQ(prompter.texts()[1], std::string("Beim Übertragen der Konfiguration ist ein Fehler aufgetreten!\n") +
+                                       kPartialWrite);
+    // Neither blank nor configured: the connection does not go on.
+    EXPECT_EQ(device.lastVersionCheck(), VersionCheck::NotInitialised);
+    EXPECT_FALSE(device.panel().Status_Timer);
     // Only the first block went out.
     std::string rx = fake.received();
     EXPECT_EQ(rx.find("EC\x01"), std::string::npos);
