@@ -103,6 +103,7 @@ int DeviceSession::open(bool allowPartial) {
     switch (device_.lastVersionCheck()) {
     case VersionCheck::Ok: return exitcode::Ok;
     case VersionCheck::NotInitialised: code = exitcode::NotInitialised; break;
+    case VersionCheck::MemoryUnclear: code = exitcode::NotTaken; break;
     default: code = exitcode::Unsupported; break;
     }
     if (!allowPartial) device_.closeByWindow();

@@ -37,6 +37,7 @@ enum class VersionCheck {
     UnsupportedHardware,
     UnsupportedFirmware,
     NotInitialised,       // blank configuration memory, initialisation declined
+    MemoryUnclear,        // block 0 read twice unlike, or cut short: blank or not is unknown
 };
 
 class Device {
@@ -155,7 +156,7 @@ private:
         std::optional<Reading<WakeupReply>> wakeup;
     } shown_;
     // One read of block 0: whether its first ten bytes came and are all 0xFF.
-    bool blockZeroLooksBlank();
+    std::optional<bool> blockZeroLooksBlank();
     // After "VV" said 0 or 255: reads the versions twice more; true when
     // both say the device does not know its hardware version. Reads that
     // differ or do not come leave it unidentified, with their message.

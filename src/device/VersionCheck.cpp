@@ -1,6 +1,7 @@
 // Whether this program may work with the connected device, and the first
 // configuration of a device whose memory is still blank.
 #include <algorithm>
+#include <optional>
 #include <cstring>
 #include <string>
 
@@ -27,15 +28,15 @@ bool Device::refuse(VersionCheck why) {
     return false;
 }
 
-bool Device::blockZeroLooksBlank() {
+std::optional<bool> Device::blockZeroLooksBlank() {
     request(std::string("EB\0", 3));
     // Read whole: at 9600 baud the first ten bytes alone take longer than
     // one read call waits. Only bytes that came count, so a device that
-    // stays silent is not taken for a blank one.
+    // stays silent is taken neither for a blank nor for a configured one.
     std::array<std::uint8_t, kBlockSize> block{};
     int got = readReply(block);
-    return got >= static_cast<int>(kBlankProbeBytes) &&
-           std::all_of(block.begin(), block.begin() + kBlankProbeBytes, [](std::uint8_t b) { return b == 0xFF; });
+    if (got < static_cast<int>(kBlankProbeBytes)) return std::nullopt;
+    return std::all_of(block.begin(), block.begin() + kBlankProbeBytes, [](std::uint8_t b) { return b == 0xFF; });
 }
 
 bool Device::stillUnidentified(util::Prompter& prompter) {
@@ -57,8 +58,9 @@ bool Device::checkVersions(util::Prompter& prompter) {
     if ((DeviceVersion == 0 || DeviceVersion == kUnidentified) && stillUnidentified(prompter)) {
         DeviceVersion = chooseHardwareVersion ? chooseHardwareVersion() : kUnidentified;
         // What the device reported after the write (a version read back), not
-        // the 0 or 255 before it, is what a later look must find again.
-        shown_.identity.value[0] = static_cast<std::uint8_t>(DeviceVersion);
+        // the 0 or 255 before it, is what a later look must find again; with
+        // nothing written, the device still says what it said.
+        if (DeviceVersion != kUnidentified) shown_.identity.value[0] = static_cast<std::uint8_t>(DeviceVersion);
     }
     if (DeviceVersion == 0 || DeviceVersion == kUnidentified) {
         panel_.Lb_Version1 = panel_.Lb_Devicename = panel_.Lb_Ausfuehrung = texts::kUnknown;
@@ -75,8 +77,17 @@ bool Device::checkVersions(util::Prompter& prompter) {
         return refuse(VersionCheck::UnsupportedFirmware);
     }
     // The fresh image replaces the whole configuration: blank only when two
-    // reads say so, and written only on an answer somebody gave.
-    if (blockZeroLooksBlank() && blockZeroLooksBlank()) {
+    // reads say so, and written only on an answer somebody gave. Two reads
+    // that disagree, or one cut short, leave it unknown whether the memory is
+    // blank: a command that went on would write into, or show, a memory
+    // nobody knows.
+    const auto first = blockZeroLooksBlank();
+    const auto second = blockZeroLooksBlank();
+    if (!first || !second || *first != *second) {
+        if (connected()) reportWriteCheck(prompter, WriteCheck::ReadsDiffer, false);
+        return refuse(VersionCheck::MemoryUnclear);
+    }
+    if (*first) {
         if (prompter.askBeforeWrite(texts::kNotInitialised, util::Buttons::OkCancel, util::Icon::Question) !=
             util::Button::Ok)
             return refuse(VersionCheck::NotInitialised);
