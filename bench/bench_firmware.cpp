@@ -1,12 +1,19 @@
 // A full firmware install through the stand-in receiver at wire speed (9600
 // baud, every byte delayed as on the line): from the device waiting in update
 // mode to the moment the leave-update-mode packet goes out, as a ratio to the
-// protocol's own floor: 480 erase and 960 write packets with their "f", each
-// after a flush that ends with a 10 ms quiet read, the 5 ms pause after each
-// erase and the 2 ms pause before each write's acknowledgement, and the
-// ten-byte configuration check.
+// protocol's own floor, what the line and the required pauses force together:
+//   480 erase packets: the flush's 10 ms quiet read, 5 bytes out and the "f"
+//     back, then the 5 ms pause after the erase: 10 + 6 x 1.0417 + 5
+//     = 21.25 ms each, 10.20 s;
+//   960 write packets: the flush, 37 bytes out and the "f" back. The 2 ms
+//     pause before the acknowledgement is read starts when the packet is
+//     handed to the port and runs while its 38.5 ms cross the line, so it
+//     adds nothing: 10 + 38 x 1.0417 = 49.58 ms each, 47.60 s;
+//   the configuration check: the flush, 3 bytes out, 10 back: 23.54 ms.
+// In all 57.82 s for the full image.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <string>
@@ -29,9 +36,13 @@ constexpr double kByteMs = 10.0 / 9600.0 * 1000.0;  // 8N1: ten bits per byte
 constexpr double kFlushMs = 10.0;
 constexpr int kErasePackets = 480;
 
+constexpr double kAfterEraseMs = 5.0;
+constexpr double kBeforeWriteAckMs = 2.0;
+
 double floorMs(int writePackets) {
-    double erase = kFlushMs + (5 + 1) * kByteMs + 5.0;
-    double write = kFlushMs + (37 + 1) * kByteMs + 2.0;
+    double erase = kFlushMs + (5 + 1) * kByteMs + kAfterEraseMs;
+    // The pause overlaps the packet on the line: whichever is longer counts.
+    double write = kFlushMs + std::max(kBeforeWriteAckMs, 37 * kByteMs) + 1 * kByteMs;
     double configCheck = kFlushMs + (3 + 10) * kByteMs;
     return kErasePackets * erase + writePackets * write + configCheck;
 }

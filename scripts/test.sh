@@ -5,8 +5,19 @@
 # UndefinedBehaviorSanitizer (warnings are errors too), where every test is
 # built and runs and the libFuzzer targets are built beside them, then a
 # short smoke run of each fuzz target from that tree.
+#
+#   bash scripts/test.sh              build and run every test once
+#   bash scripts/test.sh --stress N   build, then run the tests N times under
+#                                     load (scripts/stress.sh), no fuzz runs
 set -euo pipefail
 cd "$(dirname "$0")/.."
+stress_runs=0
+if [ "${1:-}" = "--stress" ]; then
+  stress_runs=${2:?usage: scripts/test.sh [--stress N]}
+elif [ $# -gt 0 ]; then
+  echo "usage: scripts/test.sh [--stress N]"
+  exit 2
+fi
 bash scripts/deps.sh
 source scripts/ccache-env.sh
 jobs=$(nproc)
@@ -23,6 +34,10 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEB
   -DCMAKE_CXX_COMPILER=clang++ -DRIVO_WERROR=ON -DRIVO_SANITIZE=ON -DRIVO_BUILD_FUZZ=ON -DRIVO_BUILD_BENCH=OFF \
   -DRIVO_PACKAGE_TREE="$PWD/build" >/dev/null
 cmake --build build-asan
+
+if [ "$stress_runs" -gt 0 ]; then
+  exec bash scripts/stress.sh "$stress_runs" build-asan
+fi
 
 log=$(mktemp)
 fuzz_log=$(mktemp)

@@ -23,11 +23,14 @@
 #include <variant>
 
 #include "actions/ActionTable.h"
+#include "util/FileRead.h"
 
 namespace rivo::actions {
 
 inline constexpr const char* kDocumentFormat = "rivomatic-actions";
 inline constexpr int kDocumentVersion = 1;
+// A full table of the largest action memory, indented, has some tens of KB.
+inline constexpr util::FileLimit kDocumentFileLimit{1u << 20, "ein Aktionsdokument"};
 
 nlohmann::ordered_json onOffJson(const TOnOff& entry);
 nlohmann::ordered_json actionJson(const TAction& action);

@@ -1,10 +1,10 @@
 #include "analysis/CaptureFile.h"
 
 #include <charconv>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "util/FileRead.h"
 #include "util/Text.h"
 
 namespace rivo::analysis {
@@ -98,11 +98,12 @@ std::vector<CaptureLine> parseCaptureText(const std::string& text) {
 }
 
 CaptureFileResult readCaptureFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {{}, "Die Datei \"" + path + "\" kann nicht gelesen werden."};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return {parseCaptureText(text.str()), {}};
+    // A recording of a whole remote has some 40 KB; thousands of key
+    // presses still fit.
+    constexpr util::FileLimit kCaptureFileLimit{4u << 20, "eine Aufzeichnungsdatei"};
+    auto read = util::readFileBounded(path, kCaptureFileLimit);
+    if (!read.ok()) return {{}, read.messageOr("Die Datei \"" + path + "\" kann nicht gelesen werden.")};
+    return {parseCaptureText(read.bytes), {}};
 }
 
 }  // namespace rivo::analysis

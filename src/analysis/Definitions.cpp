@@ -2,16 +2,18 @@
 
 #include <charconv>
 #include <cstdint>
-#include <fstream>
 #include <optional>
-#include <iterator>
 
 #include "analysis/ProtocolList.h"
+#include "util/FileRead.h"
 #include "util/Text.h"
 
 namespace rivo::analysis {
 
 namespace {
+
+// The definitions shipped have some 20 KB.
+constexpr util::FileLimit kDefinitionsFileLimit{4u << 20, "eine Protokoll-Definitionsdatei"};
 
 // A 32-bit signed decimal as the definitions write it; blanks around it are allowed.
 std::optional<std::int32_t> parseDecimal(const std::string& text) {
@@ -146,17 +148,12 @@ DefinitionsResult readProtocolDefinitions(AnalysisState& s, const std::filesyste
     if (!std::filesystem::exists(file, ec)) {
         return {DefinitionsStatus::Missing, 0, 0, kDefinitionsMissingQuestion};
     }
-    const auto unreadable = [&] {
-        return DefinitionsResult{DefinitionsStatus::Unreadable, 0, 0,
-                                 "Die Datei mit den Protokoll-Definitionen konnte nicht gelesen werden: " +
-                                     file.string()};
-    };
-    if (std::filesystem::is_directory(file, ec)) return unreadable();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return unreadable();
-    const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return unreadable();
-    return readProtocolDefinitionsText(s, content);
+    auto read = util::readFileBounded(file, kDefinitionsFileLimit);
+    if (!read.ok())
+        return {DefinitionsStatus::Unreadable, 0, 0,
+                read.messageOr("Die Datei mit den Protokoll-Definitionen konnte nicht gelesen werden: " +
+                               file.string())};
+    return readProtocolDefinitionsText(s, read.bytes);
 }
 
 int getCodingIndex(const AnalysisState& s, int nummer) {

@@ -1,104 +1,122 @@
 #include "app/IniFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <filesystem>
 
-#include <cstdio>
-#include <fstream>
-#include <sstream>
-
+#include "util/AtomicFile.h"
+#include "util/FileRead.h"
 #include "util/Text.h"
 
 namespace rivo::app {
 
+namespace {
+
+// A settings file of a few lines; anything near this size is not one.
+constexpr util::FileLimit kIniFileLimit{1u << 20, "eine Einstellungsdatei"};
+
+enum class IniLineKind { Other, Section, Entry };
+
+struct IniLine {
+    IniLineKind kind = IniLineKind::Other;
+    std::string name;         // the section's name or the entry's key
+    std::size_t equals = 0;   // an entry's "="
+};
+
+// Blank lines, comments (";" or "#") and lines that are neither a section
+// nor key=value stay as they are and count for nothing.
+IniLine classifyIniLine(const std::string& line) {
+    std::string t = util::trim(line);
+    if (t.empty() || t[0] == ';' || t[0] == '#') return {};
+    if (t.front() == '[') {
+        auto close = t.find(']');
+        if (close == std::string::npos) return {};
+        return {IniLineKind::Section, util::trim(t.substr(1, close - 1)), 0};
+    }
+    auto eq = line.find('=');
+    if (eq == std::string::npos) return {};
+    return {IniLineKind::Entry, util::trim(line.substr(0, eq)), eq};
+}
+
+}  // namespace
+
 IniFile IniFile::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str());
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return {};
+    auto read = util::readFileBounded(path, kIniFileLimit);
+    if (!read.ok()) {
+        IniFile failed;
+        failed.readFailed_ = true;
+        return failed;
+    }
+    return parse(read.bytes);
 }
 
 IniFile IniFile::parse(const std::string& text) {
     IniFile ini;
-    std::istringstream in(text);
-    std::string line;
-    Section* current = nullptr;
-    while (std::getline(in, line)) {
-        std::string t = util::trim(line);
-        if (t.empty() || t[0] == ';' || t[0] == '#') continue;
-        if (t.front() == '[') {
-            auto close = t.find(']');
-            if (close == std::string::npos) continue;
-            ini.sections_.push_back({util::trim(t.substr(1, close - 1)), {}});
-            current = &ini.sections_.back();
-            continue;
-        }
-        auto eq = t.find('=');
-        if (eq == std::string::npos || !current) continue;
-        current->entries.emplace_back(util::trim(t.substr(0, eq)), util::trim(t.substr(eq + 1)));
+    if (text.find("\r\n") != std::string::npos) ini.eol_ = "\r\n";
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        ini.lines_.push_back(std::move(line));
+        pos = end + 1;
     }
     return ini;
 }
 
-std::optional<std::string> IniFile::get(const std::string& section, const std::string& key) const {
-    for (const auto& s : sections_) {
-        if (s.name != section) continue;
-        for (const auto& [k, v] : s.entries)
-            if (k == key) return v;
+std::optional<IniFile::Entry> IniFile::find(const std::string& section, const std::string& key) const {
+    bool inSection = false;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        IniLine l = classifyIniLine(lines_[i]);
+        if (l.kind == IniLineKind::Section) inSection = l.name == section;
+        if (inSection && l.kind == IniLineKind::Entry && l.name == key) {
+            std::size_t value = lines_[i].find_first_not_of(" \t", l.equals + 1);
+            return Entry{i, value == std::string::npos ? lines_[i].size() : value};
+        }
     }
     return std::nullopt;
 }
 
+std::optional<std::string> IniFile::get(const std::string& section, const std::string& key) const {
+    auto e = find(section, key);
+    if (!e) return std::nullopt;
+    return util::trim(lines_[e->line].substr(e->valueStart));
+}
+
 void IniFile::set(const std::string& section, const std::string& key, const std::string& value) {
-    Section* target = nullptr;
-    for (auto& s : sections_)
-        if (s.name == section) target = &s;
-    if (!target) {
-        sections_.push_back({section, {}});
-        target = &sections_.back();
+    if (auto e = find(section, key)) {
+        lines_[e->line] = lines_[e->line].substr(0, e->valueStart) + value;
+        return;
     }
-    for (auto& [k, v] : target->entries)
-        if (k == key) {
-            v = value;
-            return;
+    // After the section's last entry (or its header): comments before the
+    // next section belong to that one.
+    std::optional<std::size_t> after;
+    bool inSection = false;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        IniLine l = classifyIniLine(lines_[i]);
+        if (l.kind == IniLineKind::Section) {
+            inSection = l.name == section;
+            if (inSection && !after) after = i;
+        } else if (inSection && l.kind == IniLineKind::Entry) {
+            after = i;
         }
-    target->entries.emplace_back(key, value);
+    }
+    if (after) {
+        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(*after + 1), key + "=" + value);
+        return;
+    }
+    if (!lines_.empty() && !util::trim(lines_.back()).empty()) lines_.push_back("");
+    lines_.push_back("[" + section + "]");
+    lines_.push_back(key + "=" + value);
 }
 
 std::string IniFile::text() const {
     std::string out;
-    for (const auto& s : sections_) {
-        if (!out.empty()) out += "\n";
-        out += "[" + s.name + "]\n";
-        for (const auto& [k, v] : s.entries) out += k + "=" + v + "\n";
-    }
+    for (const auto& l : lines_) out += l + eol_;
     return out;
 }
 
-bool IniFile::save(const std::string& path) const { return writeFileAtomically(path, text()); }
-
-bool writeFileAtomically(const std::string& path, const std::string& content) {
-    std::string tmp = path + ".tmpXXXXXX";
-    int fd = ::mkstemp(tmp.data());
-    if (fd < 0) return false;
-    const char* p = content.data();
-    std::size_t left = content.size();
-    bool ok = true;
-    while (ok && left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) {
-            p += n;
-            left -= static_cast<std::size_t>(n);
-        }
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(tmp.c_str());
-    return ok;
-}
+bool IniFile::save(const std::string& path) const { return !util::writeFileAtomically(path, text()).has_value(); }
 
 }  // namespace rivo::app

@@ -24,6 +24,9 @@ Settings readSettings(const std::string& path) {
 
 bool writeSettings(const std::string& path, const Settings& settings) {
     IniFile ini = IniFile::load(path);
+    // A file that is there but could not be read is left alone rather than
+    // replaced by the one entry this program writes.
+    if (ini.readFailed()) return false;
     ini.set(kSection, "checkUpdates", settings.checkUpdates ? "True" : "False");
     return ini.save(path);
 }

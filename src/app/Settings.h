@@ -17,8 +17,9 @@ struct Settings {
 };
 
 Settings readSettings(const std::string& path);
-// Stores checkUpdates as "True"/"False" and keeps every other entry of the
-// file as it was. False when the file could not be written.
+// Stores checkUpdates as "True"/"False" and keeps every other line of the
+// file (comments, other entries and sections) as it was. False when the file
+// could not be written, or is there but could not be read (then untouched).
 bool writeSettings(const std::string& path, const Settings& settings);
 
 // The ports the automatic search tries: the ports named in the settings

@@ -329,12 +329,12 @@ int actionsSave(const GlobalOptions& options, const std::string& file) {
 
 int actionsLoad(const GlobalOptions& options, const std::string& file) {
     // The whole document is checked before the device is even opened.
-    auto text = util::readWholeFile(file);
-    if (!text) {
-        std::cerr << "Die Datei " << file << " kann nicht gelesen werden.\n";
+    auto read = util::readFileBounded(file, kDocumentFileLimit);
+    if (!read.ok()) {
+        std::cerr << read.messageOr("Die Datei " + file + " kann nicht gelesen werden.") << "\n";
         return kFileError;
     }
-    auto parsed = parseActionDocument(*text);
+    auto parsed = parseActionDocument(read.bytes);
     if (auto* bad = std::get_if<DocumentError>(&parsed)) {
         std::cerr << file << ": " << bad->text() << "\n";
         return kFileError;

@@ -3,11 +3,9 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "app/MakerServer.h"
 #include "app/UpdateCheck.h"
@@ -18,6 +16,7 @@
 #include "maintenance/FirmwareTexts.h"
 #include "maintenance/FirmwareTransfer.h"
 #include "maintenance/IntelHex.h"
+#include "util/FileRead.h"
 
 namespace rivo::cli {
 namespace {
@@ -29,7 +28,9 @@ constexpr int kImageRefused = 15;    // the image failed the check; the device w
 constexpr int kFirmwareTransferFailed = 16;  // the transfer or the restart failed
 
 // An image file is a few tens of kilobytes; anything far larger is no image.
-constexpr std::streamoff kMaxImageFile = 4 << 20;
+// The device's whole program memory (32 KB) as HEX text, even at one data
+// byte a record, stays below 500 KB.
+constexpr util::FileLimit kImageFileLimit{1u << 20, "ein Firmware-Abbild"};
 
 std::unique_ptr<app::MakerServerClient> serverClient(const GlobalOptions& options) {
     return std::make_unique<app::MakerServerClient>(serverSettings(options));
@@ -68,21 +69,12 @@ struct FirmwareArgs {
 };
 
 std::optional<std::string> readImageFile(const std::string& path, std::ostream& err) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        err << path << ": die Datei kann nicht gelesen werden.\n";
+    auto read = util::readFileBounded(path, kImageFileLimit);
+    if (!read.ok()) {
+        err << read.messageOr(path + ": die Datei kann nicht gelesen werden.") << "\n";
         return std::nullopt;
     }
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size > kMaxImageFile) {
-        err << path << ": die Datei ist zu groß für ein Firmware-Abbild.\n";
-        return std::nullopt;
-    }
-    in.seekg(0);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return std::move(read.bytes);
 }
 
 // The progress as the window's panel shows it: a bar redrawn in place on a

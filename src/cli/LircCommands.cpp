@@ -13,6 +13,7 @@
 #include "actions/ActionStorage.h"
 #include "app/DataFiles.h"
 #include "cli/DeviceSession.h"
+#include "device/WriteCheck.h"
 #include "lirc/KeyNames.h"
 #include "lirc/LearnSession.h"
 #include "lirc/LircDeviceData.h"
@@ -163,9 +164,9 @@ void listRemotes(const std::vector<std::string>& names, std::ostream& out) {
     for (const auto& n : names) out << "  " << n << "\n";
 }
 
-// Reads the file; of a file with several remotes the one --remote names.
-// Returns the exit code.
-int readConfig(LircDocument& doc, const LircArgs& a, util::Prompter& prompter) {
+// Loads the file's bytes; of a file with several remotes the one --remote
+// names. Returns the exit code.
+int loadConfig(LircDocument& doc, const LircArgs& a, const std::string& bytes, util::Prompter& prompter) {
     bool notChosen = false;
     ChooseRemote choose = [&](const std::vector<std::string>& names) -> std::optional<std::size_t> {
         for (std::size_t i = 0; i < names.size(); ++i)
@@ -178,7 +179,7 @@ int readConfig(LircDocument& doc, const LircArgs& a, util::Prompter& prompter) {
         listRemotes(names, std::cerr);
         return std::nullopt;
     };
-    if (!readFromFile(doc, a.file, prompter, choose)) return notChosen ? exitcode::Usage : kFileError;
+    if (!loadLircBytes(doc, bytes, prompter, choose)) return notChosen ? exitcode::Usage : kFileError;
     if (!a.remote.empty() && doc.RemoteName != a.remote) {
         std::cerr << "Die Fernbedienung \"" << a.remote << "\" gibt es in der Datei nicht; sie heißt \""
                   << doc.RemoteName << "\".\n";
@@ -187,10 +188,24 @@ int readConfig(LircDocument& doc, const LircArgs& a, util::Prompter& prompter) {
     return exitcode::Ok;
 }
 
+// Reads the file once (it may be a pipe) and loads it as above.
+int readConfig(LircDocument& doc, const LircArgs& a, util::Prompter& prompter) {
+    auto read = readLircFileBytes(a.file);
+    if (!read.ok()) {
+        prompter.message(read.message, util::Icon::Error);
+        return kFileError;
+    }
+    return loadConfig(doc, a, read.bytes, prompter);
+}
+
 int showConfig(const GlobalOptions& options, const LircArgs& a) {
     TerminalPrompter prompter(options.yes, std::cin, std::cerr);
-    auto bytes = util::readWholeFile(a.file);
-    auto names = bytes ? listLircRemotes(*bytes) : std::vector<std::string>{};
+    auto read = readLircFileBytes(a.file);
+    if (!read.ok()) {
+        prompter.message(read.message, util::Icon::Error);
+        return kFileError;
+    }
+    auto names = listLircRemotes(read.bytes);
     // Of several remotes, without a choice: which there are.
     if (names.size() > 1 && a.remote.empty()) {
         if (options.json) {
@@ -202,7 +217,7 @@ int showConfig(const GlobalOptions& options, const LircArgs& a) {
         return exitcode::Ok;
     }
     LircDocument doc;
-    if (int code = readConfig(doc, a, prompter); code != exitcode::Ok) return code;
+    if (int code = loadConfig(doc, a, read.bytes, prompter); code != exitcode::Ok) return code;
     printDocument(doc, names, options.json);
     return exitcode::Ok;
 }
@@ -301,9 +316,27 @@ void printProgress(const std::string& key, int progress) {
               << std::flush;
 }
 
+// How learning one key in the terminal ended.
+struct KeyEnd {
+    LearnResult result = LearnResult::Cancelled;
+    bool unanswered = false;  // nobody was there to answer the discard question
+};
+
+// "a", a time-out or a lost device: in a run that has learned keys, asks
+// before discarding them, as a cancel does. Nothing means: go on learning
+// this key. Without the device, "Nein" keeps what was learned.
+std::optional<KeyEnd> cancelAsked(TerminalPrompter& prompter, bool askBeforeCancel, bool deviceGone) {
+    if (!askBeforeCancel) return KeyEnd{};
+    auto answer = prompter.askPerson(lirc::texts::kCancelRunQuestion, util::Buttons::YesNo, util::Icon::Question);
+    if (!answer) return KeyEnd{LearnResult::Cancelled, true};
+    if (*answer == util::Button::Yes) return KeyEnd{};
+    if (deviceGone) return KeyEnd{LearnResult::Stopped, false};
+    return std::nullopt;
+}
+
 // Learns one key, as the learning dialog does.
-LearnResult learnKey(device::Device& dev, TerminalPrompter& prompter, T_LircEntry& entry, bool singleKeyMode,
-                     bool add, bool askBeforeCancel, double timeoutSeconds) {
+KeyEnd learnKey(device::Device& dev, TerminalPrompter& prompter, T_LircEntry& entry, bool singleKeyMode, bool add,
+                bool askBeforeCancel, double timeoutSeconds) {
     std::cout << "\n" << lirc::texts::kPressKey << ": " << entry.KeyName << "\n"
               << lirc::texts::kPressRepeatedly << "\n"
               << lirc::texts::kDoNotHold << "\n"
@@ -312,26 +345,33 @@ LearnResult learnKey(device::Device& dev, TerminalPrompter& prompter, T_LircEntr
               << std::flush;
     LearnSession session(actions::deviceLink(dev));
     session.begin();
-    LearnResult result = LearnResult::Cancelled;
+    KeyEnd end;
     using Clock = std::chrono::steady_clock;
     auto lastPress = Clock::now();
     for (;;) {
         if (timeoutSeconds > 0 && Clock::now() - lastPress > std::chrono::duration<double>(timeoutSeconds)) {
-            std::cerr << "Kein Tastendruck empfangen; abgebrochen.\n";
-            break;
+            std::cerr << (askBeforeCancel ? "Kein Tastendruck empfangen.\n" : "Kein Tastendruck empfangen; abgebrochen.\n");
+            if (auto cancelled = cancelAsked(prompter, askBeforeCancel, false)) {
+                end = *cancelled;
+                break;
+            }
+            lastPress = Clock::now();
         }
         Typed typed = pollTyped();
         if (typed == Typed::Skip && !singleKeyMode) {
-            result = LearnResult::Skipped;
+            end.result = LearnResult::Skipped;
             break;
         }
         if (typed == Typed::Cancel) {
-            if (!askBeforeCancel || prompter.ask(lirc::texts::kCancelRunQuestion, util::Buttons::YesNo, util::Icon::Question) == util::Button::Yes)
+            if (auto cancelled = cancelAsked(prompter, askBeforeCancel, false)) {
+                end = *cancelled;
                 break;
+            }
         }
         auto step = session.tick();
         if (!dev.connected()) {
-            std::cerr << "Das Gerät antwortet nicht mehr.\n";
+            std::cerr << device::kNoAnswer << "\n";
+            end = *cancelAsked(prompter, askBeforeCancel, true);
             break;
         }
         if (!step.evaluated) {
@@ -344,13 +384,13 @@ LearnResult learnKey(device::Device& dev, TerminalPrompter& prompter, T_LircEntr
             printProgress(entry.KeyName, 100);
             storeLearned(entry, e, add);
             std::cout << "  OK\n" << std::flush;
-            result = LearnResult::Learned;
+            end.result = LearnResult::Learned;
             break;
         }
         if (e.step == LearnEvaluation::Step::Inconsistent) {
             if (prompter.ask(inconsistencyMessage(singleKeyMode), util::Buttons::RetryCancel, util::Icon::Error) !=
                 util::Button::Retry) {
-                result = afterInconsistencyCancel(singleKeyMode);
+                end.result = afterInconsistencyCancel(singleKeyMode);
                 break;
             }
             session.retry();
@@ -362,7 +402,36 @@ LearnResult learnKey(device::Device& dev, TerminalPrompter& prompter, T_LircEntr
         session.resume();
     }
     session.end();
-    return result;
+    return end;
+}
+
+// Every key in turn. Returns the exit code when the run ends without
+// writing the file; `stopped` is set when the device was lost and the user
+// kept what was learned.
+std::optional<int> learnAllKeys(device::Device& dev, TerminalPrompter& prompter, LircDocument& doc, const LircArgs& a,
+                                bool& stopped) {
+    LearnAllRun run(doc);
+    bool unanswered = false;
+    while (run.current() >= 0) {
+        int i = run.current();
+        auto end = learnKey(dev, prompter, doc.LircEntries[static_cast<std::size_t>(i)], false, a.add, i != 0,
+                            a.timeoutSeconds);
+        unanswered = end.unanswered;
+        stopped = end.result == LearnResult::Stopped;
+        if (end.result == LearnResult::Skipped) dev.waiter().waitMs(300);
+        run.next(end.result);
+    }
+    const int cancelled = dev.connected() ? kCancelled : exitcode::DeviceLost;
+    if (run.cancelled()) {
+        // Nobody said to discard them: what was learned is at least shown.
+        if (unanswered)
+            prompter.message(lirc::texts::learnedNotSaved(run.discarded()), util::Icon::Warning);
+        else
+            std::cout << "Abgebrochen; die Datei bleibt unverändert.\n";
+        return cancelled;
+    }
+    if (stopped && !doc.LircModified) return cancelled;  // nothing learned to keep
+    return std::nullopt;
 }
 
 int learnConfig(const GlobalOptions& options, const LircArgs& a) {
@@ -387,31 +456,23 @@ int learnConfig(const GlobalOptions& options, const LircArgs& a) {
         return code;
     }
     device::Device& dev = session.device();
-    bool learnedAny = false;
-    if (single >= 0) {
-        auto r = learnKey(dev, session.prompter(), doc.LircEntries[static_cast<std::size_t>(single)], true, a.add, false,
-                          a.timeoutSeconds);
-        if (r != LearnResult::Learned) return dev.connected() ? kCancelled : exitcode::DeviceLost;
-        learnedAny = true;
-    } else {
-        LearnAllRun run(doc);
-        while (run.current() >= 0) {
-            int i = run.current();
-            auto r = learnKey(dev, session.prompter(), doc.LircEntries[static_cast<std::size_t>(i)], false, a.add, i != 0,
-                              a.timeoutSeconds);
-            if (!dev.connected()) return exitcode::DeviceLost;
-            if (r == LearnResult::Skipped) dev.waiter().waitMs(300);
-            run.next(r);
-        }
-        if (run.cancelled()) {
-            std::cout << "Abgebrochen; die Datei bleibt unverändert.\n";
-            return kCancelled;
-        }
-        learnedAny = true;
-    }
-    if (!learnedAny) return kCancelled;
+    // Read before learning: a run that loses the device can still write
+    // what it learned, with the device's name and data.
     auto data = deviceData(dev, doc.WriteConfigStrings, session.prompter());
-    return save(doc, a.file, data, session.prompter(), options.json);
+    bool stopped = false;
+    if (single >= 0) {
+        auto end = learnKey(dev, session.prompter(), doc.LircEntries[static_cast<std::size_t>(single)], true, a.add,
+                            false, a.timeoutSeconds);
+        if (end.result != LearnResult::Learned) return dev.connected() ? kCancelled : exitcode::DeviceLost;
+    } else if (auto code = learnAllKeys(dev, session.prompter(), doc, a, stopped)) {
+        return *code;
+    }
+    int code = save(doc, a.file, data, session.prompter(), options.json);
+    if (code == exitcode::Ok && stopped) {
+        std::cerr << "Die bis dahin angelernten Tasten sind gespeichert.\n";
+        return exitcode::DeviceLost;
+    }
+    return code;
 }
 
 const CommandRegistration lircReg(60, [](CLI::App& app, GlobalOptions& options, ExitCode& exit) {

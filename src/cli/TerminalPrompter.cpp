@@ -26,17 +26,38 @@ std::string TerminalPrompter::readLine() {
     return util::trim(line);
 }
 
-util::Button TerminalPrompter::ask(const std::string& text, util::Buttons buttons, util::Icon) {
-    auto choices = util::buttonsOf(buttons);
+void TerminalPrompter::showQuestion(const std::string& text, const std::vector<util::Button>& choices) {
     out_ << terminalText(text) << "\n";
     for (std::size_t i = 0; i < choices.size(); ++i)
         out_ << "  [" << i + 1 << "] " << util::buttonName(choices[i]) << (i == 0 ? " (Vorgabe)" : "") << "\n";
     out_ << "> " << std::flush;
-    std::string answer = readLine();
-    out_ << (assumeDefaults_ ? util::buttonName(choices[0]) : answer) << "\n";
+}
+
+util::Button TerminalPrompter::matching(const std::string& answer, const std::vector<util::Button>& choices) {
     for (std::size_t i = 0; i < choices.size(); ++i)
         if (answer == std::to_string(i + 1) || answer == util::buttonName(choices[i])) return choices[i];
     return choices.front();
+}
+
+util::Button TerminalPrompter::ask(const std::string& text, util::Buttons buttons, util::Icon) {
+    auto choices = util::buttonsOf(buttons);
+    showQuestion(text, choices);
+    std::string answer = readLine();
+    out_ << (assumeDefaults_ ? util::buttonName(choices[0]) : answer) << "\n";
+    return matching(answer, choices);
+}
+
+std::optional<util::Button> TerminalPrompter::askPerson(const std::string& text, util::Buttons buttons, util::Icon) {
+    auto choices = util::buttonsOf(buttons);
+    showQuestion(text, choices);
+    std::string line;
+    if (assumeDefaults_ || !std::getline(in_, line)) {
+        out_ << "(keine Antwort)\n";
+        return std::nullopt;
+    }
+    std::string answer = util::trim(line);
+    out_ << answer << "\n";
+    return matching(answer, choices);
 }
 
 util::Button TerminalPrompter::askBeforeWrite(const std::string& text, util::Buttons buttons, util::Icon) {

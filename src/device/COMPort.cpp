@@ -218,6 +218,7 @@ int COMPort::ReadComReply(PortHandle handle, std::uint8_t* out, int n) {
     std::fill(out, out + n, kNoByte);
     std::uint32_t start = clock_.msSinceMidnight();
     int got = 0;
+    bool waited = false;
     // Until the first byte the wait is the byte time-out on the time of
     // day, checked after every read call, the last call cut to what is left
     // of it; once the reply has begun, the rest has its own deadline on the
@@ -226,6 +227,15 @@ int COMPort::ReadComReply(PortHandle handle, std::uint8_t* out, int n) {
          now = clock_.msSinceMidnight()) {
         auto left = std::min<Steady::duration>(kReadCallTimeout, std::chrono::milliseconds(start + kByteTimeoutMs - now));
         int r = readUntil(handle, out, n, Steady::now() + left);
+        if (r < 0) return 0;
+        got = r;
+        waited = true;
+    }
+    // One last look before the byte counts as missing: a program held up
+    // between its last read call and the look at the clock (a busy machine)
+    // would otherwise lose a reply that came in time.
+    if (got == 0 && waited) {
+        int r = readUntil(handle, out, n, Steady::now());
         if (r < 0) return 0;
         got = r;
     }

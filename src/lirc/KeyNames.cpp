@@ -3,11 +3,17 @@
 #include <algorithm>
 
 #include "lirc/FileText.h"
-#include "util/AtomicFile.h"
+#include "util/FileRead.h"
 #include "util/Codec1252.h"
 #include "util/Text.h"
 
 namespace rivo::lirc {
+
+namespace {
+// The key-name file shipped has some 30 KB.
+constexpr util::FileLimit kKeyNamesFileLimit{4u << 20, "eine Tastennamen-Datei"};
+}  // namespace
+
 std::vector<T_Vorlage> parseKeyNames(const std::string& bytes) {
     std::string text = isUtf8(bytes) ? bytes : util::fromCp1252(bytes);
     if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
@@ -38,11 +44,12 @@ std::vector<T_Vorlage> parseKeyNames(const std::string& bytes) {
 }
 
 std::optional<std::string> LoadKeyNamesFromFile(const std::string& path, std::vector<T_Vorlage>& templates) {
-    auto bytes = util::readWholeFile(path);
-    if (!bytes)
-        return "Die Datei " + path + " konnte nicht gefunden werden.\nBitte installieren Sie die Anwendung neu, um den "
-               "Fehler zu beheben.";
-    templates = parseKeyNames(*bytes);
+    auto read = util::readFileBounded(path, kKeyNamesFileLimit);
+    if (!read.ok())
+        return read.messageOr("Die Datei " + path +
+                              " konnte nicht gefunden werden.\nBitte installieren Sie die Anwendung neu, um den "
+                              "Fehler zu beheben.");
+    templates = parseKeyNames(read.bytes);
     return std::nullopt;
 }
 

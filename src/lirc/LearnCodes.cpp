@@ -61,11 +61,18 @@ std::string inconsistencyMessage(bool singleKeyMode) {
 bool LearnAllRun::next(LearnResult result) {
     if (finished_) return false;
     if (result == LearnResult::Cancelled) {
+        for (std::size_t i : learned_) discarded_.push_back(doc_.LircEntries[i]);
         doc_.LircEntries = before_;
         cancelled_ = true;
         finished_ = true;
         return false;
     }
+    if (result == LearnResult::Stopped) {
+        finished_ = true;
+        if (!learned_.empty()) doc_.LircModified = true;
+        return false;
+    }
+    if (result == LearnResult::Learned) learned_.push_back(static_cast<std::size_t>(index_));
     ++index_;
     if (static_cast<std::size_t>(index_) >= doc_.LircEntries.size()) {
         finished_ = true;
@@ -78,6 +85,16 @@ bool LearnAllRun::next(LearnResult result) {
 namespace texts {
 std::string keyExists(const std::string& name) {
     return "Es existiert bereits ein Eintrag mit dem Namen \"" + name + "\"";
+}
+std::string learnedNotSaved(const std::vector<T_LircEntry>& keys) {
+    std::string m = "Die angelernten Codes wurden nicht gespeichert; die Datei bleibt unverändert.";
+    if (keys.empty()) return m;
+    m += "\nBis zum Abbruch angelernt waren:";
+    for (const auto& k : keys) {
+        m += "\n  " + k.KeyName;
+        for (const auto& c : k.Code) m += " " + T6ByteArrayToString(c);
+    }
+    return m;
 }
 }  // namespace texts
 

@@ -31,8 +31,10 @@ void saveCodeToLines(std::vector<std::string>& lines, const T6ByteArray& code, b
 // The error text after inconsistent presses.
 std::string inconsistencyMessage(bool singleKeyMode);
 
-// Result of learning one key, as the learning dialog ends.
-enum class LearnResult { Learned = 1, Cancelled = 2, Skipped = 99 };
+// Result of learning one key, as the learning dialog ends. Stopped: the
+// device was lost and the user chose not to discard what the run had
+// learned; the run ends there and keeps it.
+enum class LearnResult { Learned = 1, Cancelled = 2, Stopped = 3, Skipped = 99 };
 
 // "Abbrechen" on the inconsistency question: for one key it ends learning;
 // in a run over all keys it leaves out this key, as the question says.
@@ -51,10 +53,14 @@ public:
     bool next(LearnResult result);
     bool cancelled() const { return cancelled_; }
     bool finished() const { return finished_; }
+    // After a cancel: the keys that had been learned, with the codes they
+    // had then, so that what is discarded can still be shown.
+    const std::vector<T_LircEntry>& discarded() const { return discarded_; }
 
 private:
     LircDocument& doc_;
-    std::vector<T_LircEntry> before_;
+    std::vector<T_LircEntry> before_, discarded_;
+    std::vector<std::size_t> learned_;
     int index_ = 0;
     bool finished_ = false, cancelled_ = false;
 };
@@ -96,6 +102,9 @@ inline constexpr const char* kCodeExistsQuestion =
     "Es ist bereits ein Code vorhanden!\n\nSoll dieser überschrieben werden oder soll ein\nweiterer Code für diese "
     "Taste angelernt werden?";
 std::string keyExists(const std::string& name);
+// Learning ended without anyone to answer whether to discard: the file is
+// not written, and the keys already learned are shown with their codes.
+std::string learnedNotSaved(const std::vector<T_LircEntry>& keys);
 }  // namespace texts
 
 }  // namespace rivo::lirc

@@ -43,8 +43,9 @@ struct LircDocument {
     // The remote's name in LIRC as the opened file has it; empty for a new
     // configuration, which takes the device's profile name.
     std::string RemoteName;
-    // The other remotes of a file with several, as their lines stood: they
-    // are written back unchanged before and after this one.
+    // Of a file with several remotes, every line outside this one and its
+    // header (the other remotes, comments between and around them), as the
+    // lines stood: written back unchanged before and after this one.
     std::vector<std::string> RemotesBefore, RemotesAfter;
     LircLayout Layout;  // as read; zero for a new configuration
 

@@ -9,9 +9,14 @@
 #include <vector>
 
 #include "lirc/LircDocument.h"
+#include "util/FileRead.h"
 #include "util/Prompter.h"
 
 namespace rivo::lirc {
+
+// The first line the writer writes: in a file with several remotes it
+// marks where the header of a remote written by this program begins.
+inline constexpr const char* kFileHeaderLine = "# lircd.conf - Configuration for Brovi Rivomatic-USB";
 
 // The auto-configuration comment lines that other programs read to set up
 // the receiver: profile name, protocol block, power-on codes.
@@ -61,7 +66,8 @@ struct LircReadResult {
     std::size_t remoteIndex = 0;
     std::string remoteName;
     LircLayout layout;
-    // The lines of the other remotes, before and after the one read.
+    // Of a file with several remotes, every line before and after the one
+    // read (and its header): the other remotes and the comments around them.
     std::vector<std::string> remotesBefore, remotesAfter;
 };
 
@@ -89,6 +95,12 @@ using ChooseRemote = std::function<std::optional<std::size_t>(const std::vector<
 // Returns true when loaded.
 bool readFromFile(LircDocument& doc, const std::string& path, util::Prompter& prompter,
                   const ChooseRemote& choose = {});
+// The same for bytes already read (with readLircFileBytes).
+bool loadLircBytes(LircDocument& doc, const std::string& bytes, util::Prompter& prompter,
+                   const ChooseRemote& choose = {});
+// The bytes of a lircd.conf; a file larger than any lircd.conf is refused
+// before it is read whole. The message names the file.
+util::FileRead readLircFileBytes(const std::string& path);
 
 namespace texts {
 inline constexpr const char* kRejected =

@@ -6,7 +6,7 @@
 
 #include "lirc/FileText.h"
 #include "lirc/LircFile.h"
-#include "util/AtomicFile.h"
+#include "util/FileRead.h"
 #include "util/Codec1252.h"
 #include "util/Text.h"
 
@@ -67,6 +67,9 @@ using Wide = unsigned __int128;
 Wide mask(int bits) { return bits >= 128 ? ~Wide(0) : (Wide(1) << bits) - 1; }
 
 constexpr int kReceiverBits = 48;
+// The largest real lircd.conf files have some 120 KB; one of several
+// remotes stays far below this.
+constexpr util::FileLimit kLircFileLimit{4u << 20, "eine lircd.conf"};
 constexpr int kMaxLircBits = 64;
 
 struct Section {
@@ -144,7 +147,8 @@ bool isKeyword(const Line& l, const char* first, const char* second) {
     return l.tokens.size() >= 2 && l.tokens[0] == first && l.tokens[1] == second;
 }
 
-// One "begin remote" of the file: its lines reach up to the next one.
+// One "begin remote" of the file: its lines up to its "end remote" (without
+// one, up to the next "begin remote").
 struct RemoteSpan {
     std::size_t begin = 0, end = 0;  // [begin, end)
     std::string name;
@@ -152,14 +156,17 @@ struct RemoteSpan {
 
 std::vector<RemoteSpan> findRemotes(const std::vector<Line>& lines) {
     std::vector<RemoteSpan> spans;
-    bool inSection = false;
+    bool inSection = false, open = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const Line& l = lines[i];
         if (isKeyword(l, "begin", "remote")) {
-            if (!spans.empty()) spans.back().end = i;
+            if (open) spans.back().end = i;
             spans.push_back({i, lines.size(), {}});
-            inSection = true;
-        } else if (isKeyword(l, "begin", "codes") || isKeyword(l, "end", "remote")) {
+            inSection = open = true;
+        } else if (isKeyword(l, "end", "remote")) {
+            if (open) spans.back().end = i + 1;
+            inSection = open = false;
+        } else if (isKeyword(l, "begin", "codes")) {
             inSection = false;
         } else if (inSection && l.tokens.size() >= 2 && l.tokens[0] == "name" && spans.back().name.empty()) {
             spans.back().name = parseLine(' ', l.text)[1];
@@ -168,11 +175,24 @@ std::vector<RemoteSpan> findRemotes(const std::vector<Line>& lines) {
     return spans;
 }
 
-// The lines of a remote as they stood, without trailing empty lines.
-std::vector<std::string> rawLines(const std::vector<Line>& lines, const RemoteSpan& span) {
-    std::vector<std::string> out;
-    for (std::size_t i = span.begin; i < span.end; ++i) out.push_back(lines[i].raw);
-    while (!out.empty() && trimLine(out.back()).empty()) out.pop_back();
+// Of a file with several remotes, the lines that belong to the one read:
+// the remote itself and the header this program writes before it. Every
+// other line (the other remotes, comments between and around them) is
+// written back as it stood.
+struct OwnLines {
+    std::size_t begin = 0, end = 0;  // [begin, end)
+};
+
+OwnLines ownLines(const std::vector<Line>& lines, const std::vector<RemoteSpan>& spans, std::size_t remote) {
+    if (spans.size() < 2) return {0, lines.size()};
+    const RemoteSpan& own = spans[remote];
+    std::size_t earliest = remote > 0 ? spans[remote - 1].end : 0;
+    OwnLines out{own.begin, own.end};
+    for (std::size_t i = own.begin; i-- > earliest;)
+        if (lines[i].text == kFileHeaderLine) {
+            out.begin = i;
+            break;
+        }
     return out;
 }
 
@@ -253,24 +273,15 @@ void readLines(const std::string& text, std::size_t remote, LircReadResult& r) {
     for (const auto& s : spans) r.remoteNames.push_back(s.name);
     if (!spans.empty()) remote = std::min(remote, spans.size() - 1);
     r.remoteIndex = spans.empty() ? 0 : remote;
-    for (std::size_t k = 0; k < spans.size(); ++k) {
-        if (k == remote) continue;
-        auto& into = k < remote ? r.remotesBefore : r.remotesAfter;
-        if (!into.empty()) into.push_back("");
-        auto block = rawLines(lines, spans[k]);
-        into.insert(into.end(), block.begin(), block.end());
-    }
-    auto otherRemote = [&](std::size_t i) {
-        for (std::size_t k = 0; k < spans.size(); ++k)
-            if (k != remote && i >= spans[k].begin && i < spans[k].end) return true;
-        return false;
-    };
+    const OwnLines own = ownLines(lines, spans, remote);
+    for (std::size_t i = 0; i < own.begin; ++i) r.remotesBefore.push_back(lines[i].raw);
+    for (std::size_t i = own.end; i < lines.size(); ++i) r.remotesAfter.push_back(lines[i].raw);
 
     Reading rd;
     bool inRemarks = false, inSection = false, inCodes = false;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+    for (std::size_t i = own.begin; i < own.end; ++i) {
         const Line& l = lines[i];
-        if (l.text.empty() || otherRemote(i)) continue;
+        if (l.text.empty()) continue;
         if (startsWith(l.text, "# remark:")) {
             inRemarks = true;
             // Kept even when empty: the writer writes an empty first line so.
@@ -378,19 +389,30 @@ std::vector<std::string> listLircRemotes(const std::string& bytes) {
     return names;
 }
 
+util::FileRead readLircFileBytes(const std::string& path) {
+    auto read = util::readFileBounded(path, kLircFileLimit);
+    if (read.failure == util::FileRead::Failure::Unreadable)
+        read.message = "Die Datei \"" + path + "\" konnte nicht gelesen werden.";
+    return read;
+}
+
 bool readFromFile(LircDocument& doc, const std::string& path, util::Prompter& prompter, const ChooseRemote& choose) {
-    auto bytes = util::readWholeFile(path);
-    if (!bytes) {
-        prompter.message("Die Datei \"" + path + "\" konnte nicht gelesen werden.", util::Icon::Error);
+    auto read = readLircFileBytes(path);
+    if (!read.ok()) {
+        prompter.message(read.message, util::Icon::Error);
         return false;
     }
+    return loadLircBytes(doc, read.bytes, prompter, choose);
+}
+
+bool loadLircBytes(LircDocument& doc, const std::string& bytes, util::Prompter& prompter, const ChooseRemote& choose) {
     std::size_t remote = 0;
-    if (auto names = listLircRemotes(*bytes); names.size() > 1 && choose) {
+    if (auto names = listLircRemotes(bytes); names.size() > 1 && choose) {
         auto chosen = choose(names);
         if (!chosen || *chosen >= names.size()) return false;
         remote = *chosen;
     }
-    auto r = parseLircConf(*bytes, remote);
+    auto r = parseLircConf(bytes, remote);
     using Outcome = LircReadResult::Outcome;
     if (r.outcome != Outcome::Failed) doc.Remarks = r.remarks;
     if (r.outcome == Outcome::Loaded) {

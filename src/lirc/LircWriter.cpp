@@ -39,7 +39,11 @@ std::string formatLircConf(const LircDocument& doc, const WriterDeviceData& devi
     std::string out;
     auto line = [&](const std::string& utf8) { out += toFileText(utf8) + eol; };
 
-    line("# lircd.conf - Configuration for Brovi Rivomatic-USB");
+    // A file's other remotes and the lines around them stay as they were, in
+    // their places; this remote's header and lines take theirs.
+    for (const auto& l : doc.RemotesBefore) line(l);
+    if (!doc.RemotesBefore.empty() && !util::trim(doc.RemotesBefore.back()).empty()) line("");
+    line(kFileHeaderLine);
     line("#");
     line("# brand:      unknown");
     line("# model:      " + device.profileName);
@@ -77,9 +81,6 @@ std::string formatLircConf(const LircDocument& doc, const WriterDeviceData& devi
     line("# You can also add your own remarks (use the remark tag \"#\").");
     line(kRule);
     line("");
-    // The file's other remotes stay as they were, in their places.
-    for (const auto& l : doc.RemotesBefore) line(l);
-    if (!doc.RemotesBefore.empty()) line("");
     line("begin remote");
     line("");
     if (doc.LircDriver == LircDriverVariant::UIRT2) line("  driver          uirt2");
@@ -140,7 +141,7 @@ std::string formatLircConf(const LircDocument& doc, const WriterDeviceData& devi
     line("  end codes");
     line("");
     line("end remote");
-    if (!doc.RemotesAfter.empty()) line("");
+    if (!doc.RemotesAfter.empty() && !util::trim(doc.RemotesAfter.front()).empty()) line("");
     for (const auto& l : doc.RemotesAfter) line(l);
     return out;
 }

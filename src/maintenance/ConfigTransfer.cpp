@@ -10,6 +10,10 @@ namespace {
 
 int progressAfter(int blocks) { return static_cast<int>(std::lround(blocks * 12.5)); }
 
+// A backup has exactly 298 bytes; the margin lets a slightly wrong file get
+// the message that says what is wrong with it.
+constexpr util::FileLimit kConfigFileLimit{4096, "eine Konfigurationsdatei"};
+
 }  // namespace
 
 ConfigTransfer::PanelTexts ConfigTransfer::panelTexts(Kind kind) {
@@ -106,9 +110,9 @@ bool runToEnd(ConfigTransfer& t, util::Waiter& waiter, util::Prompter& prompter,
 }
 
 std::variant<ConfigFile, std::string> readConfigFile(const std::filesystem::path& file) {
-    auto bytes = util::readWholeFile(file);
-    if (!bytes) return std::string(kRejectedFileMessage);
-    return parseConfigFile(*bytes);
+    auto read = util::readFileBounded(file, kConfigFileLimit);
+    if (!read.ok()) return read.messageOr(kRejectedFileMessage);
+    return parseConfigFile(read.bytes);
 }
 
 }  // namespace rivo::maintenance

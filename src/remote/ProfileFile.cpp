@@ -16,8 +16,8 @@ namespace {
 constexpr std::uint8_t kDefaultPause = 36;
 constexpr std::uint8_t kDefaultRepeatDelay = 48;
 constexpr std::uint8_t kDefaultRepeatInterval = 24;
-// No profile file is anywhere near this; bigger files are refused unread.
-constexpr std::uintmax_t kMaxProfileFileSize = 4096;
+// A profile file has 89 bytes at most; bigger files are refused unread.
+constexpr util::FileLimit kProfileFileLimit{4096, "eine Profildatei"};
 
 enum class HeaderVersion { None, V10, V21 };
 
@@ -117,16 +117,13 @@ LoadedProfile parseProfile(const std::string& bytes, const TProtocol& current, s
 
 LoadedProfile loadProfileFile(const std::filesystem::path& path, const TProtocol& current,
                               std::uint8_t firmwareVersion) {
-    std::error_code ec;
-    auto size = std::filesystem::file_size(path, ec);
-    if (!ec && size > kMaxProfileFileSize) return failed();
-    auto bytes = util::readWholeFile(path);
-    if (!bytes) {
+    auto read = util::readFileBounded(path, kProfileFileLimit);
+    if (!read.ok()) {
         LoadedProfile r;
-        r.error = "Die Datei \"" + path.string() + "\" konnte nicht geöffnet werden!";
+        r.error = read.messageOr("Die Datei \"" + path.string() + "\" konnte nicht geöffnet werden!");
         return r;
     }
-    return parseProfile(*bytes, current, firmwareVersion);
+    return parseProfile(read.bytes, current, firmwareVersion);
 }
 
 }  // namespace rivo::remote

@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,9 +24,38 @@ bool writeAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// The file a path finally names. A symlink is followed, through a chain of
+// them, so that the link stays a link and the file it names gets the new
+// content (an editor's lircd.conf linked into LIRC's folder); a link to a
+// file not yet there names where that file is to be made.
+std::optional<std::filesystem::path> finalTarget(const std::filesystem::path& target) {
+    std::filesystem::path path = target;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::error_code ec;
+        std::filesystem::path next = std::filesystem::read_symlink(path, ec);
+        if (ec) return path;
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return std::nullopt;  // a loop of links
+}
+
+// The replacement takes the old file's owner and permissions where it may;
+// a new file gets what the umask gives.
+void keepOwnerAndMode(int fd, const std::filesystem::path& old) {
+    struct stat st {};
+    if (::stat(old.c_str(), &st) != 0) return;
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+    ::fchmod(fd, st.st_mode & 07777);  // after fchown, which may clear set-id bits
+}
+
 }  // namespace
 
-std::optional<std::string> writeFileAtomically(const std::filesystem::path& target, const std::string& bytes) {
+std::optional<std::string> writeFileAtomically(const std::filesystem::path& requested, const std::string& bytes) {
+    auto resolved = finalTarget(requested);
+    if (!resolved) return failure(requested, ELOOP);
+    const std::filesystem::path& target = *resolved;
     std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
     std::filesystem::path temp;
     int fd = -1;
@@ -38,12 +65,10 @@ std::optional<std::string> writeFileAtomically(const std::filesystem::path& targ
         temp = folder / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
                          std::to_string(attempt));
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return failure(target, errno);
+        if (fd < 0 && errno != EEXIST) return failure(requested, errno);
     }
-    if (fd < 0) return failure(target, EEXIST);
-    // An existing file keeps its permissions.
-    struct stat old {};
-    if (::stat(target.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+    if (fd < 0) return failure(requested, EEXIST);
+    keepOwnerAndMode(fd, target);
     int err = 0;
     if (!writeAll(fd, bytes)) err = errno ? errno : EIO;
     if (!err && ::fsync(fd) != 0) err = errno;
@@ -51,20 +76,9 @@ std::optional<std::string> writeFileAtomically(const std::filesystem::path& targ
     if (!err && ::rename(temp.c_str(), target.c_str()) != 0) err = errno;
     if (err) {
         ::unlink(temp.c_str());
-        return failure(target, err);
+        return failure(requested, err);
     }
     return std::nullopt;
-}
-
-std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return out.str();
 }
 
 }  // namespace rivo::util

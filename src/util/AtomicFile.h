@@ -6,13 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "util/FileRead.h"
+
 namespace rivo::util {
 
 // Returns the message to show when the file could not be written; the
 // target is then exactly as it was before.
 std::optional<std::string> writeFileAtomically(const std::filesystem::path& target, const std::string& bytes);
-
-// Reads a whole file; empty optional when it cannot be opened or read.
-std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 
 }  // namespace rivo::util

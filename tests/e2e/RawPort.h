@@ -10,7 +10,16 @@
 #include <string>
 #include <thread>
 
+#include "CliRunner.h"
+#include "HangGuard.h"
+#include "SimProcess.h"
+
 namespace rivo::test {
+
+// How long a read waits for a reply that is due: it returns the moment the
+// reply's last byte is in, so this is only a hang guard. A test that shows
+// that nothing comes passes a short quiet time of its own.
+constexpr int kReplyGuardMs = 10000;
 
 class RawPort {
 public:
@@ -45,7 +54,7 @@ public:
     }
 
     // Reads until n bytes arrived or the line stayed quiet for timeoutMs.
-    std::string read(std::size_t n, int timeoutMs = 300) {
+    std::string read(std::size_t n, int timeoutMs = kReplyGuardMs) {
         std::string out;
         while (out.size() < n) {
             pollfd p{fd_, POLLIN, 0};
@@ -62,7 +71,7 @@ public:
     std::string readAll(int quietMs = 100) { return read(1 << 20, quietMs); }
 
     // Sends a command and reads its fixed-length reply.
-    std::string ask(const std::string& command, std::size_t replyLength, int timeoutMs = 300) {
+    std::string ask(const std::string& command, std::size_t replyLength, int timeoutMs = kReplyGuardMs) {
         readAll(5);
         write(command);
         return read(replyLength, timeoutMs);
@@ -76,6 +85,24 @@ inline std::string bytes(std::initializer_list<int> values) {
     std::string s;
     for (int v : values) s += static_cast<char>(v);
     return s;
+}
+
+// Writes a command that gets no reply and waits until the stand-in has
+// carried it out, so that what is written next is a command of its own.
+// (A pause would not do: on a busy machine the stand-in may read both
+// writes at once, and a payload that ends with silence takes the next
+// command in.)
+inline bool writeCarriedOut(RawPort& port, const SimProcess& sim, const std::string& command, const std::string& name) {
+    int before = timesCarriedOut(sim, name);
+    port.write(command);
+    return waitFor([&] { return timesCarriedOut(sim, name) > before; });
+}
+
+// After a command the device ignores with the rest of its transmission: asks
+// "VC" until it is answered again, which only happens after the line was
+// quiet long enough for the device to listen.
+inline bool listensAgain(RawPort& port) {
+    return waitFor([&] { return port.ask("VC", 1, 100) == bytes({2}); });
 }
 
 inline void pauseMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }

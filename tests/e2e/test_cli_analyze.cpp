@@ -157,6 +157,28 @@ CliRun xpath(const std::string& file, const std::string& expression) {
 
 std::string svgOf(const std::string& kind) { return "//*[local-name()='rect'][@class='" + kind + "']"; }
 
+// Per SVG file its marks, its spaces and its frame text ("3|4|text"), from one
+// xmllint run over all of them: a run per file and figure made this test
+// thousands of processes.
+std::vector<std::string> svgSummaries(const std::vector<std::string>& files) {
+    std::string expression = "concat(count(" + svgOf("mark") + "), '|', count(" + svgOf("space") +
+                             "), '|', string(//*[local-name()='text'][@class='frame']))";
+    std::string cmd = "xmllint --noout --xpath \"" + expression + "\"";
+    for (const auto& f : files) cmd += " '" + f + "'";
+    CliRun r;
+    FILE* p = ::popen((cmd + " 2>/dev/null").c_str(), "r");
+    if (!p) return {};
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    if (::pclose(p) != 0) return {};
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    for (std::size_t eol; (eol = r.out.find('\n', pos)) != std::string::npos; pos = eol + 1)
+        lines.push_back(r.out.substr(pos, eol - pos));
+    return lines;
+}
+
 std::vector<std::string> corpusFiles() {
     std::vector<std::string> files;
     for (const auto& e : std::filesystem::recursive_directory_iterator(RIVO_CORPUS_DIR))
@@ -182,28 +204,34 @@ TEST(CliAnalyze, SvgOfEveryCorpusCaptureHasItsMarksAndBits) {
         auto lines = jsonLines(r.out);
         ASSERT_GE(lines.size(), 2u) << file;
         const int frames = static_cast<int>(lines.size()) - 1;
+        std::vector<std::string> svgs;
+        for (int i = 0; i < frames; ++i) {
+            svgs.push_back(frames == 1 ? dir.path() + "/signal.svg" : numbered(dir.path(), i + 1));
+            ASSERT_TRUE(std::filesystem::exists(svgs.back())) << svgs.back();
+        }
+        const auto summaries = svgSummaries(svgs);
+        ASSERT_EQ(summaries.size(), svgs.size()) << file << ": an SVG is not well-formed";
         for (int i = 0; i < frames; ++i) {
             const auto& explain = lines[static_cast<std::size_t>(i)]["explain"];
-            const std::string svg = frames == 1 ? dir.path() + "/signal.svg" : numbered(dir.path(), i + 1);
-            ASSERT_TRUE(std::filesystem::exists(svg)) << svg;
+            const std::string& svg = svgs[static_cast<std::size_t>(i)];
             int marks = 0, spaces = 0;
             std::string bits;
             for (const auto& d : explain["durations"]) {
                 (d["kind"] == "mark" ? marks : spaces)++;
                 bits += d["bits"].get<std::string>();
             }
-            CliRun count = xpath(svg, "count(" + svgOf("mark") + ")");
-            ASSERT_EQ(count.status, 0) << svg << ": " << count.out;
-            EXPECT_EQ(std::stoi(count.out), marks) << svg;
-            EXPECT_EQ(std::stoi(xpath(svg, "count(" + svgOf("space") + ")").out), spaces) << svg;
+            const std::string& summary = summaries[static_cast<std::size_t>(i)];
+            const auto bar = summary.find('|'), bar2 = summary.find('|', bar + 1);
+            ASSERT_NE(bar2, std::string::npos) << svg << ": " << summary;
+            EXPECT_EQ(std::stoi(summary.substr(0, bar)), marks) << svg;
+            EXPECT_EQ(std::stoi(summary.substr(bar + 1, bar2 - bar - 1)), spaces) << svg;
             CliRun shown = xpath(svg, "//*[local-name()='text'][@class='bits']/text()");
             std::string shownBits;
             for (char c : shown.out)
                 if (c == '0' || c == '1') shownBits += c;
             EXPECT_EQ(shownBits, bits) << svg;
             if (explain["decoded"] == true && !explain["bits"].get<std::string>().empty()) {
-                CliRun frame = xpath(svg, "string(//*[local-name()='text'][@class='frame'])");
-                EXPECT_NE(frame.out.find("Bits " + explain["bits"].get<std::string>()), std::string::npos) << svg;
+                EXPECT_NE(summary.find("Bits " + explain["bits"].get<std::string>(), bar2), std::string::npos) << svg;
                 ++withBits;
             }
             ++checked;

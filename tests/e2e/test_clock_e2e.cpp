@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "CliRunner.h"
+#include "HangGuard.h"
 #include "ScopedTimeZone.h"
 #include "SimDevice.h"
 #include "clock/ClockTexts.h"
@@ -38,18 +39,26 @@ TEST(ClockE2E, SetClockRunsOnAndKeepsTheCorrection) {
     ASSERT_TRUE(d.ready());
     ClockControl ctl(d.device);
     ctl.GetCorrectionValue();
+    auto beforeSet = std::chrono::steady_clock::now();
     // Unchanged correction: no question, and only clock and switch are sent.
     ASSERT_TRUE(ctl.setTime(entry("2026-03-05 07:08:09"), false, std::to_string(ctl.CorrectionValue), true, d.prompter));
     EXPECT_EQ(d.prompter.texts(), std::vector<std::string>{clock::texts::kClockSet});
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-    auto b = ctl.readClock();
-    EXPECT_EQ((std::vector<int>{b[0], b[1], b[2], b[3], b[4]}), (std::vector<int>{26, 3, 5, 7, 8}));
-    EXPECT_GE(b[5], 10);  // at least one second later
-    EXPECT_LT(b[5], 40);
+    // The clock runs on from the time set: read until it has moved, and it
+    // never shows more seconds than have passed.
+    const int set = 7 * 3600 + 8 * 60 + 9;
+    clock::ClockBytes b{};
+    auto shown = [&] { return b[3] * 3600 + b[4] * 60 + b[5]; };
+    ASSERT_TRUE(waitFor([&] {
+        b = ctl.readClock();
+        return shown() != set;
+    }));
+    EXPECT_EQ((std::vector<int>{b[0], b[1], b[2]}), (std::vector<int>{26, 3, 5}));
+    EXPECT_GT(shown(), set);
+    EXPECT_LE(shown(), set + secondsAtMostSince(beforeSet));
     EXPECT_EQ(ctl.GetCorrectionValue(), -1452);  // the fresh memory's value, untouched by "TS"
     EXPECT_TRUE(ctl.GetDayLightSaving());
     EXPECT_FALSE(ctl.GetLastCorrection());
-    EXPECT_LT(ctl.SecondsSinceClockSet, 60u);
+    EXPECT_LE(ctl.SecondsSinceClockSet, static_cast<unsigned>(secondsAtMostSince(beforeSet)));
 }
 
 TEST(ClockE2E, ChangedCorrectionIsSentOnlyWhenConfirmed) {
@@ -106,13 +115,15 @@ TEST(ClockE2E, TerminalSetsAndShowsTheClock) {
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_NE(refused.err.find("mind. 12 Stunden"), std::string::npos);
     ASSERT_EQ(sim.control("since-set 50000"), "ok");
+    auto beforeSet = std::chrono::steady_clock::now();
     auto cal = cli(sim, {"clock", "set", "--now", "--auto-calibration"});
     ASSERT_EQ(cal.exitCode, 0) << cal.err;
     auto state = simClock(sim);
     EXPECT_EQ(state["auto_calibration"], true);
     EXPECT_EQ(state["daylight_saving"], true);
-    // --now: the device's clock is this computer's within a few seconds.
-    EXPECT_LT(std::llabs(state["offset_seconds"].get<long long>()), 5);
+    // --now: the device's clock is this computer's, off by no more than the
+    // time from the program reading its clock to the device taking the time.
+    EXPECT_LE(std::llabs(state["offset_seconds"].get<long long>()), secondsAtMostSince(beforeSet));
 }
 
 TEST(ClockE2E, TerminalRefusesBadClockTimes) {

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "CliRunner.h"
+#include "HangGuard.h"
 #include "ScriptedPrompter.h"
 #include "SimDevice.h"
 #include "SimProcess.h"
@@ -24,9 +25,11 @@ public:
 };
 
 // The device as the desktop program sets it up: ports from the settings file.
+// Its time of day is the system's until a test stops it.
 struct Session {
     NoWait waiter;
-    Device device{rivo::util::systemTimeOfDay(), waiter};
+    StoppableClock clock;
+    Device device{clock, waiter};
     ScriptedPrompter prompter;
     Session() {
         device.portCandidates = [] {
@@ -37,12 +40,6 @@ struct Session {
         device.chooseHardwareVersion = [] { return 255; };
     }
 };
-
-double secondsOf(auto&& f) {
-    auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 
 const std::regex kClockFormat(R"(\d\d\.\d\d\.\d{4} / \d\d:\d\d:\d\d)");
 
@@ -165,10 +162,13 @@ TEST(DeviceE2E, UnplugIsNoticedWithinOnePollAndReplugReconnects) {
     s.device.startDevice(s.prompter);
     ASSERT_TRUE(s.device.DeviceFound);
     ASSERT_EQ(sim.control("unplug"), "ok");
-    double seconds = secondsOf([&] { s.device.Status_TimerTimer(s.prompter); });
+    // With the time of day stopped no byte time-out ends the poll: it is
+    // over because the hang-up was seen.
+    s.clock.stopAt(StoppableClock::kNoon);
+    EXPECT_TRUE(endsBeforeTheGuard(s.clock, [&] { s.device.Status_TimerTimer(s.prompter); }));
+    s.clock.run();
     EXPECT_EQ(s.device.panel().panel, Panel::NoDevice);
     EXPECT_FALSE(s.device.DeviceFound);
-    EXPECT_LT(seconds, 1.0);  // a hang-up, not six byte time-outs
     // Still unplugged: the next tick searches and finds nothing.
     s.device.Status_TimerTimer(s.prompter);
     EXPECT_EQ(s.device.panel().panel, Panel::NoDevice);
@@ -187,13 +187,17 @@ TEST(DeviceE2E, SilentDeviceEndsEveryReadAfterItsTimeout) {
     s.device.startDevice(s.prompter);
     ASSERT_TRUE(s.device.DeviceFound);
     ASSERT_EQ(sim.control("silent on"), "ok");
-    double poll = secondsOf([&] { s.device.CheckDeviceStatus(); });
+    // The reply's byte time-out, and the flushes before and after it.
+    double poll = timedMs([&] { s.device.CheckDeviceStatus(); });
     EXPECT_EQ(s.device.panel().panel, Panel::NoDevice);
-    EXPECT_LT(poll, 2.5);  // six bytes at 300 ms each, plus the flushes
-    double search = secondsOf([&] { s.device.startDevice(s.prompter); });
+    EXPECT_GE(poll, kByteTimeoutMs);
+    EXPECT_NO_HANG(poll, kByteTimeoutMs + 20);
+    // The probe's byte time-out and the wait for a late byte.
+    double search = timedMs([&] { s.device.startDevice(s.prompter); });
     EXPECT_FALSE(s.device.DeviceFound);
     EXPECT_FALSE(s.device.connected());
-    EXPECT_LT(search, 1.5);
+    EXPECT_GE(search, kByteTimeoutMs);
+    EXPECT_NO_HANG(search, 2 * kByteTimeoutMs);
 }
 
 TEST(DeviceE2E, CorruptProbeAnswerLeavesNoPortOpen) {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CliRunner.h"
+#include "HangGuard.h"
 #include "HexImages.h"
 #include "SimDevice.h"
 #include "maintenance/FirmwareInstall.h"
@@ -133,7 +134,7 @@ TEST(FirmwareUpdate, BlankMemoryIsInitialisedWithTheDevicesClockCorrection) {
     ASSERT_EQ(sim.control("state").find("\"update_mode\":true"), std::string::npos);
     // A clock correction of its own, which the fresh configuration keeps.
     dev.request("TCSQJV-1234");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(waitFor([&] { return timesCarriedOut(sim, "TCS") == 1; }));
     ASSERT_EQ(sim.control("eeprom").substr(0, 20), std::string(20, 'F'));
     Install install(dev, prompter);
     ASSERT_TRUE(install.run(imageFor(33, 9), 33)) << install.transfer.failure();

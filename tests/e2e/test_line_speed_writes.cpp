@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CliRunner.h"
+#include "HangGuard.h"
 #include "HexImages.h"
 #include "SimStateFile.h"
 #include "actions/ActionDocument.h"
@@ -141,15 +142,17 @@ void clockSetNow(SimProcess& sim, const WriteRun& r) {
         j["clock"]["offset_seconds"] = -3 * 86400 - 60 * r.index;
         j["clock"]["set_at"] = 1'600'000'000;
     });
+    // The times below are off by no more than the seconds this took.
+    auto beforeSet = std::chrono::steady_clock::now();
     auto res = r.cli({"clock", "set", "--now"});
     ASSERT_EQ(res.exitCode, 0) << res.err;
     auto now = static_cast<long long>(std::time(nullptr));
     Json c = stored(sim)["clock"];
-    EXPECT_LE(std::llabs(c["offset_seconds"].get<long long>()), 2) << c;
-    EXPECT_LE(std::llabs(c["set_at"].get<long long>() - now), 5) << c;
+    EXPECT_LE(std::llabs(c["offset_seconds"].get<long long>()), secondsAtMostSince(beforeSet)) << c;
+    EXPECT_LE(std::llabs(c["set_at"].get<long long>() - now), secondsAtMostSince(beforeSet)) << c;
     res = r.cli({"--json", "clock", "show"});
     ASSERT_EQ(res.exitCode, 0) << res.err;
-    EXPECT_LE(Json::parse(res.out)["seconds_since_set"].get<long long>(), 5) << res.out;
+    EXPECT_LE(Json::parse(res.out)["seconds_since_set"].get<long long>(), secondsAtMostSince(beforeSet)) << res.out;
 }
 
 void firmwareInstall(const WriteRun& r) {

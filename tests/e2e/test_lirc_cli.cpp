@@ -94,6 +94,16 @@ TEST(LircCli, WriteKeepsTheFileVariantUnlessAnOptionSaysOtherwise) {
     EXPECT_EQ(util::readWholeFile(fresh)->find("\r\n"), std::string::npos);
     r = runCli({"--port", d.sim.link(), "lirc", "write", fresh, "--linux", "--windows"});
     EXPECT_NE(r.exitCode, 0);
+
+    // LIRC's folder holds a link to the edited file: the link stays a link
+    // and the file it names gets the new text, which lircd reads through it.
+    std::filesystem::create_directory(dir.file("lirc"));
+    std::string link = dir.file("lirc/lircd.conf");
+    std::filesystem::create_symlink(file, link);
+    r = runCli({"--port", d.sim.link(), "lirc", "write", link, "--windows"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_NE(util::readWholeFile(file)->find("\r\n"), std::string::npos);
 }
 
 TEST(LircCli, SeveralRemotesAreListedChosenByNameAndKeptOnWriting) {
@@ -105,10 +115,10 @@ TEST(LircCli, SeveralRemotesAreListedChosenByNameAndKeptOnWriting) {
     const std::string other =
         "begin remote\n  name  Flur\n  bits  16\n  pre_data_bits 16\n  pre_data 0x20DF\n"
         "  begin codes\n    KEY_UP 0x0001\n  end codes\nend remote";
-    ASSERT_FALSE(util::writeFileAtomically(file,
-                                           other + "\n\nbegin remote\n  name  Kino\n  bits 48\n  pre_data_bits 16\n"
-                                                   "  pre_data 0xFFFF\n  begin codes\n    KEY_OK 0x3B800000000\n"
-                                                   "  end codes\nend remote\n")
+    ASSERT_FALSE(util::writeFileAtomically(file, "# Flur und Kino\n" + other +
+                                                     "\n\n# Kino im Keller\nbegin remote\n  name  Kino\n  bits 48\n"
+                                                     "  pre_data_bits 16\n  pre_data 0xFFFF\n  begin codes\n"
+                                                     "    KEY_OK 0x3B800000000\n  end codes\nend remote\n# Ende\n")
                      .has_value());
 
     // Without a choice, show lists the remotes; the others ask for one.
@@ -135,8 +145,9 @@ TEST(LircCli, SeveralRemotesAreListedChosenByNameAndKeptOnWriting) {
     r = runCli({"--port", d.sim.link(), "lirc", "write", file, "--remote", "Kino"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     auto text = *util::readWholeFile(file);
-    EXPECT_NE(text.find(other + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("# Flur und Kino\n" + other + "\n\n# Kino im Keller\n"), std::string::npos) << text;
     EXPECT_NE(text.find("  name            Kino\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("end remote\n\n# Ende\n"), std::string::npos) << text;
     EXPECT_NE(r.out.find("Kino"), std::string::npos) << r.out;
 
     // --name renames it.

@@ -3,10 +3,14 @@
 // link and decides what to store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <future>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "CliRunner.h"
+#include "HangGuard.h"
 #include "SimDevice.h"
 #include "lirc/LearnSession.h"
 #include "lirc/LircFile.h"
@@ -28,15 +32,14 @@ struct Attempt {
 };
 
 // Presses the keys on the handset one at a time, as a user does after each
-// shown step, and learns until the evaluation ends the attempt or no further
-// press arrives. (A press queued while the program pauses after a code would
-// be discarded when it listens again, as a real press then is.)
+// shown step ("press": each waits until the program listens again), and
+// learns until the evaluation ends the attempt or no further press arrives.
 Attempt learn(test::SimDevice& d, LearnSession& session, const std::vector<std::string>& presses, T_LircEntry& entry,
               bool add) {
     Attempt a;
     if (presses.empty()) return a;
     session.begin();
-    EXPECT_EQ(d.sim.control("keycode " + presses[0]), "ok");
+    EXPECT_EQ(d.sim.control("press " + presses[0]), "ok");
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline && a.progress.size() < presses.size()) {
         auto step = session.tick();
@@ -53,7 +56,7 @@ Attempt learn(test::SimDevice& d, LearnSession& session, const std::vector<std::
         std::this_thread::sleep_for(LearnSession::kPauseAfterCode);
         session.resume();
         if (a.progress.size() < presses.size()) {
-            EXPECT_EQ(d.sim.control("keycode " + presses[a.progress.size()]), "ok");
+            EXPECT_EQ(d.sim.control("press " + presses[a.progress.size()]), "ok");
         }
     }
     session.end();
@@ -63,12 +66,7 @@ Attempt learn(test::SimDevice& d, LearnSession& session, const std::vector<std::
 // "LQJV" has no acknowledgement: the stand-in has carried it out once its
 // state says so, a few milliseconds at line speed after it was sent.
 bool captureStops(test::SimDevice& d) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (d.sim.control("state").find("\"key_capture\":false") != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return test::waitFor([&] { return d.sim.control("state").find("\"key_capture\":false") != std::string::npos; });
 }
 
 // The stand-in left free for the terminal program, and a file of keys.
@@ -88,6 +86,29 @@ struct TerminalSetup {
         ASSERT_FALSE(saveFileTo(doc, file, {}).has_value());
     }
 };
+
+// How often the program has started key capture ("G") so far.
+long captureStarts(test::SimDevice& d) {
+    auto history = nlohmann::json::parse(d.sim.control("history"));
+    return std::count(history.begin(), history.end(), "G");
+}
+
+// Runs the terminal program and presses each key once the program listens
+// for it (one more capture start in the stand-in's history), as a user does
+// after each step shown; then waits for the program's end.
+test::CliResult learnPressing(test::SimDevice& d, const std::vector<std::string>& args, const std::string& input,
+                              const std::vector<std::string>& presses) {
+    long starts = captureStarts(d);
+    auto run = std::async(std::launch::async, [&] { return test::runCli(args, input); });
+    for (const auto& press : presses) {
+        while (captureStarts(d) <= starts) {
+            if (run.wait_for(std::chrono::milliseconds(20)) == std::future_status::ready) return run.get();
+        }
+        starts = captureStarts(d);
+        EXPECT_EQ(d.sim.control("keycode " + press), "ok");
+    }
+    return run.get();
+}
 
 }  // namespace
 
@@ -174,13 +195,14 @@ TEST(LircLearnDevice, TerminalLearnsOneKeyAndWritesTheFile) {
     const auto& file = t.file;
     t.writeKeys({{"KEY_POWER", "", {code(C)}, {}}, {"KEY_OK", "", {}, {}}}, true);
 
-    for (const auto& p : {A, B, A, B}) ASSERT_EQ(d.sim.control("keycode " + p), "ok");
-    auto r = test::runCli({"--port", d.sim.link(), "lirc", "learn", file, "--key", "KEY_OK"});
+    for (const auto& p : {A, B, A, B}) ASSERT_EQ(d.sim.control("press " + p), "ok");
+    // The time-outs only end a run whose presses went missing.
+    auto r = test::runCli({"--port", d.sim.link(), "lirc", "learn", file, "--key", "KEY_OK", "--timeout", "20"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("100%"), std::string::npos) << r.out;
 
-    for (const auto& p : {C, C}) ASSERT_EQ(d.sim.control("keycode " + p), "ok");
-    r = test::runCli({"--port", d.sim.link(), "lirc", "learn", file, "--key", "KEY_OK", "--add"});
+    for (const auto& p : {C, C}) ASSERT_EQ(d.sim.control("press " + p), "ok");
+    r = test::runCli({"--port", d.sim.link(), "lirc", "learn", file, "--key", "KEY_OK", "--add", "--timeout", "20"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
 
     test::ScriptedPrompter prompter;
@@ -221,8 +243,8 @@ TEST(LircLearnDevice, TerminalRunSkipsAndCancelsAtTheThirdKey) {
 
     // Inconsistent presses: the error names the causes; cancelling there
     // (answer "2") ends a single-key run without writing.
-    for (const auto& p : {A, B, C}) ASSERT_EQ(d.sim.control("keycode " + p), "ok");
-    r = test::runCli({"--port", d.sim.link(), "lirc", "learn", file, "--key", "KEY_2", "--timeout", "10"}, "2\n");
+    for (const auto& p : {A, B, C}) ASSERT_EQ(d.sim.control("press " + p), "ok");
+    r = test::runCli({"--port", d.sim.link(), "lirc", "learn", file, "--key", "KEY_2", "--timeout", "20"}, "2\n");
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_NE(r.err.find("Es konnte kein konsistentes Signal empfangen werden!"), std::string::npos) << r.err;
     EXPECT_EQ(*util::readWholeFile(file), before);
@@ -235,7 +257,7 @@ TEST(LircLearnDevice, TerminalRunSkipsAKeyWhenTheInconsistencyQuestionIsCancelle
     t.writeKeys({{"KEY_1", "", {code(C)}, {}}, {"KEY_2", "", {}, {}}, {"KEY_3", "", {}, {}}, {"KEY_4", "", {}, {}}}, true);
     // KEY_1 and KEY_3 get three different codes; "2" (Abbrechen) leaves
     // each out, as the question says, and the run goes on.
-    for (const auto& p : {A, B, C, A, A, A, B, C, C, C}) ASSERT_EQ(d.sim.control("keycode " + p), "ok");
+    for (const auto& p : {A, B, C, A, A, A, B, C, C, C}) ASSERT_EQ(d.sim.control("press " + p), "ok");
     auto r = test::runCli({"--port", d.sim.link(), "lirc", "learn", t.file, "--timeout", "20"}, "2\n2\n");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     test::ScriptedPrompter prompter;
@@ -246,4 +268,68 @@ TEST(LircLearnDevice, TerminalRunSkipsAKeyWhenTheInconsistencyQuestionIsCancelle
     EXPECT_EQ(back.LircEntries[1].Code, std::vector<T6ByteArray>{code(A)});
     EXPECT_TRUE(back.LircEntries[2].Code.empty());
     EXPECT_EQ(back.LircEntries[3].Code, std::vector<T6ByteArray>{code(C)});
+}
+
+// A run that loses the device after learning a key asks before discarding
+// it, as a cancel does. Without anyone to answer, the file stays as it was
+// and the keys already learned are shown with their codes; "Nein" keeps
+// them in the file.
+TEST(LircLearnDevice, ALostDeviceAsksAndNothingLearnedVanishesUnseen) {
+    TerminalSetup t;
+    ASSERT_TRUE(t.ready());
+    auto& d = t.d;
+    struct Case {
+        const char* name;
+        std::string input;
+        int exitCode;
+        bool listed, written;
+    } cases[] = {
+        {"nobody to answer", "", 9, true, false},
+        {"Ja: discarded", "1\n", 9, false, false},
+        {"Nein: kept", "2\n", 9, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        t.writeKeys({{"KEY_1", "", {}, {}}, {"KEY_2", "", {code(C)}, {}}, {"KEY_3", "", {}, {}}}, true);
+        const std::string before = *util::readWholeFile(t.file);
+        // Pulled as the program starts listening for the second key: A, A
+        // took two capture starts.
+        ASSERT_EQ(d.sim.control("fault-at 3 unplug G"), "ok");
+        auto r = learnPressing(d, {"--port", d.sim.link(), "lirc", "learn", t.file}, c.input, {A, A});
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_NE(r.err.find("Das Gerät antwortet nicht mehr."), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(texts::kCancelRunQuestion), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("Bis zum Abbruch angelernt waren:\n  KEY_1 " + A + "\n") != std::string::npos, c.listed)
+            << r.err;
+        test::ScriptedPrompter prompter;
+        LircDocument back;
+        ASSERT_TRUE(readFromFile(back, t.file, prompter));
+        if (c.written) {
+            EXPECT_EQ(back.LircEntries[0].Code, std::vector<T6ByteArray>{code(A)});
+            EXPECT_EQ(back.LircEntries[1].Code, std::vector<T6ByteArray>{code(C)});
+            EXPECT_TRUE(back.LircEntries[2].Code.empty());
+        } else {
+            EXPECT_EQ(*util::readWholeFile(t.file), before);
+        }
+        ASSERT_EQ(d.sim.control("replug"), "ok");
+    }
+}
+
+// The same for --timeout: "Nein" goes on waiting for the key; a time-out
+// that finds nobody to answer keeps the file and shows what was learned.
+TEST(LircLearnDevice, ATimeOutAsksLikeACancel) {
+    TerminalSetup t;
+    ASSERT_TRUE(t.ready());
+    auto& d = t.d;
+    t.writeKeys({{"KEY_1", "", {}, {}}, {"KEY_2", "", {code(C)}, {}}}, true);
+    const std::string before = *util::readWholeFile(t.file);
+    auto r = learnPressing(d, {"--port", d.sim.link(), "lirc", "learn", t.file, "--timeout", "5"}, "2\n", {B, B});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    const std::string question = texts::kCancelRunQuestion;
+    auto first = r.err.find(question);
+    ASSERT_NE(first, std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(question, first + 1), std::string::npos) << "asked again after \"Nein\"\n" << r.err;
+    EXPECT_NE(r.err.find("Bis zum Abbruch angelernt waren:\n  KEY_1 " + B + "\n"), std::string::npos) << r.err;
+    EXPECT_EQ(*util::readWholeFile(t.file), before);
+    EXPECT_TRUE(captureStops(d));
 }

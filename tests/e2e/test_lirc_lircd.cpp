@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "CliRunner.h"
+#include "HangGuard.h"
 #include "Lircd.h"
 #include "SimDevice.h"
 #include "actions/ActionStorage.h"
@@ -84,16 +85,16 @@ TEST(LircLircd, WrittenFilesServeTheirKeysInBothVariants) {
         test::SimDevice d;
         ASSERT_TRUE(d.ready());
         auto access = remote::deviceAccess(d.device);
-        // The name has no length: it ends after 16 bytes or a pause, as in
-        // the program's save sequence.
+        // The name has no length: it ends after 16 bytes or a pause, so the
+        // protocol goes once the stand-in has stored it.
         ASSERT_FALSE(remote::StoreConfigNameToDevice(access, profileName).has_value());
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_TRUE(test::waitFor([&] { return test::timesCarriedOut(d.sim, "FNS") == 1; }));
         analysis::TProtocol p;
         p.Coding = 3;
         p.Modulation = 2;
         p.Bits = 32;
         remote::StoreProtocolToDevice(access, p);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_TRUE(test::waitFor([&] { return test::timesCarriedOut(d.sim, "FPS") == 1; }));
         auto block = remote::encodeProtocolBlock(p, static_cast<std::uint8_t>(d.device.FirmwareVersion));
         std::string blockHex;
         for (auto b : block) {

@@ -62,9 +62,11 @@ TEST(MakerClient, CookieFromTheReachabilityTestIsSentBack) {
 }
 
 TEST(MakerClient, ServerErrorAndSilenceAreFailures) {
-    MakerServerProcess server({"--slow-ms", "1500"});
+    // Time-outs a loaded machine's loopback answers well within, and a slow
+    // server far slower than they are.
+    MakerServerProcess server({"--slow-ms", "20000"});
     MakerServerClient client(at(server.url()));
-    client.setTimeouts(400ms, 200ms);
+    client.setTimeouts(2000ms, 1000ms);
     ASSERT_TRUE(client.IsHostReachable());
 
     ASSERT_TRUE(server.setFault("http500"));
@@ -84,7 +86,7 @@ TEST(MakerClient, ServerErrorAndSilenceAreFailures) {
     EXPECT_GT(pumped, 0) << "the window must be able to paint while waiting";
     EXPECT_FALSE(client.IsHostReachable());
     // The time-out of normal requests is back after the reachability test.
-    EXPECT_EQ(client.readTimeout(), 400ms);
+    EXPECT_EQ(client.readTimeout(), 2000ms);
 }
 
 TEST(MakerClient, NoServerIsAFailureNotACrash) {
@@ -138,6 +140,8 @@ TEST(MakerClient, HttpsIsVerifiedAgainstTheConfiguredCertificate) {
     ServerSettings s = at(server.url());
     s.caFile = dir.file("cert.pem");
     MakerServerClient client(s);
+    // Not a test of the time-outs: room for a handshake on a busy machine.
+    client.setTimeouts(20s, 20s);
     EXPECT_TRUE(client.IsHostReachable());
     r = client.get(kList16);
     EXPECT_TRUE(r.ok) << r.error;

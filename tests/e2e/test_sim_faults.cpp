@@ -38,12 +38,16 @@ TEST(SimFaults, ClosingThePortIsNoHangUpAndLeavesItOpenable) {
         ASSERT_EQ(ioctl(port.fd(), TIOCEXCL), 0);
         ASSERT_EQ(port.ask("VC", 1), bytes({2}));
     }
-    pauseMs(50);
+    // The stand-in clears the flag once it has seen the port closed. (The
+    // tests run as root, whom the flag does not keep out, so it is read.)
+    auto exclusiveFlag = [&] {
+        RawPort probe(sim.link());
+        int exclusive = -1;
+        return probe.ok() && ioctl(probe.fd(), TIOCGEXCL, &exclusive) == 0 ? exclusive : -1;
+    };
+    EXPECT_TRUE(waitFor([&] { return exclusiveFlag() == 0; }));
     RawPort port(sim.link());
     ASSERT_TRUE(port.ok());
-    int exclusive = -1;
-    ASSERT_EQ(ioctl(port.fd(), TIOCGEXCL, &exclusive), 0);
-    EXPECT_EQ(exclusive, 0);
     EXPECT_EQ(port.ask("VC", 1), bytes({2}));
 }
 
@@ -99,20 +103,15 @@ TEST(SimFaults, CommandBytesSplitAcrossWritesAreJoined) {
     SimProcess sim;
     RawPort port(sim.link());
     std::string protocol(42, '\x07');
-    std::string command = "FPSQJV" + protocol;
-    // One byte at a time with short pauses, as a slow line might deliver it.
-    for (char c : command) {
-        port.write(std::string(1, c));
-        pauseMs(1);
-    }
-    pauseMs(30);
+    // In pieces, split inside the letters, the token and the payload. (At
+    // line speed the device takes every byte on its own anyway; the writes
+    // follow each other at once, as a pause of this busy machine longer
+    // than the device's 100 ms for an incomplete command would end it.)
+    for (const auto& piece : std::vector<std::string>{"FP", "SQJ", "V" + protocol.substr(0, 20), protocol.substr(20)})
+        port.write(piece);
     EXPECT_EQ(port.ask("FPR", 42), protocol);
     port.readAll(5);
-    port.write("E");
-    pauseMs(3);
-    port.write("B");
-    pauseMs(3);
-    port.write(bytes({1}));
+    for (const auto& piece : std::vector<std::string>{"E", "B", bytes({1})}) port.write(piece);
     EXPECT_EQ(port.read(32).substr(0, 10), protocol.substr(32));
 }
 
@@ -129,16 +128,17 @@ TEST(SimFaults, GarbageNeverStopsTheDevice) {
         pauseMs(2);
         port.readAll(1);
     }
-    // Whatever the junk switched on, a clean start-up sequence recovers.
-    pauseMs(150);
-    ASSERT_EQ(sim.control("normal"), "ok");
-    ASSERT_EQ(sim.control("silent off"), "ok");
-    port.readAll(50);
-    port.write("LQJV");
-    pauseMs(150);
-    port.readAll(50);
-    EXPECT_EQ(port.ask(bytes({0xFE}), 1), bytes({2}));
-    EXPECT_EQ(port.ask("R", 2), "OK");
+    // Whatever the junk switched on, a clean start-up sequence recovers. On
+    // a busy machine the stand-in may still be taking junk in when it
+    // starts, so it is tried until the device answers.
+    auto recovered = [&] {
+        if (sim.control("normal") != "ok" || sim.control("silent off") != "ok") return false;
+        port.readAll(50);
+        port.write("LQJV");
+        port.readAll(50);
+        return port.ask(bytes({0xFE}), 1, 300) == bytes({2}) && port.ask("R", 2, 300) == "OK";
+    };
+    EXPECT_TRUE(waitFor(recovered));
     EXPECT_TRUE(sim.running());
     EXPECT_NE(sim.control("state").find("\"plugged\":true"), std::string::npos);
 }

@@ -74,14 +74,11 @@ TEST(SimIdentity, ExplicitFlagOverridesStoredIdentity) {
     TempDir dir;
     std::string state = dir.file("state.json");
     for (const char* fw : {"33", "16"}) {
-        FILE* p = popen(("timeout 5 " RIVO_SIM_PATH " --link " + dir.file("tty") + " --state " + state +
-                         " --firmware " + fw + " & pid=$!; sleep 0.3; kill $pid; wait $pid")
-                            .c_str(),
-                        "r");
-        ASSERT_NE(p, nullptr);
-        char line[128] = {};
-        ASSERT_NE(fgets(line, sizeof line, p), nullptr);
-        pclose(p);
+        std::string ready;
+        int pid = spawnUntilReady({RIVO_SIM_PATH, "--link", dir.file("tty"), "--state", state, "--firmware", fw}, ready);
+        EXPECT_EQ(ready, "ready " + dir.file("tty"));
+        int status = endChild(pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << fw;
     }
     std::ifstream in(state);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -94,7 +91,7 @@ namespace {
 std::pair<int, std::string> runOnState(const TempDir& dir, const std::string& content) {
     std::string state = dir.file("state.json");
     std::ofstream(state) << content;
-    std::string cmd = "timeout 5 " RIVO_SIM_PATH " --link " + dir.file("tty") + " --state " + state + " 2>&1";
+    std::string cmd = "timeout 60 " RIVO_SIM_PATH " --link " + dir.file("tty") + " --state " + state + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     std::string out;
     char buf[256];
@@ -135,20 +132,17 @@ TEST(SimIdentity, StopRemovesLinkAndSocketAndKeepsState) {
 TEST(SimIdentity, StaleLinkIsReplacedButARealFileIsNot) {
     TempDir dir;
     std::filesystem::create_symlink("/nonexistent/pts", dir.file("tty"));
-    FILE* p = popen(("timeout 5 " RIVO_SIM_PATH " --link " + dir.file("tty") +
-                     " & pid=$!; sleep 0.3; readlink " + dir.file("tty") + "; kill $pid; wait $pid")
-                        .c_str(),
-                    "r");
-    char line[256] = {}, target[256] = {};
-    ASSERT_NE(fgets(line, sizeof line, p), nullptr);
-    ASSERT_NE(fgets(target, sizeof target, p), nullptr);
-    pclose(p);
-    EXPECT_EQ(std::string(line), "ready " + dir.file("tty") + "\n");
-    EXPECT_EQ(std::string(target).rfind("/dev/pts/", 0), 0u) << target;
+    std::string ready;
+    int pid = spawnUntilReady({RIVO_SIM_PATH, "--link", dir.file("tty")}, ready);
+    std::error_code ec;
+    std::string target = std::filesystem::read_symlink(dir.file("tty"), ec).string();
+    endChild(pid);
+    EXPECT_EQ(ready, "ready " + dir.file("tty"));
+    EXPECT_EQ(target.rfind("/dev/pts/", 0), 0u) << target;
 
     std::ofstream(dir.file("file")) << "keep";
     auto [status, out] = [&] {
-        FILE* q = popen(("timeout 5 " RIVO_SIM_PATH " --link " + dir.file("file") + " 2>&1").c_str(), "r");
+        FILE* q = popen(("timeout 60 " RIVO_SIM_PATH " --link " + dir.file("file") + " 2>&1").c_str(), "r");
         std::string o;
         char buf[256];
         while (fgets(buf, sizeof buf, q)) o += buf;

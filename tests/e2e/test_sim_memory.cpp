@@ -51,16 +51,12 @@ TEST(SimMemory, BlockNumberBeyondTheMemoryIsNotAnswered) {
 }
 
 TEST(SimMemory, ProfileLivesInTheConfigurationMemory) {
-    // Full speed: the pauses between the writes below are timed for it (the
-    // memory model is tested here, not the line).
-    SimProcess sim({"--full-speed"});
+    SimProcess sim;
     RawPort port(sim.link());
     std::string protocol;
     for (int i = 0; i < 42; ++i) protocol += static_cast<char>(i + 1);
-    port.write("FPSQJV" + protocol);
-    pauseMs(30);
-    port.write("FNSQJVWohnzimmer");
-    pauseMs(30);
+    ASSERT_TRUE(writeCarriedOut(port, sim, "FPSQJV" + protocol, "FPS"));
+    ASSERT_TRUE(writeCarriedOut(port, sim, "FNSQJVWohnzimmer", "FNS"));
     EXPECT_EQ(port.ask("FPR", 42), protocol);
     EXPECT_EQ(port.ask("FNR", 16), std::string("Wohnzimmer\0\0\0\0\0\0", 16));
     // Block 1 holds protocol bytes 32 to 41 and then the name.
@@ -70,18 +66,14 @@ TEST(SimMemory, ProfileLivesInTheConfigurationMemory) {
 }
 
 TEST(SimMemory, ShorterNameClearsTheRestAndLongNameIsCut) {
-    // Full speed: the pauses between the writes below are timed for it (the
-    // memory model is tested here, not the line).
-    SimProcess sim({"--full-speed"});
+    SimProcess sim;
     RawPort port(sim.link());
-    port.write("FNSQJVABCDEFGHIJKLMNOPQRSTUVWXYZ");
-    pauseMs(30);
+    // The name ends after 16 bytes; the rest starts no command and is dropped.
+    ASSERT_TRUE(writeCarriedOut(port, sim, "FNSQJVABCDEFGHIJKLMNOPwxyz", "FNS"));
     EXPECT_EQ(port.ask("FNR", 16), "ABCDEFGHIJKLMNOP");
-    port.write("FNSQJVxy");
-    pauseMs(30);
+    ASSERT_TRUE(writeCarriedOut(port, sim, "FNSQJVxy", "FNS"));
     EXPECT_EQ(port.ask("FNR", 16), std::string("xy\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 16));
-    port.write("FNSQJV");
-    pauseMs(30);
+    ASSERT_TRUE(writeCarriedOut(port, sim, "FNSQJV", "FNS"));
     EXPECT_EQ(port.ask("FNR", 16), std::string(16, '\0'));
 }
 
@@ -99,7 +91,9 @@ TEST_P(SimGuard, OtherSettingsWriteObeysTheGuardRule) {
     RawPort port(sim.link());
     ASSERT_EQ(port.ask("ER1", 1), bytes({0}));
     port.write(std::string(c.setting) + "\x05");
-    pauseMs(30);
+    // Carried out, or ignored with the rest of its transmission: either way
+    // the device listens again once the line has been quiet.
+    ASSERT_TRUE(listensAgain(port));
     EXPECT_EQ(port.ask("ER1", 1), bytes({c.accepted ? 5 : 0}));
     // Whatever happened, the next command is understood.
     EXPECT_EQ(port.ask("VC", 1), bytes({2}));
@@ -126,16 +120,21 @@ TEST(SimMemory, BareBlockWriteOnFirmware16AndGuardedOnLater) {
 TEST(SimMemory, ClockFollowsTheSetTimeAndCountsSecondsSinceSet) {
     SimProcess sim;
     RawPort port(sim.link());
-    port.write("TSQJV2603050708091");
-    pauseMs(30);
+    auto beforeSet = std::chrono::steady_clock::now();
+    ASSERT_TRUE(writeCarriedOut(port, sim, "TSQJV2603050708091", "TS"));
     std::string clock = port.ask("TR", 6);
-    ASSERT_EQ(clock.size(), 6u);
-    EXPECT_EQ(clock.substr(0, 5), bytes({26, 3, 5, 7, 8}));
-    EXPECT_GE(static_cast<int>(clock[5]), 9);
-    EXPECT_LE(static_cast<int>(clock[5]), 11);
     std::string since = port.ask("TCL", 4);
+    // The clock has run on from 07:08:09 for as long as the test took since.
+    const int passed = secondsAtMostSince(beforeSet);
+    ASSERT_EQ(clock.size(), 6u);
+    EXPECT_EQ(clock.substr(0, 3), bytes({26, 3, 5}));
+    const int set = 7 * 3600 + 8 * 60 + 9;
+    const int shown = clock[3] * 3600 + clock[4] * 60 + clock[5];
+    EXPECT_GE(shown, set);
+    EXPECT_LE(shown, set + passed);
+    ASSERT_EQ(since.size(), 4u);
     EXPECT_EQ(since.substr(0, 3), bytes({0, 0, 0}));
-    EXPECT_LE(static_cast<unsigned char>(since[3]), 2);
+    EXPECT_LE(static_cast<unsigned char>(since[3]), passed);
 }
 
 TEST(SimMemory, CorrectionDaylightAndWakeupAreStored) {
@@ -144,27 +143,23 @@ TEST(SimMemory, CorrectionDaylightAndWakeupAreStored) {
     // As the clock window sends them: correction, clock, daylight switch.
     port.write("TCSQJV-12");
     port.write("TSQJV2603050708090");
-    port.write("TDSQJV1");
-    pauseMs(30);
+    ASSERT_TRUE(writeCarriedOut(port, sim, "TDSQJV1", "TDS"));
     EXPECT_EQ(port.ask("TCR", 4), bytes({0xFF, 0xFF, 0xFF, 0xF4}));
     EXPECT_EQ(port.ask("TDR", 1), bytes({1}));
-    port.write("WSQJV2612241830");
-    pauseMs(30);
+    ASSERT_TRUE(writeCarriedOut(port, sim, "WSQJV2612241830", "WS"));
     EXPECT_EQ(port.ask("WR", 5), bytes({26, 12, 24, 18, 30}));
     sim.restart();
     RawPort again(sim.link());
     EXPECT_EQ(again.ask("TCR", 4), bytes({0xFF, 0xFF, 0xFF, 0xF4}));
     EXPECT_EQ(again.ask("WR", 5), bytes({26, 12, 24, 18, 30}));
-    again.write("WSQJV0000000000");
-    pauseMs(30);
+    ASSERT_TRUE(writeCarriedOut(again, sim, "WSQJV0000000000", "WS"));
     EXPECT_EQ(again.ask("WR", 5), bytes({0, 0, 0, 0, 0}));
 }
 
 TEST(SimMemory, HardwareVersionWriteChangesIdentity) {
     SimProcess sim({"--firmware", "17"});
     RawPort port(sim.link());
-    port.write(std::string("EHQJV") + bytes({0x02, 0x10}));
-    pauseMs(30);
+    ASSERT_TRUE(writeCarriedOut(port, sim, std::string("EHQJV") + bytes({0x02, 0x10}), "EH"));
     EXPECT_EQ(port.ask("VV", 2), bytes({16, 17}));
 }
 

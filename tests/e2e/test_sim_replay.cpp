@@ -60,7 +60,7 @@ TEST(SimReplay, LongCaptureIsCutTo254Lengths) {
 TEST(SimReplay, BadReplayFileStopsTheStartWithItsLine) {
     TempDir dir;
     std::ofstream(dir.file("caps.txt")) << "1,2\n3,x\n";
-    FILE* p = popen(("timeout 5 " RIVO_SIM_PATH " --link " + dir.file("tty") + " --captures " +
+    FILE* p = popen(("timeout 60 " RIVO_SIM_PATH " --link " + dir.file("tty") + " --captures " +
                      dir.file("caps.txt") + " 2>&1")
                         .c_str(),
                     "r");
@@ -72,6 +72,17 @@ TEST(SimReplay, BadReplayFileStopsTheStartWithItsLine) {
     EXPECT_NE(out.find("caps.txt:2"), std::string::npos) << out;
 }
 
+namespace {
+
+// True once the stand-in's key-code capture is `on`: "G" and "LQJV" have no
+// reply, their effect shows in the state.
+bool keyCaptureBecomes(const SimProcess& sim, bool on) {
+    const std::string wanted = std::string("\"key_capture\":") + (on ? "true" : "false");
+    return waitFor([&] { return sim.control("state").find(wanted) != std::string::npos; });
+}
+
+}  // namespace
+
 TEST(SimReplay, KeyCodesFlowOnlyWhileCaptureIsOn) {
     SimProcess sim;
     RawPort port(sim.link());
@@ -80,7 +91,7 @@ TEST(SimReplay, KeyCodesFlowOnlyWhileCaptureIsOn) {
     port.write("GQJV");
     EXPECT_EQ(port.read(6), bytes({0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F}));
     port.write("LQJV");
-    pauseMs(20);
+    ASSERT_TRUE(keyCaptureBecomes(sim, false));
     ASSERT_EQ(sim.control("keycode FFFFFFFFFFFF"), "ok");
     EXPECT_EQ(port.read(6, 400), "");
 }
@@ -99,7 +110,8 @@ TEST(SimReplay, StartOfKeyCodeCaptureDependsOnFirmware) {
         SimProcess sim({"--firmware", c.firmware, "--codes", dir.file("codes.txt")});
         RawPort port(sim.link());
         port.write(c.start);
-        std::string got = port.read(6, 400);
+        // A start that fails is shown by 400 ms of silence.
+        std::string got = port.read(6, c.starts ? kReplyGuardMs : 400);
         EXPECT_EQ(got, c.starts ? bytes({1, 2, 3, 4, 5, 6}) : "") << c.firmware << " " << c.start;
     }
 }
@@ -108,12 +120,11 @@ TEST(SimReplay, StopCommandWorksOnFirmware16Too) {
     SimProcess sim({"--firmware", "16"});
     RawPort port(sim.link());
     port.write("C");
-    pauseMs(20);
+    ASSERT_TRUE(keyCaptureBecomes(sim, true));
     port.write("LQJV");
-    pauseMs(20);
+    ASSERT_TRUE(keyCaptureBecomes(sim, false));
     ASSERT_EQ(sim.control("keycode 112233445566"), "ok");
     EXPECT_EQ(port.read(6, 400), "");
-    EXPECT_NE(sim.control("state").find("\"key_capture\":false"), std::string::npos);
 }
 
 TEST(SimReplay, InputPinsAreReportedWhileReportingIsOn) {

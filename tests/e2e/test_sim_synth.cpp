@@ -39,7 +39,7 @@ TEST(SimSynth, ScriptedPressesArriveAsSynthesized) {
 }
 
 TEST(SimSynth, UnknownProtocolStopsTheStart) {
-    FILE* p = popen("timeout 5 " RIVO_SIM_PATH " --link /nonexistent-dir/tty --protocol Morse 2>&1", "r");
+    FILE* p = popen("timeout 60 " RIVO_SIM_PATH " --link /nonexistent-dir/tty --protocol Morse 2>&1", "r");
     std::string out;
     char buf[512];
     while (fgets(buf, sizeof buf, p)) out += buf;

@@ -23,14 +23,13 @@ std::string pattern(int seed) {
     return s;
 }
 
-// The device restarts into its bootloader before it answers: a probe that
-// reaches the stand-in together with the restarting command is cleared with
-// it. Asks again until the restarted device answers (a busy machine may take
-// longer than a real restart).
-std::string probeAfterRestart(RawPort& port, std::size_t replyLength) {
-    std::string probe;
-    for (int i = 0; i < 20 && probe.empty(); ++i) probe = port.ask(bytes({0xFE}), replyLength, 100);
-    return probe;
+// The device restarts before it answers: a probe that reaches the stand-in
+// together with the restarting command is cleared with it. So the probe
+// goes once the stand-in's state shows the mode it restarted into.
+std::string probeAfterRestart(const SimProcess& sim, RawPort& port, bool updateMode, std::size_t replyLength) {
+    const std::string mode = std::string("\"update_mode\":") + (updateMode ? "true" : "false");
+    if (!waitFor([&] { return sim.control("state").find(mode) != std::string::npos; })) return "(no restart)";
+    return port.ask(bytes({0xFE}), replyLength);
 }
 
 }  // namespace
@@ -39,7 +38,7 @@ TEST(SimUpdate, GuardedCommandEntersUpdateModeAndProbeSaysSo) {
     SimProcess sim({"--edition", "2"});
     RawPort port(sim.link());
     port.write("EFQJV");
-    EXPECT_EQ(probeAfterRestart(port, 2), bytes({1, 2}));
+    EXPECT_EQ(probeAfterRestart(sim, port, true, 2), bytes({1, 2}));
     // Letters mean nothing to the bootloader, and the port setup's stop
     // command must not disturb it.
     EXPECT_EQ(port.ask("LQJVVC", 1, 100), "");
@@ -50,7 +49,7 @@ TEST(SimUpdate, Firmware16EntersWithBareCommand) {
     SimProcess sim({"--firmware", "16"});
     RawPort port(sim.link());
     port.write("EF");
-    EXPECT_EQ(probeAfterRestart(port, 2), bytes({1, 1}));
+    EXPECT_EQ(probeAfterRestart(sim, port, true, 2), bytes({1, 1}));
 }
 
 TEST(SimUpdate, EraseWriteReadAndStateKeptAcrossRestart) {
@@ -98,14 +97,15 @@ TEST(SimUpdate, HardwareVersionPacketAndVersionRead) {
 TEST(SimUpdate, ConfigurationReadAndResetSequenceReturnToNormal) {
     SimProcess sim;
     RawPort port(sim.link());
-    std::string first = port.ask(bytes({'E', 'B', 0}), 10);
+    // The whole block, so that none of it is left on the line for the next read.
+    std::string first = port.ask(bytes({'E', 'B', 0}), 32).substr(0, 10);
     ASSERT_EQ(first.size(), 10u);
     ASSERT_EQ(sim.control("bootloader"), "ok");
     EXPECT_EQ(port.ask(bytes({0x04, 0x0A, 0x00}), 10), first);
     // Leaving: four bytes answered by one, then the restart byte.
     EXPECT_EQ(port.ask(bytes({0x05, 0x01, 0xFE, 0x00}), 1), "f");
     port.write(bytes({0xFF}));
-    EXPECT_EQ(probeAfterRestart(port, 1), bytes({2}));
+    EXPECT_EQ(probeAfterRestart(sim, port, false, 1), bytes({2}));
     EXPECT_EQ(port.ask("R", 2), "OK");
     EXPECT_EQ(sim.control("state").find("\"update_mode\":false") != std::string::npos, true);
 }

@@ -18,7 +18,7 @@ TEST(SimWireSpeed, BlockReadTakesItsBytesTime) {
     port.readAll(20);
     auto start = std::chrono::steady_clock::now();
     port.write(bytes({'E', 'B', 0}));
-    std::string reply = port.read(32, 500);
+    std::string reply = port.read(32);
     auto took = std::chrono::steady_clock::now() - start;
     ASSERT_EQ(reply.size(), 32u);
     // 3 bytes in and 32 out at 1.0417 ms each.
@@ -29,7 +29,7 @@ TEST(SimWireSpeed, RepliesStayCorrectAndInOrder) {
     SimProcess sim({"--wire-speed"});
     RawPort port(sim.link());
     port.write("VVVHVC");
-    EXPECT_EQ(port.read(4, 500), bytes({18, 33, 1, 2}));
+    EXPECT_EQ(port.read(4), bytes({18, 33, 1, 2}));
 }
 
 namespace {
@@ -63,7 +63,7 @@ TEST(SimWireSpeed, WaitingForKeyPressesDoesNotSpin) {
         RawPort port(sim.link());
         ASSERT_EQ(sim.control("keycode 010203040506"), "ok");
         port.write("GQJV");
-        ASSERT_EQ(port.read(6, 500).size(), 6u);
+        ASSERT_EQ(port.read(6).size(), 6u);
         port.write("SPA");
         port.write("AA");
         pauseMs(50);
@@ -82,7 +82,7 @@ namespace {
 double replyMs(RawPort& port) {
     auto start = std::chrono::steady_clock::now();
     port.write("VC");
-    if (port.read(1, 500).size() != 1) return -1;
+    if (port.read(1).size() != 1) return -1;
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -109,9 +109,13 @@ TEST(SimWireSpeed, JitterSpreadsTheReplies) {
 }
 
 TEST(SimWireSpeed, FullSpeedOverridesTheDelays) {
-    SimProcess sim({"--reply-delay-ms", "150", "--full-speed"});
+    SimProcess sim({"--reply-delay-ms", "200", "--reply-jitter-ms", "0", "--full-speed"});
     RawPort port(sim.link());
-    double ms = replyMs(port);
-    ASSERT_GT(ms, 0);
-    EXPECT_LT(ms, 150.0);
+    // Twenty round trips: a millisecond or so each at full speed (say 20 ms
+    // each on a busy machine); with the processing time in force they would
+    // take 20 x 200 ms, which the hang guard catches.
+    double ms = timedMs([&] {
+        for (int i = 0; i < 20; ++i) ASSERT_GT(replyMs(port), 0);
+    });
+    EXPECT_NO_HANG(ms, 20 * 20);
 }

@@ -7,6 +7,7 @@
 // its exit code and no success line.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -16,6 +17,7 @@
 
 #include "CliRunner.h"
 #include "FakeTime.h"
+#include "HangGuard.h"
 #include "ScopedTimeZone.h"
 #include "SimProcess.h"
 #include "SimStateFile.h"
@@ -164,6 +166,7 @@ TEST_P(WakeupPrepare, HoldsTheWakeupOrSaysWhyNot) {
     editState(sim, r.before);
     Json before = stored(sim)["clock"];
 
+    auto started = std::chrono::steady_clock::now();
     auto res = prepare(sim, r.args);
     Json after = stored(sim)["clock"];
     EXPECT_EQ(res.exitCode, r.exit) << res.err << res.out;
@@ -180,9 +183,11 @@ TEST_P(WakeupPrepare, HoldsTheWakeupOrSaysWhyNot) {
     EXPECT_EQ(after["wakeup"], wakeHex(r.wakeAt));
     EXPECT_EQ(after["daylight_saving"], r.daylight);
     if (r.clockSet) {
-        // Set now, to this computer's local time.
+        // Set now, to this computer's local time: off by no more than the
+        // run took (the time read, then sent at line speed) and the second
+        // cut off.
         EXPECT_NE(after["set_at"], before["set_at"]);
-        EXPECT_LE(std::llabs(after["offset_seconds"].get<long long>()), 3) << after;
+        EXPECT_LE(std::llabs(after["offset_seconds"].get<long long>()), secondsAtMostSince(started) + 1) << after;
     } else {
         EXPECT_EQ(after["set_at"], before["set_at"]);
     }
@@ -278,6 +283,7 @@ TEST_P(WakeupPrepareFault, NeverSuccessAfterAFault) {
     std::string arm = "fault-at " + std::to_string(f.nth) + " " + f.kind + " " + f.command;
     ASSERT_EQ(sim.control(arm), "ok") << arm;
 
+    auto started = std::chrono::steady_clock::now();
     auto res = prepare(sim, {"--epoch", epoch(kSummerNoon + 2 * kHour)});
     EXPECT_EQ(res.exitCode, f.exit) << res.err << res.out;
     Json state = Json::parse(sim.control("state"));
@@ -288,7 +294,7 @@ TEST_P(WakeupPrepareFault, NeverSuccessAfterAFault) {
         Json after = state["clock"];
         EXPECT_EQ(after["wakeup"], wakeHex("2027-06-15 13:55"));
         EXPECT_EQ(after["daylight_saving"], true);
-        EXPECT_LE(std::llabs(after["offset_seconds"].get<long long>()), 3) << after;
+        EXPECT_LE(std::llabs(after["offset_seconds"].get<long long>()), secondsAtMostSince(started) + 1) << after;
     } else {
         EXPECT_EQ(res.out, "");
         EXPECT_FALSE(res.err.empty());

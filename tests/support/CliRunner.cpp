@@ -9,12 +9,26 @@
 #include <pwd.h>
 
 #include <cstdlib>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "FailureReport.h"
+
 namespace rivo::test {
+
+namespace {
+
+// A program still running after this long hangs: most runs take seconds, the
+// longest (a firmware install at line speed) about a minute. It is ended
+// before ctest's limit for the test (300 s), so that the test fails with
+// what the program said rather than be killed with nothing to show.
+constexpr auto kProgramHangGuard = std::chrono::seconds(240);
+
+}  // namespace
 
 ScopedSettings::ScopedSettings(const std::vector<std::string>& ports) {
     if (const char* o = std::getenv("XDG_CONFIG_HOME")) {
@@ -78,7 +92,16 @@ CliResult runProgram(std::vector<std::string> argv, const std::string& input) {
     CliResult r;
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     int open = 2;
-    while (open > 0 && poll(fds, 2, 30000) > 0) {
+    const auto giveUp = std::chrono::steady_clock::now() + kProgramHangGuard;
+    bool killed = false;
+    while (open > 0) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            ::kill(pid, SIGKILL);
+            killed = true;
+            break;
+        }
+        if (poll(fds, 2, static_cast<int>(left.count())) <= 0) continue;
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
             char buf[4096];
@@ -97,6 +120,10 @@ CliResult runProgram(std::vector<std::string> argv, const std::string& input) {
     int status = 0;
     waitpid(pid, &status, 0);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (killed)
+        r.err += "\n[ended by the test runner: still running after " + std::to_string(kProgramHangGuard.count()) +
+                 " s]\n";
+    noteProgramRun(argv, r.exitCode, r.out, r.err);
     return r;
 }
 
@@ -139,6 +166,11 @@ std::vector<unsigned char> simEeprom(const SimProcess& sim) {
     if (hex.size() != 512) return out;
     for (std::size_t i = 0; i < 512; i += 2) out.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     return out;
+}
+
+int timesCarriedOut(const SimProcess& sim, const std::string& name) {
+    auto j = nlohmann::json::parse(sim.control("commands"), nullptr, false);
+    return j.is_object() ? j.value(name, 0) : -1;
 }
 
 std::string simStoredState(const SimProcess& sim) {

@@ -68,6 +68,10 @@ private:
 std::vector<unsigned char> simEeprom(const SimProcess& sim);
 // Its program memory from 0x0800 to 0x7FFF (from its "flash" control).
 std::vector<unsigned char> simFlash(const SimProcess& sim);
+// How often it has carried out the command NAME (as its "commands" control
+// names it), -1 when it does not answer: a command without reply has no
+// other sign of having been taken.
+int timesCarriedOut(const SimProcess& sim, const std::string& name);
 // What the stand-in holds (its "state" without the runtime part), as JSON
 // text: equal texts, equal devices.
 std::string simStoredState(const SimProcess& sim);

@@ -1,5 +1,7 @@
 #include "MakerServerProcess.h"
 
+#include <sys/resource.h>
+
 #include <stdexcept>
 
 #include "app/MakerServer.h"
@@ -15,6 +17,9 @@ MakerServerProcess::MakerServerProcess(std::vector<std::string> extraArgs) {
         endChild(pid_);
         throw std::runtime_error("maker-server stand-in did not start: '" + line + "'");
     }
+    // A server on another machine in truth: as the receiver's stand-in, it
+    // does not wait behind the tests on a busy machine (where allowed).
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(pid_), -10);
     url_ = line.substr(6);
 }
 

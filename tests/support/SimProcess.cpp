@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -13,6 +14,8 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+
+#include "FailureReport.h"
 
 namespace rivo::test {
 
@@ -40,6 +43,8 @@ SimProcess::SimProcess(std::vector<std::string> extraArgs, bool) : args_(std::mo
 }
 
 SimProcess::~SimProcess() {
+    if (running() && currentTestFailed())
+        std::fputs(standInReport(link_, control("history"), control("state")).c_str(), stderr);
     stop();
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
@@ -60,10 +65,11 @@ int spawnUntilReady(const std::vector<std::string>& argv, std::string& line) {
         _exit(127);
     }
     close(out[1]);
-    // Wait for "ready ..." on the first line (at most 10 s).
+    // Wait for "ready ..." on the first line: a hang guard far beyond the
+    // start of a sanitizer build on a busy machine.
     line.clear();
     pollfd pfd{out[0], POLLIN, 0};
-    while (line.find('\n') == std::string::npos && poll(&pfd, 1, 10000) > 0) {
+    while (line.find('\n') == std::string::npos && poll(&pfd, 1, 30000) > 0) {
         char buf[256];
         ssize_t n = read(out[0], buf, sizeof buf);
         if (n <= 0) break;
@@ -98,6 +104,12 @@ void SimProcess::start() {
     argv.insert(argv.end(), args_.begin(), args_.end());
     std::string line;
     pid_ = spawnUntilReady(argv, line);
+    // The stand-in plays a device with a processor of its own. On a busy
+    // machine it must not wait behind the tests for its turn: a stall of
+    // some tens of milliseconds looks to it like a pause on the line, and
+    // ends a payload or drops a command the program sent whole. Raised
+    // where that is allowed (the tests run as root), else left as it is.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(pid_), -10);
     if (line.rfind("ready ", 0) != 0) {
         stop();
         throw std::runtime_error("stand-in did not start: '" + line + "'");

@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "HangGuard.h"
+
 namespace rivo::test {
 
 class FakeReceiverPty {
@@ -37,7 +39,10 @@ public:
         ::tcsetattr(slave_, TCSANOW, &t);
         ::unlink(link_.c_str());
         if (::symlink(slave.c_str(), link_.c_str()) != 0) throw std::runtime_error("symlink failed");
-        thread_ = std::thread([this] { run(); });
+        thread_ = std::thread([this] {
+            runAsTheDevice();
+            run();
+        });
     }
     ~FakeReceiverPty() {
         stop_ = true;

@@ -17,6 +17,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "CliRunner.h"
 #include "ScriptedPrompter.h"
 #include "SimDevice.h"
 #include "clock/ClockTexts.h"
@@ -94,7 +95,7 @@ private slots:
         SimDevice d({"--firmware", "33"});
         QVERIFY(d.ready());
         d.device.request("WSQJV2612241830");
-        QTest::qWait(50);
+        QTRY_VERIFY_WITH_TIMEOUT(test::timesCarriedOut(d.sim, "WS") == 1, 20000);
         ui::TF_Timer w(d.device, d.prompter);
         w.show();
         QVERIFY(w.timer1()->isActive());
@@ -512,7 +513,7 @@ private slots:
         SimDevice d({"--firmware", "17"});
         QVERIFY(d.ready());
         d.device.port().WriteComString(d.device.ComHandle, std::string("ES1QJV\x05", 7));
-        QTest::qWait(50);
+        QTRY_VERIFY_WITH_TIMEOUT(test::timesCarriedOut(d.sim, "ES1") == 1, 20000);
         ui::TF_OtherSettings w(d.device, d.prompter);
         w.show();
         QVERIFY(child<QRadioButton>(&w, "Radio_CfgLED_Red")->isChecked());
@@ -522,9 +523,8 @@ private slots:
         child<QCheckBox>(&w, "chk_PowerFail")->click();
         QTest::mouseClick(child<QPushButton>(&w, "Button1"), Qt::LeftButton);
         QCOMPARE(w.result(), int(QDialog::Accepted));
-        QTest::qWait(50);
-        std::string state = d.sim.control("state");
-        QVERIFY2(nlohmann::json::parse(state)["other_settings"] == 2, state.c_str());
+        // "ES1" has no reply: the stand-in's state shows when it was taken.
+        QTRY_VERIFY_WITH_TIMEOUT(nlohmann::json::parse(d.sim.control("state"))["other_settings"] == 2, 20000);
     }
 
     void infoShowsReleaseNotesOrSaysTheyAreMissing() {

@@ -310,6 +310,8 @@ void ExchangeUiTest::windowsKeepPaintingDuringARequest() {
 void ExchangeUiTest::updateMenuOfTheMainWindow() {
     MakerServerProcess server;
     ui::ServerSession session(at(server.url()));
+    // Not a test of the time-outs: room for the answer on a busy machine.
+    session.client().setTimeouts(std::chrono::seconds(20), std::chrono::seconds(20));
     ScriptedPrompter prompter;
     ui::TForm1 window(&prompter);
     // Without an update check to run the two items stay off.

@@ -88,16 +88,21 @@ struct MainWithFirmware {
     bool openFirmwareWindow(std::function<void()> inWindow, int closeWithin = 120000) {
         bool closedInTime = true;
         // Polled, not waited for: the window reads its list in a loop of its
-        // own, which a wait begun inside it would keep from returning.
+        // own, which a wait begun inside it would keep from returning. So
+        // the test goes in only once that read is over: the list shown and
+        // "Schließen" enabled, which happens at its end (a list alone may
+        // be the last opening's, and on a busy machine the poll may come
+        // round while the read still runs).
         QTimer poll;
         QElapsedTimer since;
         since.start();
         bool done = false;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             auto* w = qobject_cast<ui::TF_Firmware*>(QApplication::activeModalWidget());
-            if (!done && w && (listed() || since.elapsed() > 15000)) {
+            const bool listRead = listed() && child<QPushButton>("Button1")->isEnabled();
+            if (!done && w && (listRead || since.elapsed() > 60000)) {
                 done = true;
-                if (listed()) inWindow();
+                if (listRead) inWindow();
                 if (QTest::qWaitFor([&] { return !w->isVisible(); }, closeWithin)) return;
                 closedInTime = false;
                 w->done(QDialog::Rejected);  // no question: the test has already failed

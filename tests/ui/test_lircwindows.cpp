@@ -18,13 +18,16 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTableWidget>
+#include <QTimer>
 #include <QtTest>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "RemoteUiSupport.h"
 #include "ScriptedPrompter.h"
 #include "SimDevice.h"
 #include "app/ui/TForm1.h"
+#include "device/WriteCheck.h"
 #include "lirc/LircFile.h"
 #include "lirc/ui/TFLircdConf.h"
 #include "lirc/ui/TF_EditKeySet.h"
@@ -105,6 +108,19 @@ LircDocument threeKeys() {
     return d;
 }
 
+// The stand-in connected, and the three keys open as "x.conf".
+struct Online {
+    test::SimDevice d;
+    ScriptedPrompter prompter;
+    ui::EventLoopWaiter waiter;
+    LircUiContext ctx{d.device, prompter, waiter};
+    Online() {
+        ctx.keyNamesFile = std::string(RIVO_SOURCE_DATA_DIR) + "/lirc_keynames.txt";
+        ctx.doc = threeKeys();
+        ctx.doc.LircFileName = "x.conf";
+    }
+};
+
 }  // namespace
 
 class LircWindowsTest : public QObject {
@@ -123,6 +139,13 @@ private slots:
         QVERIFY(w.popupFor(0) == nullptr);
         QVERIFY(w.findChild<QWidget*>("Pnl_NoConfig")->isVisible());
         save(&w, "lirc_editor_empty");
+        // A file far larger than any lircd.conf, picked by mistake, is
+        // refused with a message instead of freezing the window.
+        o.chosenFile = "/dev/zero";
+        w.openConfig();
+        QVERIFY(o.prompter.contains("Die Datei \"/dev/zero\" ist zu groß für eine lircd.conf"));
+        QVERIFY(!o.ctx.doc.hasConfiguration());
+        QVERIFY(w.findChild<QWidget*>("Pnl_NoConfig")->isVisible());
         // No device: learning refuses with the connection message.
         o.chosenFile = QString::fromStdString(o.writeConf("a.conf", threeKeys()));
         w.openConfig();
@@ -557,19 +580,16 @@ private slots:
     }
 
     void learningThroughTheStandIn() {
-        test::SimDevice d;
-        QVERIFY(d.ready());
-        ScriptedPrompter prompter;
-        ui::EventLoopWaiter waiter;
-        LircUiContext ctx(d.device, prompter, waiter);
-        ctx.keyNamesFile = std::string(RIVO_SOURCE_DATA_DIR) + "/lirc_keynames.txt";
-        ctx.doc = threeKeys();
-        ctx.doc.LircFileName = "x.conf";
+        Online o;
+        QVERIFY(o.d.ready());
+        auto& d = o.d;
+        auto& prompter = o.prompter;
+        auto& ctx = o.ctx;
         ui::TF_LernLircCode learn(ctx);
 
         // A toggling handset: both codes, the first first.
         for (const char* c : {"0A1B2C3D4E5F", "0A1B2C3D4E60", "0A1B2C3D4E5F", "0A1B2C3D4E60"})
-            QCOMPARE(d.sim.control(std::string("keycode ") + c), std::string("ok"));
+            QCOMPARE(d.sim.control(std::string("press ") + c), std::string("ok"));
         bool shot = false;
         onNextDialog<ui::TF_LernLircCode>([&](ui::TF_LernLircCode* dlg) {
             QVERIFY(dlg->findChild<QPushButton*>("Bt_Abbrechen")->isVisible());
@@ -607,7 +627,7 @@ private slots:
         // ends learning for a single key.
         for (bool single : {false, true}) {
             for (const char* c : {"010101010101", "020202020202", "030303030303"})
-                QCOMPARE(d.sim.control(std::string("keycode ") + c), std::string("ok"));
+                QCOMPARE(d.sim.control(std::string("press ") + c), std::string("ok"));
             prompter.clear();
             prompter.script({util::Button::Cancel});
             QCOMPARE(learn.learnEntry(1, single, false), single ? 2 : 99);
@@ -618,7 +638,7 @@ private slots:
         // message box; Escape there cancels, "Hinzufügen" adds.
         ui::TF_EditLircKey keyDialog(ctx, learn);
         for (const char* c : {"112233445566", "112233445566"})
-            QCOMPARE(d.sim.control(std::string("keycode ") + c), std::string("ok"));
+            QCOMPARE(d.sim.control(std::string("press ") + c), std::string("ok"));
         QStringList captions;
         QString askedText;
         bool escapeClosed = false;
@@ -646,6 +666,56 @@ private slots:
         QVERIFY(escapeClosed);
         QCOMPARE(askedText.toStdString(), std::string(texts::kCodeExistsQuestion));
         QCOMPARE(captions, (QStringList{"Ersetzen", QString::fromUtf8("Hinzufügen"), "Abbrechen"}));
+    }
+
+    // The device pulled while a run listens for its second key: the same
+    // question as a cancel; "Ja" discards the key already learned, "Nein"
+    // keeps it in the configuration (the run cannot go on).
+    void learningRunAsksWhenTheDeviceIsLost() {
+        const std::string A = "0A1B2C3D4E5F";
+        for (auto answer : {util::Button::Yes, util::Button::No}) {
+            Online o;
+            QVERIFY(o.d.ready());
+            auto& d = o.d;
+            auto& prompter = o.prompter;
+            auto& ctx = o.ctx;
+            const auto before = ctx.doc.LircEntries;
+            TFLircdConf w(ctx);
+            // Each press once the window listens for it (one more capture
+            // start, "G", in the stand-in's history), as a user presses.
+            auto starts = [&] {
+                auto history = nlohmann::json::parse(d.sim.control("history"));
+                return std::count(history.begin(), history.end(), "G");
+            };
+            long seen = starts();
+            int pressed = 0;
+            QTimer presser;
+            connect(&presser, &QTimer::timeout, [&] {
+                if (pressed < 2 && starts() > seen) {
+                    seen = starts();
+                    ++pressed;
+                    QCOMPARE(d.sim.control("keycode " + A), std::string("ok"));
+                }
+            });
+            presser.start(20);
+            // A, A learn the first key in two capture starts; the third is
+            // the second key's.
+            QCOMPARE(d.sim.control("fault-at 3 unplug G"), std::string("ok"));
+            prompter.script({answer});
+            w.learnAllKeys();
+            presser.stop();
+            QVERIFY(prompter.contains(device::kNoAnswer));
+            QVERIFY(prompter.contains(texts::kCancelRunQuestion));
+            if (answer == util::Button::Yes) {
+                QCOMPARE(ctx.doc.LircEntries, before);
+                QVERIFY(!ctx.doc.LircModified);
+            } else {
+                QCOMPARE(ctx.doc.LircEntries[0].Code, std::vector<T6ByteArray>{code(A)});
+                QCOMPARE(ctx.doc.LircEntries[1], before[1]);
+                QCOMPARE(ctx.doc.LircEntries[2], before[2]);
+                QVERIFY(ctx.doc.LircModified);
+            }
+        }
     }
 };
 

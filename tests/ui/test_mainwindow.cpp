@@ -284,6 +284,9 @@ private slots:
         std::string link = home_->file("ttyFAKE0");
         FakeReceiverPty fake(link, {});
         writeIni(link);
+        // What the user added by hand survives either way out, byte for byte.
+        const std::string settings = "; von Hand\n" + readFile(ini()) + "\n[Fenster]\n# Position\nx=5\n";
+        writeFile(ini(), settings);
         ScriptedPrompter prompter;
         auto w = start(prompter);
         QVERIFY(w);
@@ -299,7 +302,7 @@ private slots:
         std::string got = fake.received();
         // Only one of the two closing bytes is ever sent.
         QCOMPARE(got.find(byMenu ? 'I' : 'C'), std::string::npos);
-        QVERIFY(readFile(ini()).find("checkUpdates=False") != std::string::npos);
+        QCOMPARE(readFile(ini()), settings);
         // Nothing follows the last byte.
         QTest::qWait(1200);
         QCOMPARE(fake.received(), got);

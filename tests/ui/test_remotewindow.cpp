@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 
+#include "CliRunner.h"
 #include "RemoteUiSupport.h"
 #include "SimDevice.h"
 #include "device/WriteCheck.h"
@@ -147,11 +148,12 @@ void RemoteWindowTest::showsTheDevicesProfileAndHidesRepeatOnOldFirmware() {
         const auto access = remote::deviceAccess(f.d.device);
         analysis::TProtocol nec = f.state.Codings.at(analysis::getCodingIndex(f.state, 2)).Protocol;
         nec.Coding = 2;
-        // The device is given the time to store each part, as a save does.
+        // Each part stored before the next is sent: the name has no length,
+        // and neither part a reply.
         remote::StoreProtocolToDevice(access, nec);
-        QTest::qWait(int(remote::SaveSequence::kStepInterval.count()));
+        QTRY_VERIFY_WITH_TIMEOUT(test::timesCarriedOut(f.d.sim, "FPS") == 1, 20000);
         QVERIFY(!remote::StoreConfigNameToDevice(access, "Flur & Diele"));
-        QTest::qWait(int(remote::SaveSequence::kStepInterval.count()));
+        QTRY_VERIFY_WITH_TIMEOUT(test::timesCarriedOut(f.d.sim, "FNS") == 1, 20000);
         f.window->show();
         QCOMPARE(f.page(), QString("Pnl_Main"));
         QCOMPARE(f.text("Lb_Name"), QString("Flur & Diele"));

@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "HangGuard.h"
 #include "PtyPair.h"
 #include "util/Clock.h"
 
@@ -40,7 +41,12 @@ public:
     ~FakeReceiver() { stop(); }
 
     const std::string& path() const { return pty_.path(); }
-    void start() { worker_ = std::thread([this] { run(); }); }
+    void start() {
+        worker_ = std::thread([this] {
+            runAsTheDevice();
+            run();
+        });
+    }
     void stop() {
         done_ = true;
         if (worker_.joinable()) worker_.join();
@@ -53,6 +59,17 @@ public:
     std::string received() {
         std::lock_guard g(mutex_);
         return received_;
+    }
+    // What came after `mark`, once at least n bytes have (a command without
+    // reply has no other sign of having arrived); fewer only when they never
+    // come within the hang guard.
+    std::string receivedSince(std::size_t mark, std::size_t n) {
+        std::string got;
+        waitFor([&] {
+            got = received();
+            return got.size() >= mark + n;
+        });
+        return got.size() > mark ? got.substr(mark) : std::string();
     }
     std::unique_lock<std::mutex> lock() { return std::unique_lock(mutex_); }
 

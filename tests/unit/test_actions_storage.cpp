@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "HangGuard.h"
 #include "PtyPair.h"
 #include "ScriptedPrompter.h"
 #include "actions/ActionStorage.h"
@@ -12,6 +13,7 @@
 
 using namespace rivo::actions;
 using rivo::test::PtyPair;
+using rivo::test::StoppableClock;
 
 namespace {
 
@@ -22,6 +24,9 @@ public:
     std::vector<std::string> entries;  // by slot; an empty one is not answered
     std::chrono::milliseconds pause{40};
     std::size_t firstPiece = 2;
+    // Set going when the device decides to stay silent: until then no
+    // byte time-out runs out, however late this busy machine lets it answer.
+    StoppableClock* clock = nullptr;
 
     explicit SlowTable(PtyPair& pty) : pty_(pty) {}
     ~SlowTable() { stop(); }
@@ -29,7 +34,12 @@ public:
         done_ = true;
         if (worker_.joinable()) worker_.join();
     }
-    void start() { worker_ = std::thread([this] { run(); }); }
+    void start() {
+        worker_ = std::thread([this] {
+            rivo::test::runAsTheDevice();
+            run();
+        });
+    }
 
 private:
     void run() {
@@ -48,7 +58,10 @@ private:
                     if (in.size() < 4) break;
                     std::string reply = entries.at(static_cast<std::uint8_t>(in[3]));
                     in.erase(0, 4);
-                    if (reply.empty()) continue;
+                    if (reply.empty()) {
+                        if (clock) clock->run();
+                        continue;
+                    }
                     pty_.send(reply.substr(0, firstPiece));
                     std::this_thread::sleep_for(pause);
                     if (reply.size() > firstPiece) pty_.send(reply.substr(firstPiece));
@@ -63,15 +76,18 @@ private:
     std::atomic<bool> done_{false};
 };
 
-// The program's end of the pty, set up as a connection leaves it.
+// The program's end of the pty, set up as a connection leaves it. Its time
+// of day stands still until the device lets it run.
 struct Link {
     PtyPair pty;
-    rivo::device::COMPort port;
+    StoppableClock clock;
+    rivo::device::COMPort port{clock};
     rivo::device::PortHandle handle;
     Link() {
+        clock.stopAt(StoppableClock::kNoon);
         handle = port.OpenComPort(pty.path());
         port.SetupComPort(handle);
-        pty.drain();
+        pty.take(4);
     }
     DeviceLink link() { return {port, handle, 18, 33}; }
 };
@@ -138,6 +154,7 @@ TEST(ActionsStorage, UnansweredEntryEndsTheReadWithOneMessage) {
     auto& pty = l.pty;
     SlowTable device(pty);
     device.pause = std::chrono::milliseconds(0);
+    device.clock = &l.clock;
     TOnOff power{{1, 2, 3, 0, 0, 0}, 1, 0};
     // Slot 1 stays silent; slots 2 and 3 are never asked for.
     device.entries = {bytes(encodeEntry(power)), "", bytes(encodeEntry(power)), bytes(encodeEntry(power))};

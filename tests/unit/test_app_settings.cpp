@@ -10,6 +10,7 @@
 #include "app/AppPaths.h"
 #include "app/IniFile.h"
 #include "app/Settings.h"
+#include "util/AtomicFile.h"
 
 using namespace rivo::app;
 using rivo::test::TempDir;
@@ -54,7 +55,7 @@ TEST(Settings, WritingKeepsOtherEntriesAndLeavesNoTemporaryFile) {
     Settings s = readSettings(path);
     s.checkUpdates = false;
     ASSERT_TRUE(writeSettings(path, s));
-    EXPECT_EQ(slurp(path), "[Allgemein]\ncheckUpdates=False\nPorts=/dev/ttyUSB0\n\n[Fenster]\nx=5\n");
+    EXPECT_EQ(slurp(path), "[Allgemein]\ncheckUpdates=False\nPorts=/dev/ttyUSB0\n[Fenster]\nx=5\n");
     EXPECT_FALSE(readSettings(path).checkUpdates);
     s.checkUpdates = true;
     ASSERT_TRUE(writeSettings(path, s));
@@ -70,11 +71,58 @@ TEST(Settings, FailedWriteKeepsTheOldFile) {
     EXPECT_FALSE(writeSettings(path, Settings{}));
     // A folder in place of the target: the rename fails, the folder stays.
     std::filesystem::create_directory(dir.file("blocked"));
-    EXPECT_FALSE(writeFileAtomically(dir.file("blocked"), "x"));
+    EXPECT_TRUE(rivo::util::writeFileAtomically(dir.file("blocked"), "x").has_value());
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("blocked")));
     int files = 0;
     for (auto& e : std::filesystem::directory_iterator(dir.path())) ++files, (void)e;
     EXPECT_EQ(files, 1);  // no temporary file left behind
+}
+
+// Every exit writes the file: what the user put there besides the one
+// value must come through unchanged, byte for byte.
+TEST(Settings, WritingKeepsCommentsUnknownEntriesAndLayout) {
+    struct Case {
+        const char* name;
+        std::string before;
+        bool checkUpdates;
+        std::string after;
+    } cases[] = {
+        {"comments, blanks and other sections stay; only the value changes",
+         "; Einstellungen\n# von Hand ergänzt\n\n[Allgemein]\n; Suche beim Start\ncheckUpdates = True\n"
+         "Ports=/dev/ttyUSB0 ; Flur\n\n[Fenster]\n# Position\nx=5\nunbekannt\n",
+         false,
+         "; Einstellungen\n# von Hand ergänzt\n\n[Allgemein]\n; Suche beim Start\ncheckUpdates = False\n"
+         "Ports=/dev/ttyUSB0 ; Flur\n\n[Fenster]\n# Position\nx=5\nunbekannt\n"},
+        {"the same value leaves the file as it was, CR LF included",
+         "[Allgemein]\r\n; c\r\ncheckUpdates=True\r\n", true, "[Allgemein]\r\n; c\r\ncheckUpdates=True\r\n"},
+        {"a missing entry goes after the section's last one, not into the next section's comment",
+         "[Allgemein]\nPorts=/a\n\n; zum Fenster\n[Fenster]\nx=5\n", false,
+         "[Allgemein]\nPorts=/a\ncheckUpdates=False\n\n; zum Fenster\n[Fenster]\nx=5\n"},
+        {"a missing section is added at the end", "; nur ein Kommentar\n", true,
+         "; nur ein Kommentar\n\n[Allgemein]\ncheckUpdates=True\n"},
+    };
+    TempDir dir;
+    std::string path = dir.file("Rivomatic_USB.ini");
+    for (const auto& c : cases) {
+        put(path, c.before);
+        Settings s = readSettings(path);
+        s.checkUpdates = c.checkUpdates;
+        ASSERT_TRUE(writeSettings(path, s)) << c.name;
+        EXPECT_EQ(slurp(path), c.after) << c.name;
+    }
+}
+
+// A file that cannot be read is not replaced by one holding only what this
+// program knows; the program goes on with its defaults.
+TEST(Settings, AFileTooLargeToReadIsLeftAlone) {
+    TempDir dir;
+    std::string path = dir.file("Rivomatic_USB.ini");
+    put(path, "[Allgemein]\ncheckUpdates=False\n");
+    std::filesystem::resize_file(path, 2u << 20);  // beyond any settings file
+    EXPECT_TRUE(readSettings(path).checkUpdates);
+    EXPECT_FALSE(writeSettings(path, Settings{}));
+    EXPECT_EQ(std::filesystem::file_size(path), 2u << 20);
+    EXPECT_EQ(slurp(path).substr(0, 12), "[Allgemein]\n");
 }
 
 TEST(Settings, MalformedLinesAreSkipped) {

@@ -38,6 +38,29 @@ TEST(TerminalPrompter, AnswersFromInputOrDefault) {
     }
 }
 
+// A question whose default would throw work away: nobody there (--yes or
+// input at its end) is no answer, not the default.
+TEST(TerminalPrompter, AskingAPersonTellsNoAnswerFromTheDefault) {
+    struct Case {
+        std::string input;
+        bool yes;
+        std::optional<Button> expected;
+    } cases[] = {
+        {"2\n", false, Button::No},
+        {"Ja\n", false, Button::Yes},
+        {"\n", false, Button::Yes},  // Enter: someone took the default
+        {"", false, std::nullopt},
+        {"2\n", true, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        std::istringstream in(c.input);
+        std::ostringstream out;
+        cli::TerminalPrompter p(c.yes, in, out);
+        EXPECT_EQ(p.askPerson("Verwerfen?", Buttons::YesNo, Icon::Question), c.expected) << c.input << c.yes;
+        EXPECT_NE(out.str().find("Verwerfen?"), std::string::npos);
+    }
+}
+
 TEST(TerminalPrompter, ListChoice) {
     std::vector<std::string> items{"v1.0", "v1.2"};
     auto pick = [&](const std::string& input, bool yes) {

@@ -3,18 +3,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <vector>
 
+#include "HangGuard.h"
 #include "PtyPair.h"
 #include "SimProcess.h"
 #include "device/COMPort.h"
 
 using namespace rivo::device;
+using rivo::test::endsBeforeTheGuard;
 using rivo::test::PtyPair;
+using rivo::test::StoppableClock;
 using rivo::test::timedMs;
+using rivo::test::waitFor;
 
 namespace {
 
@@ -36,16 +40,32 @@ private:
     std::uint32_t now_, step_;
 };
 
+// One 9600-baud byte, and the time-out of a byte that never comes.
+constexpr double kByteMs = 10.0 / 9600.0 * 1000.0;
+
 struct OpenLink : ::testing::Test {
     PtyPair pty;
-    COMPort port;
+    StoppableClock clock;  // the system's time of day until a test stops it
+    COMPort port{clock};
     PortHandle h = kInvalidHandle;
     void SetUp() override {
         h = port.OpenComPort(pty.path());
         ASSERT_NE(h, kInvalidHandle);
         port.SetupComPort(h);
-        pty.drain();
+        ASSERT_EQ(pty.take(4), "LQJV");
     }
+    // Stops the time of day and runs the read: true when it returned by
+    // itself, which with the clock stopped only the line can bring about.
+    template <class F>
+    bool endsByTheLine(F&& read) {
+        clock.stopAt(StoppableClock::kNoon);
+        bool ended = endsBeforeTheGuard(clock, read);
+        clock.run();
+        return ended;
+    }
+    // True once a read has started and one of its 10 ms read calls has
+    // passed without a byte: it is waiting.
+    bool readWaiting(int clockReadsBefore) const { return clock.reads() >= clockReadsBefore + 2; }
 };
 
 }  // namespace
@@ -56,31 +76,35 @@ TEST_F(OpenLink, SetupAlwaysSendsStopCapture) {
     PortHandle h2 = p.OpenComPort(other.path());
     ASSERT_NE(h2, kInvalidHandle);
     EXPECT_TRUE(p.SetupComPort(h2));
-    EXPECT_EQ(other.drain(), "LQJV");
+    EXPECT_EQ(other.take(4), "LQJV");
+    EXPECT_EQ(other.drain(), "");
 }
 
 TEST_F(OpenLink, SingleBytesAndStringsGoOutUnchanged) {
     port.WriteComChar(h, 254);
-    EXPECT_EQ(pty.drain(), "\xFE");
+    EXPECT_EQ(pty.take(1), "\xFE");
     port.WriteComChar(h, 0x1249);  // only the low byte of the character code
-    EXPECT_EQ(pty.drain(), "I");
+    EXPECT_EQ(pty.take(1), "I");
     port.WriteComString(h, std::string("EB\0", 3));
-    EXPECT_EQ(pty.drain(), std::string("\x45\x42\x00", 3));
+    EXPECT_EQ(pty.take(3), std::string("\x45\x42\x00", 3));
     const std::uint8_t block[] = {0x05, 0x01, 0xFE, 0x00, 0x0A, 0x0D};
     port.WriteComBlock(h, block, 6);
-    EXPECT_EQ(pty.drain(), std::string("\x05\x01\xFE\x00\x0A\x0D", 6));
+    EXPECT_EQ(pty.take(6), std::string("\x05\x01\xFE\x00\x0A\x0D", 6));
+    EXPECT_EQ(pty.drain(), "");
 }
 
+// How soon the read returns after the byte is a figure of bench_comport;
+// here it is shown that the byte, and nothing else, ended the wait.
 TEST_F(OpenLink, ReadComByteReturnsTheMomentAByteArrives) {
+    int before = clock.reads();
     std::thread device([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        waitFor([&] { return readWaiting(before); });
         pty.send("\xFE");
     });
     std::uint8_t b = 0;
-    double ms = timedMs([&] { b = port.ReadComByte(h); });
+    EXPECT_TRUE(endsByTheLine([&] { b = port.ReadComByte(h); }));
     device.join();
     EXPECT_EQ(b, 0xFE);
-    EXPECT_LT(ms, 150);
 }
 
 TEST_F(OpenLink, ReadComByteOnSilentLineGivesNoByteAfterTimeout) {
@@ -88,7 +112,7 @@ TEST_F(OpenLink, ReadComByteOnSilentLineGivesNoByteAfterTimeout) {
     double ms = timedMs([&] { b = port.ReadComByte(h); });
     EXPECT_EQ(b, kNoByte);
     EXPECT_GE(ms, 290);
-    EXPECT_LT(ms, 600);
+    EXPECT_NO_HANG(ms, kByteTimeoutMs);
     EXPECT_FALSE(port.hungUp(h));
 }
 
@@ -98,12 +122,9 @@ TEST(ComPortClock, ReadEndsWhenClockPassesMidnight) {
     COMPort port(clock);
     PortHandle h = port.OpenComPort(pty.path());
     ASSERT_NE(h, kInvalidHandle);
-    std::uint8_t b = 0;
-    double ms = timedMs([&] { b = port.ReadComByte(h); });
-    EXPECT_EQ(b, kNoByte);
+    EXPECT_EQ(port.ReadComByte(h), kNoByte);
     // 50 ms of day were left: a handful of 10 ms read calls, not 300 ms.
     EXPECT_LE(clock.reads, 8);
-    EXPECT_LT(ms, 200);
 }
 
 TEST(ComPortClock, ReadInFirst200msAfterMidnightGivesUpAtOnce) {
@@ -113,8 +134,7 @@ TEST(ComPortClock, ReadInFirst200msAfterMidnightGivesUpAtOnce) {
     PortHandle h = port.OpenComPort(pty.path());
     ASSERT_NE(h, kInvalidHandle);
     port.SetupComPort(h);
-    pty.send("A");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    pty.sendDelivered("A");
     EXPECT_EQ(port.ReadComByte(h), kNoByte);
     EXPECT_FALSE(port.WaitForOK(h));
     // The waiting byte was not even read.
@@ -122,23 +142,47 @@ TEST(ComPortClock, ReadInFirst200msAfterMidnightGivesUpAtOnce) {
     EXPECT_EQ(port.ReadComByte(h), 'A');
 }
 
-TEST(ComPortClock, ClockSetBackwardsEndsTheWait) {
+// The time of day jumps past the byte time-out at its second reading, as
+// when the program is held up after a read call came back empty; the
+// device's byte arrives while it is held up.
+class HeldUpClock : public rivo::util::TimeOfDay {
+public:
+    explicit HeldUpClock(std::function<void()> duringHoldUp) : duringHoldUp_(std::move(duringHoldUp)) {}
+    std::uint32_t msSinceMidnight() override {
+        if (++reads_ == 2) duringHoldUp_();
+        return StoppableClock::kNoon + (reads_ >= 2 ? 1000 : 0);
+    }
+
+private:
+    std::function<void()> duringHoldUp_;
+    int reads_ = 0;
+};
+
+TEST(ComPortClock, ByteThatCameWhileTheProgramWasHeldUpIsNotLost) {
     PtyPair pty;
-    SteppingClock clock(50'000'000, 0);
+    HeldUpClock clock([&] { pty.sendDelivered("\x02"); });
     COMPort port(clock);
     PortHandle h = port.OpenComPort(pty.path());
     ASSERT_NE(h, kInvalidHandle);
-    std::atomic<bool> done{false};
-    std::thread t([&] {
-        port.ReadComByte(h);
-        done = true;
+    port.SetupComPort(h);
+    EXPECT_EQ(port.ReadComByte(h), 0x02);
+}
+
+TEST(ComPortClock, ClockSetBackwardsEndsTheWait) {
+    PtyPair pty;
+    StoppableClock clock;
+    COMPort port(clock);
+    PortHandle h = port.OpenComPort(pty.path());
+    ASSERT_NE(h, kInvalidHandle);
+    // Stopped, the clock would hold the read for ever; set back while the
+    // read waits, it ends it.
+    clock.stopAt(50'000'000);
+    std::thread setBack([&] {
+        waitFor([&] { return clock.reads() >= 2; });
+        clock.stopAt(40'000'000);
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    clock.set(40'000'000);
-    for (int i = 0; i < 100 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(done);
-    if (!done) clock.set(60'000'000);  // let the thread end before failing
-    t.join();
+    EXPECT_TRUE(endsBeforeTheGuard(clock, [&] { EXPECT_EQ(port.ReadComByte(h), kNoByte); }));
+    setBack.join();
 }
 
 namespace {
@@ -150,12 +194,17 @@ struct Piece {
 };
 
 // Plays the pieces on the device end of the pair while the test reads.
+// Each piece is due at its moment counted from the start, so that a late
+// wake-up of this thread delays one piece, not every one after it.
 class Peer {
 public:
     Peer(const PtyPair& pty, std::vector<Piece> pieces)
         : thread_([&pty, pieces = std::move(pieces)] {
+              rivo::test::runAsTheDevice();
+              auto due = std::chrono::steady_clock::now();
               for (const auto& p : pieces) {
-                  std::this_thread::sleep_for(std::chrono::milliseconds(p.pauseMs));
+                  due += std::chrono::milliseconds(p.pauseMs);
+                  std::this_thread::sleep_until(due);
                   pty.send(p.bytes);
               }
           }) {}
@@ -181,6 +230,9 @@ std::string replyOf(int n) {
 
 }  // namespace
 
+// An acknowledgement that comes is taken with the clock stopped, so that
+// it counts however late this machine delivers its pieces; one that is
+// refused or never completes ends with the clock running.
 TEST_F(OpenLink, WaitForOkTakesTheAcknowledgementInAnyPieces) {
     struct Case {
         const char* what;
@@ -205,24 +257,28 @@ TEST_F(OpenLink, WaitForOkTakesTheAcknowledgementInAnyPieces) {
         bool ok = false;
         {
             Peer device(pty, c.device);
-            ok = port.WaitForOK(h);
+            if (c.expected)
+                EXPECT_TRUE(endsByTheLine([&] { ok = port.WaitForOK(h); })) << c.what;
+            else
+                ok = port.WaitForOK(h);
         }
         EXPECT_EQ(ok, c.expected) << c.what;
     }
 }
 
 TEST_F(OpenLink, WaitForOkGivesUpAfterTheByteTimeOut) {
-    // Refused at the first wrong byte, without waiting.
+    // Refused at the first wrong byte, without waiting for a time-out.
     pty.send("X");
-    double ms = timedMs([&] { EXPECT_FALSE(port.WaitForOK(h)); });
-    EXPECT_LT(ms, 250);
+    EXPECT_TRUE(endsByTheLine([&] { EXPECT_FALSE(port.WaitForOK(h)); }));
     // An "O" whose "K" never comes ends after the "K"'s own time-out.
-    pty.send("O");
-    ms = timedMs([&] { EXPECT_FALSE(port.WaitForOK(h)); });
+    pty.sendDelivered("O");
+    double ms = timedMs([&] { EXPECT_FALSE(port.WaitForOK(h)); });
     EXPECT_GE(ms, 290);
-    EXPECT_LT(ms, 900);
+    EXPECT_NO_HANG(ms, kByteTimeoutMs);
 }
 
+// The first byte may come whenever (the clock is stopped); the pieces after
+// it follow within the reply's deadline of 333 ms, a few tens of ms apart.
 TEST_F(OpenLink, ReplyArrivingInPiecesIsReadWhole) {
     const std::string reply = replyOf(32);
     struct Case {
@@ -230,7 +286,7 @@ TEST_F(OpenLink, ReplyArrivingInPiecesIsReadWhole) {
         std::vector<Piece> device;
     } cases[] = {
         {"at once", {{0, reply}}},
-        {"byte by byte at line speed", dribbled(reply, 1, 1)},
+        {"byte by byte", dribbled(reply, 1, 1)},
         {"pieces across read-call ends", dribbled(reply, 5, 12)},
         {"late start, then two halves", {{120, reply.substr(0, 16)}, {40, reply.substr(16)}}},
     };
@@ -241,23 +297,21 @@ TEST_F(OpenLink, ReplyArrivingInPiecesIsReadWhole) {
         int got = 0;
         {
             Peer device(pty, c.device);
-            got = port.ReadComReply(h, out, 32);
+            EXPECT_TRUE(endsByTheLine([&] { got = port.ReadComReply(h, out, 32); })) << c.what;
         }
         EXPECT_EQ(got, 32) << c.what;
         EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 32), reply) << c.what;
     }
 }
 
-TEST_F(OpenLink, WholeReplyEndsTheWaitAtOnce) {
-    // The reply is there before the read starts: no waiting for a deadline.
-    pty.send(replyOf(42));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+// That a whole reply ends the wait at once, without its deadline, is a
+// figure of bench_comport; here: the reply whole, and nothing taken beyond it.
+TEST_F(OpenLink, WholeReplyIsTakenAndBytesBeyondItStay) {
+    pty.sendDelivered(replyOf(42));
     std::uint8_t out[42];
-    double ms = timedMs([&] { EXPECT_EQ(port.ReadComReply(h, out, 42), 42); });
-    EXPECT_LT(ms, 100);
-    // Bytes beyond the reply stay for the next read.
-    pty.send("abc");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(port.ReadComReply(h, out, 42), 42);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 42), replyOf(42));
+    pty.sendDelivered("abc");
     EXPECT_EQ(port.ReadComReply(h, out, 2), 2);
     EXPECT_EQ(port.ReadComByte(h), 'c');
 }
@@ -265,7 +319,7 @@ TEST_F(OpenLink, WholeReplyEndsTheWaitAtOnce) {
 TEST_F(OpenLink, ShortOrMissingReplyEndsAtItsDeadlineWithTheNoByteValue) {
     // Twenty of 32 bytes, then nothing: the twenty, the rest 0xFF, after the
     // rest's line time plus the margin; not 300 ms for every missing byte.
-    pty.send(replyOf(20));
+    pty.sendDelivered(replyOf(20));
     std::uint8_t out[32];
     int got = -1;
     double ms = timedMs([&] { got = port.ReadComReply(h, out, 32); });
@@ -273,57 +327,56 @@ TEST_F(OpenLink, ShortOrMissingReplyEndsAtItsDeadlineWithTheNoByteValue) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 20), replyOf(20));
     for (int i = 20; i < 32; ++i) EXPECT_EQ(out[i], kNoByte) << i;
     EXPECT_GE(ms, 300);
-    EXPECT_LT(ms, 1000);
+    EXPECT_NO_HANG(ms, 12 * kByteMs + kByteTimeoutMs);
     // A silent device: nothing after the byte time-out.
     std::fill(std::begin(out), std::end(out), 0);
     ms = timedMs([&] { got = port.ReadComReply(h, out, 32); });
     EXPECT_EQ(got, 0);
     for (auto b : out) EXPECT_EQ(b, kNoByte);
     EXPECT_GE(ms, 290);
-    EXPECT_LT(ms, 900);
+    EXPECT_NO_HANG(ms, kByteTimeoutMs);
     EXPECT_FALSE(port.hungUp(h));
 }
 
-TEST_F(OpenLink, HangUpMidReplyEndsTheReadAtOnce) {
-    pty.send(replyOf(10));
+// How soon the read is back after the hang-up is a figure of bench_comport.
+TEST_F(OpenLink, HangUpMidReplyEndsTheReadWithWhatCame) {
+    pty.sendDelivered(replyOf(10));
+    // Pulled once the read has taken the first ten bytes and waits for more.
     std::thread unplug([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        waitFor([&] { return pty.waitingForTheLink() == 0; });
         pty.closeMaster();
     });
     std::uint8_t out[32];
     int got = -1;
-    double ms = timedMs([&] { got = port.ReadComReply(h, out, 32); });
+    got = port.ReadComReply(h, out, 32);
     unplug.join();
     EXPECT_EQ(got, 10);
-    // Back with the hang-up, not at the reply's deadline.
-    EXPECT_LT(ms, 250);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 10), replyOf(10));
     EXPECT_TRUE(port.hungUp(h));
+    EXPECT_FALSE(port.isOpen(h));
 }
 
 TEST_F(OpenLink, FlushDiscardsPendingInputAndWaitsForQuiet) {
-    pty.send(std::string(40, 'x'));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    pty.sendDelivered(std::string(40, 'x'));
     double ms = timedMs([&] { port.FlushComPort(h); });
     EXPECT_GE(ms, 9);
     EXPECT_EQ(port.ReadComBlock(h, 33), "");
 }
 
 TEST_F(OpenLink, ReadComBlockReturnsWhatHasArrived) {
-    pty.send("\xFF\xFF\x01\x02\x03");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::string got;
-    double ms = timedMs([&] { got = port.ReadComBlock(h, 33); });
-    EXPECT_EQ(got, "\xFF\xFF\x01\x02\x03");
-    EXPECT_LT(ms, 100);
-    pty.send("abcdef");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    pty.sendDelivered("\xFF\xFF\x01\x02\x03");
+    EXPECT_EQ(port.ReadComBlock(h, 33), "\xFF\xFF\x01\x02\x03");
+    pty.sendDelivered("abcdef");
     EXPECT_EQ(port.ReadComBlock(h, 4), "abcd");  // never more than asked for
     EXPECT_EQ(port.ReadComBlock(h, 4), "ef");
 }
 
-TEST(ComPort, InvalidHandleFailsFast) {
-    COMPort port;
-    double ms = timedMs([&] {
+TEST(ComPort, InvalidHandleFailsWithoutWaiting) {
+    // With the time of day stopped any wait for a time-out would last for ever.
+    StoppableClock clock;
+    COMPort port(clock);
+    clock.stopAt(StoppableClock::kNoon);
+    EXPECT_TRUE(endsBeforeTheGuard(clock, [&] {
         EXPECT_EQ(port.ReadComByte(kInvalidHandle), kNoByte);
         EXPECT_EQ(port.ReadComBlock(kInvalidHandle, 10), "");
         std::uint8_t reply[6];
@@ -334,8 +387,7 @@ TEST(ComPort, InvalidHandleFailsFast) {
         port.WriteComChar(kInvalidHandle, 'I');
         EXPECT_FALSE(port.SetupComPort(kInvalidHandle));
         EXPECT_EQ(port.ReadComByte(12345), kNoByte);
-    });
-    EXPECT_LT(ms, 20);
+    }));
 }
 
 TEST(ComPort, ClosingTwiceNeverClosesAnUnrelatedDescriptor) {
@@ -415,17 +467,15 @@ TEST(ComPort, RefusesWhatIsNotASerialPort) {
 TEST_F(OpenLink, HangUpClosesThePortAndLaterReadsFailAtOnce) {
     pty.closeMaster();
     std::uint8_t b = 0;
-    double ms = timedMs([&] { b = port.ReadComByte(h); });
+    EXPECT_TRUE(endsByTheLine([&] { b = port.ReadComByte(h); }));
     EXPECT_EQ(b, kNoByte);
-    EXPECT_LT(ms, 100);
     EXPECT_TRUE(port.hungUp(h));
     EXPECT_FALSE(port.isOpen(h));
-    ms = timedMs([&] {
+    EXPECT_TRUE(endsByTheLine([&] {
         EXPECT_EQ(port.ReadComByte(h), kNoByte);
         EXPECT_FALSE(port.WaitForOK(h));
         port.WriteComString(h, "TR");
-    });
-    EXPECT_LT(ms, 20);
+    }));
 }
 
 TEST(ComPort, VanishedLinkPathCountsAsHangUp) {

@@ -350,8 +350,7 @@ TEST_F(Connection, ResetLeavesUpdateModeAndStartsAgain) {
     device.startupSequence = [&](rivo::util::Prompter&) { ++restarts; };
     std::size_t before = fake.received().size();
     device.Bt_ResetClick(prompter);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_EQ(fake.received().substr(before), std::string("\x05\x01\xFE\x00\xFF", 5));
+    EXPECT_EQ(fake.receivedSince(before, 5), std::string("\x05\x01\xFE\x00\xFF", 5));
     EXPECT_EQ(restarts, 1);
     EXPECT_EQ(waiter.total, 500u);
     EXPECT_FALSE(device.connected());
@@ -369,8 +368,7 @@ TEST_F(Connection, ClosingSequences) {
     connect();
     std::size_t before = fake.received().size();
     device.closeByWindow();
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_EQ(fake.received().substr(before), "I");
+    EXPECT_EQ(fake.receivedSince(before, 1), "I");
     EXPECT_EQ(waiter.total, 100u);
     EXPECT_FALSE(device.connected());
 
@@ -378,8 +376,7 @@ TEST_F(Connection, ClosingSequences) {
     ASSERT_TRUE(device.connected());
     before = fake.received().size();
     device.closeByMenu();
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    EXPECT_EQ(fake.received().substr(before), "C");
+    EXPECT_EQ(fake.receivedSince(before, 1), "C");
     EXPECT_FALSE(device.connected());
 }
 

@@ -396,6 +396,65 @@ TEST(LircReader, SeveralRemotesAreReadOneAtATimeAndTheOthersWrittenBack) {
     std::filesystem::remove_all(dir);
 }
 
+namespace {
+// Three remotes with comments before, between and after them, and one
+// comment that follows an "end remote" directly.
+const std::string kCommentedRemotes =
+    "# Sammlung von Hand\n"
+    "# zweite Zeile\n"
+    "\n"
+    "begin remote\n  name  First\n  bits  16\n  pre_data_bits 16\n  pre_data 0x20DF\n"
+    "  begin codes\n    KEY_POWER 0x10EF\n  end codes\nend remote\n"
+    "\n"
+    "# zwischen eins und zwei\n"
+    "\n"
+    "begin remote\n  name  Second\n  bits  32\n  begin codes\n    KEY_MUTE  0x00000002\n  end codes\nend remote\n"
+    "# direkt danach\n"
+    "begin remote\n  name  Third\n  bits  48\n  begin codes\n    KEY_OK  0x000000000003\n  end codes\nend remote\n"
+    "\n"
+    "# am Ende\n";
+}  // namespace
+
+// Writing one remote of several back leaves every line outside it as it
+// stood; a second round changes nothing more, and the remote's own remarks
+// are neither lost nor doubled.
+TEST(LircWriter, CommentsBetweenAndAroundSeveralRemotesSurviveWritingOne) {
+    const std::vector<std::string> comments{"# Sammlung von Hand", "# zweite Zeile", "# zwischen eins und zwei",
+                                            "# direkt danach", "# am Ende"};
+    const std::vector<std::string> blocks{
+        "begin remote\n  name  First\n  bits  16\n  pre_data_bits 16\n  pre_data 0x20DF\n"
+        "  begin codes\n    KEY_POWER 0x10EF\n  end codes\nend remote\n",
+        "begin remote\n  name  Second\n  bits  32\n  begin codes\n    KEY_MUTE  0x00000002\n  end codes\nend remote\n",
+        "begin remote\n  name  Third\n  bits  48\n  begin codes\n    KEY_OK  0x000000000003\n  end codes\nend remote\n"};
+    rivo::test::ScriptedPrompter prompter;
+    for (std::size_t chosen = 0; chosen < 3; ++chosen) {
+        SCOPED_TRACE(chosen);
+        auto pick = [&](const std::vector<std::string>&) { return std::optional<std::size_t>(chosen); };
+        LircDocument doc;
+        ASSERT_TRUE(loadLircBytes(doc, kCommentedRemotes, prompter, pick));
+        doc.LircEntries.front().Code = {code("0000000000AA")};
+        doc.Remarks = {"Wohnzimmer"};
+        const std::string written = formatLircConf(doc, sampleDevice());
+
+        std::size_t at = 0;
+        for (const auto& c : comments) {
+            std::size_t found = written.find(c + "\n", at);
+            ASSERT_NE(found, std::string::npos) << c << "\n" << written;
+            EXPECT_EQ(written.find(c + "\n", found + 1), std::string::npos) << c;
+            at = found;
+        }
+        for (std::size_t k = 0; k < 3; ++k)
+            if (k != chosen) EXPECT_NE(written.find(blocks[k]), std::string::npos) << k << "\n" << written;
+        EXPECT_EQ(listLircRemotes(written), (std::vector<std::string>{"First", "Second", "Third"}));
+
+        LircDocument again;
+        ASSERT_TRUE(loadLircBytes(again, written, prompter, pick));
+        EXPECT_EQ(again.Remarks, doc.Remarks);
+        EXPECT_EQ(again.LircEntries, doc.LircEntries);
+        EXPECT_EQ(formatLircConf(again, sampleDevice()), written);
+    }
+}
+
 TEST(LircReader, IncludesAndFurtherCodesOnAKeyLineAreNamed) {
     std::string text =
         "include \"other.conf\"\n"

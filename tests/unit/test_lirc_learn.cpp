@@ -85,6 +85,40 @@ TEST(LircLearnAll, CancelRestoresSkipGoesOn) {
     }
 }
 
+// A cancel still knows what it threw away, so that it can be shown; a run
+// stopped by a lost device keeps what it learned and marks the document
+// changed only when there is something.
+TEST(LircLearnAll, CancelNamesWhatItDiscardsAndAStopKeepsIt) {
+    LircDocument doc;
+    doc.LircEntries = {{"K1", "", {}, {}}, {"K2", "", {C}, {}}, {"K3", "", {}, {}}};
+    const auto before = doc.LircEntries;
+    {
+        LearnAllRun run(doc);
+        saveCodeToEntry(doc.LircEntries[0], A, false);
+        run.next(LearnResult::Learned);
+        run.next(LearnResult::Skipped);
+        saveCodeToEntry(doc.LircEntries[2], B, true);
+        run.next(LearnResult::Cancelled);
+        EXPECT_EQ(doc.LircEntries, before);
+        EXPECT_EQ(run.discarded(), (std::vector<T_LircEntry>{{"K1", "", {A}, {}}}));
+        EXPECT_EQ(texts::learnedNotSaved(run.discarded()),
+                  "Die angelernten Codes wurden nicht gespeichert; die Datei bleibt unverändert.\n"
+                  "Bis zum Abbruch angelernt waren:\n  K1 " + T6ByteArrayToString(A));
+    }
+    for (bool learnedFirst : {true, false}) {
+        doc.LircEntries = before;
+        doc.LircModified = false;
+        LearnAllRun run(doc);
+        if (learnedFirst) saveCodeToEntry(doc.LircEntries[0], A, false);
+        run.next(learnedFirst ? LearnResult::Learned : LearnResult::Skipped);
+        EXPECT_FALSE(run.next(LearnResult::Stopped));
+        EXPECT_TRUE(run.finished());
+        EXPECT_FALSE(run.cancelled());
+        EXPECT_EQ(doc.LircEntries[0].Code, learnedFirst ? std::vector<T6ByteArray>{A} : std::vector<T6ByteArray>{});
+        EXPECT_EQ(doc.LircModified, learnedFirst);
+    }
+}
+
 TEST(LircKeyDialog, ChecksInOrderAndInsertPosition) {
     LircDocument doc;
     doc.LircEntries = {{"K1", "", {}, {}}, {"K2", "", {}, {}}, {"K3", "", {}, {}}};

@@ -11,6 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "HangGuard.h"
 #include "remote/ProfileName.h"
 #include "remote/ProfileStorage.h"
 #include "remote/SaveSequence.h"
@@ -26,7 +27,10 @@ public:
         master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
         if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) std::abort();
         slave_ = ::ptsname(master_);
-        thread_ = std::thread([this] { run(); });
+        thread_ = std::thread([this] {
+            rivo::test::runAsTheDevice();
+            run();
+        });
     }
     ~ScriptedReceiver() {
         stop_ = true;
@@ -45,11 +49,7 @@ public:
     }
     // Waits until `n` commands have come in (each ends with a quiet spell).
     bool waitFor(std::size_t n) {
-        for (int i = 0; i < 200; ++i) {
-            if (commands().size() >= n) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+        return rivo::test::waitFor([&] { return commands().size() >= n; });
     }
 
 private:
@@ -89,11 +89,16 @@ private:
     std::vector<std::string> commands_;
 };
 
+// The time of day stands still: the receiver answers a read only after its
+// quiet spell, which on a busy machine may come late, and no reply here is
+// meant to be missing.
 struct Link {
     ScriptedReceiver receiver;
-    rivo::device::COMPort port;
+    rivo::test::StoppableClock clock;
+    rivo::device::COMPort port{clock};
     rivo::device::PortHandle handle = rivo::device::kInvalidHandle;
     Link() {
+        clock.stopAt(rivo::test::StoppableClock::kNoon);
         handle = port.OpenComPort(receiver.path());
         port.SetupComPort(handle);
         receiver.waitFor(1);  // the stop command every setup sends
@@ -106,10 +111,17 @@ struct Link {
     }
 };
 
-class NoWait : public rivo::util::Waiter {
+// The save sequence's pauses are there so that the device tells two commands
+// apart (the name has no length): this one lasts until the receiver has
+// recorded every command sent so far, one more at each pause.
+class RecordedPause : public rivo::util::Waiter {
 public:
-    // Long enough for the receiver to tell two commands apart.
-    void waitMs(unsigned) override { std::this_thread::sleep_for(std::chrono::milliseconds(80)); }
+    explicit RecordedPause(ScriptedReceiver& receiver) : receiver_(receiver) {}
+    void waitMs(unsigned) override { receiver_.waitFor(1 + pauses_++); }
+
+private:
+    ScriptedReceiver& receiver_;
+    std::size_t pauses_ = 0;
 };
 
 }  // namespace
@@ -141,6 +153,8 @@ TEST(DeviceStorage, StoresNameAsWindows1252OrNotAtAll) {
     EXPECT_EQ(renameProfile(link.access(16), "  Bad "), std::nullopt);
     ASSERT_TRUE(link.receiver.waitFor(3));
     EXPECT_TRUE(renameProfile(link.access(16), "   ").has_value());
+    // Refused before anything is sent: after a quiet spell the receiver has
+    // recorded nothing more.
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     auto sent = link.sent();
     ASSERT_EQ(sent.size(), 2u);
@@ -178,9 +192,9 @@ TEST(DeviceStorage, SaveSequenceSendsProtocolNameThenReadsBack) {
     p.Coding = 4;
     SaveSequence seq(link.access(33), p);
     ASSERT_EQ(seq.start("Küche"), std::nullopt);
-    NoWait wait;
+    RecordedPause wait(link.receiver);
     runSaveSequence(seq, wait);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The last two commands were answered, so they are recorded.
     auto sent = link.sent();
     ASSERT_EQ(sent.size(), 4u);
     TProtocol sentProtocol;
@@ -229,7 +243,7 @@ TEST(DeviceStorage, SaveSequenceJudgesItsReadBack) {
         TProtocol current = p;
         SaveSequence seq(link.access(33), current);
         ASSERT_EQ(seq.start("Küche"), std::nullopt);
-        NoWait wait;
+        RecordedPause wait(link.receiver);
         runSaveSequence(seq, wait);
         EXPECT_EQ(seq.check(true), c.expected) << c.what;
         EXPECT_EQ(seq.check(false), rivo::device::WriteCheck::NoAnswer) << c.what;

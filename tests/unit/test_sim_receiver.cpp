@@ -266,6 +266,31 @@ TEST(SimReceiver, KeyCodeReportSplitOrCutOnRequest) {
         EXPECT_EQ(runControl(bad, d.rx, d.link).rfind("error", 0), 0u) << bad;
 }
 
+// "press" is a key the user presses when the program listens: one per start
+// of key-code capture, however long capture stays on ("keycode" sends the
+// next one 250 ms later).
+TEST(SimReceiver, PressesWaitForTheProgramToListen) {
+    Device d;
+    for (const char* c : {"press 0A0A0A0A0A0A", "press 0B0B0B0B0B0B"}) EXPECT_EQ(runControl(c, d.rx, d.link), "ok");
+    EXPECT_EQ(d.wait(1000ms), "");
+    EXPECT_EQ(d.command("GQJV"), std::string(6, '\x0A'));
+    EXPECT_EQ(d.wait(1000ms), "");
+    // Held back, nothing is due: the loop sleeps rather than spins.
+    auto next = d.rx.nextDeadline(d.now);
+    EXPECT_TRUE(!next || *next > d.now);
+    d.command("LQJV");
+    EXPECT_EQ(d.command("GQJV"), std::string(6, '\x0B'));
+    // Listening with nothing reported since the start: a press goes at once,
+    // and a "keycode" behind it keeps its own pace.
+    d.command("LQJV");
+    EXPECT_EQ(d.command("GQJV"), "");
+    EXPECT_EQ(runControl("press 0C0C0C0C0C0C", d.rx, d.link), "ok");
+    EXPECT_EQ(runControl("keycode 0D0D0D0D0D0D", d.rx, d.link), "ok");
+    EXPECT_EQ(d.wait(1ms), std::string(6, '\x0C'));
+    EXPECT_EQ(d.wait(250ms), std::string(6, '\x0D'));
+    EXPECT_EQ(runControl("press 0102", d.rx, d.link).rfind("error", 0), 0u);
+}
+
 TEST(SimReceiver, DropsTheNthOk) {
     using namespace std::string_literals;
     Device d;

@@ -74,6 +74,27 @@ std::string armStepFault(Receiver& rx, const std::string& arg) {
     return error(usage);
 }
 
+// keycode|press HEX12 [split N | cut N]: "press" is a key pressed once the
+// program listens, one per start of key-code capture.
+std::string queueKeyCode(Receiver& rx, const std::string& cmd, const std::string& arg) {
+    std::size_t blank = arg.find(' ');
+    auto k = parseKeyCode(arg.substr(0, blank));
+    if (!k) return error(k.error());
+    if (blank != std::string::npos) {
+        std::string how = util::trim(arg.substr(blank + 1));
+        std::size_t sep = how.find(' ');
+        std::string mode = how.substr(0, sep);
+        int n = 0;
+        if (sep != std::string::npos)
+            if (auto v = byteValue(util::trim(how.substr(sep + 1)))) n = *v;
+        if ((mode != "split" && mode != "cut") || n < 1 || n > 5)
+            return error("usage: " + cmd + " HEX12 [split N|cut N] (N = 1 to 5 bytes first)");
+        rx.splitNextReport(n, mode == "split");
+    }
+    rx.queueKeyCode(*k, cmd == "press");
+    return "ok";
+}
+
 }  // namespace
 
 std::string stateReport(const Receiver& rx, const LinkControl& link) {
@@ -175,25 +196,7 @@ std::string runControl(const std::string& rawLine, Receiver& rx, LinkControl& li
         rx.queueCapture(std::move(*c));
         return "ok";
     }
-    if (cmd == "keycode") {
-        // keycode HEX12 [split N | cut N]
-        std::size_t blank = arg.find(' ');
-        auto k = parseKeyCode(arg.substr(0, blank));
-        if (!k) return error(k.error());
-        if (blank != std::string::npos) {
-            std::string how = util::trim(arg.substr(blank + 1));
-            std::size_t sep = how.find(' ');
-            std::string mode = how.substr(0, sep);
-            int n = 0;
-            if (sep != std::string::npos)
-                if (auto v = byteValue(util::trim(how.substr(sep + 1)))) n = *v;
-            if ((mode != "split" && mode != "cut") || n < 1 || n > 5)
-                return error("usage: keycode HEX12 [split N|cut N] (N = 1 to 5 bytes first)");
-            rx.splitNextReport(n, mode == "split");
-        }
-        rx.queueKeyCode(*k);
-        return "ok";
-    }
+    if (cmd == "keycode" || cmd == "press") return queueKeyCode(rx, cmd, arg);
     if (cmd == "input") {
         auto v = byteValue(arg);
         if (!v) return error("usage: input BITS (0 to 255, bit 0 = pin 1)");

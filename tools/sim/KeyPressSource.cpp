@@ -16,7 +16,7 @@ std::optional<Capture> ReplayQueue::nextCapture() {
 
 std::optional<KeyCode> ReplayQueue::nextKeyCode() {
     if (codes_.empty()) return std::nullopt;
-    KeyCode k = codes_.front();
+    KeyCode k = codes_.front().code;
     codes_.pop_front();
     return k;
 }

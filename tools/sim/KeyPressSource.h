@@ -30,20 +30,27 @@ public:
 };
 
 // Key presses queued in order: from --captures/--codes files and the control
-// socket's "capture" and "keycode" commands.
+// socket's "capture", "keycode" and "press" commands.
 class ReplayQueue : public KeyPressSource {
 public:
     std::optional<Capture> nextCapture() override;
     std::optional<KeyCode> nextKeyCode() override;
 
     void pushCapture(Capture c) { captures_.push_back(std::move(c)); }
-    void pushKeyCode(const KeyCode& k) { codes_.push_back(k); }
+    // A code `whenListening` is a key pressed once the program listens: it
+    // waits for a start of key-code capture that no report has followed yet.
+    void pushKeyCode(const KeyCode& k, bool whenListening = false) { codes_.push_back({k, whenListening}); }
+    bool nextKeyCodeWaitsForListening() const { return !codes_.empty() && codes_.front().whenListening; }
     std::size_t pendingCaptures() const { return captures_.size(); }
     std::size_t pendingKeyCodes() const { return codes_.size(); }
 
 private:
+    struct QueuedCode {
+        KeyCode code;
+        bool whenListening;
+    };
     std::deque<Capture> captures_;
-    std::deque<KeyCode> codes_;
+    std::deque<QueuedCode> codes_;
 };
 
 // "12,34 56" -> ticks; commas and blanks separate, every value 0..255.

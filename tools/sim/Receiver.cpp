@@ -129,7 +129,7 @@ std::optional<TimePoint> Receiver::nextDeadline(TimePoint now) const {
         consider(payloadEnd > now ? payloadEnd : lastInput_ + kStaleGap);
     }
     bool reporting = !silent_ && !state_.updateMode;
-    bool codeWaiting = reporting && keyCapture_ && queue_.pendingKeyCodes() > 0;
+    bool codeWaiting = reporting && keyCapture_ && queue_.pendingKeyCodes() > 0 && !keyCodeHeldBack();
     bool pinsWaiting = reporting && inputReporting_ && !pins_.empty();
     if (codeWaiting || pinsWaiting)
         consider(nextReport_);
@@ -254,7 +254,10 @@ void Receiver::sendCapture() {
 }
 
 void Receiver::setKeyCapture(bool on) {
-    if (on && !keyCapture_) nextReport_ = now_;
+    if (on && !keyCapture_) {
+        nextReport_ = now_;
+        reportedSinceStart_ = false;
+    }
     keyCapture_ = on;
 }
 
@@ -279,8 +282,9 @@ void Receiver::sendReports(TimePoint now) {
     }
     // A hung device keeps its key presses for when it answers again.
     if (now < nextReport_ || state_.updateMode || silent_) return;
-    if (keyCapture_) {
+    if (keyCapture_ && !keyCodeHeldBack()) {
         if (auto code = nextKeyCode()) {
+            reportedSinceStart_ = true;
             std::string_view bytes(reinterpret_cast<const char*>(code->data()), code->size());
             if (split_) {
                 auto first = static_cast<std::size_t>(std::clamp(split_->firstBytes, 1, 5));

@@ -134,7 +134,10 @@ public:
 
     // Key presses from outside.
     void queueCapture(Capture c);
-    void queueKeyCode(const KeyCode& k) { queue_.pushKeyCode(k); }
+    // `whenListening`: sent only after a start of key-code capture that no
+    // report has followed yet (one such press per start), as a user presses
+    // a key when the program asks for it.
+    void queueKeyCode(const KeyCode& k, bool whenListening = false) { queue_.pushKeyCode(k, whenListening); }
     // The next key-code report goes out as its first `firstBytes` bytes;
     // the rest follows kSplitReportGap later, or never when `restComes` is
     // false (a report cut short).
@@ -187,6 +190,8 @@ private:
     void sendReports(TimePoint now);
     std::optional<Capture> nextCapture();
     std::optional<KeyCode> nextKeyCode();
+    // The next queued code waits for the program to start listening again.
+    bool keyCodeHeldBack() const { return reportedSinceStart_ && queue_.nextKeyCodeWaitsForListening(); }
 
     SimState& state_;
     ReplayQueue& queue_;
@@ -226,6 +231,7 @@ private:
     bool armed_ = false;
     std::optional<Capture> capture_;
     bool keyCapture_ = false;
+    bool reportedSinceStart_ = false;
     bool inputReporting_ = false;
     std::deque<std::uint8_t> pins_;
     TimePoint nextReport_{};

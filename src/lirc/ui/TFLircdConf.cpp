@@ -476,6 +476,7 @@ void TFLircdConf::learnAllKeys() {
     while (run.current() >= 0) {
         int result = learn_->learnEntry(run.current(), false, false);
         auto r = result == 1 ? lirc::LearnResult::Learned
+                 : result == 3  ? lirc::LearnResult::Stopped
                  : result == 99 ? lirc::LearnResult::Skipped
                                 : lirc::LearnResult::Cancelled;
         if (r == lirc::LearnResult::Skipped) ctx_.waiter.waitMs(300);

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 
 #include "actions/DeviceLink.h"
+#include "device/WriteCheck.h"
 #include "ui_TF_LernLircCode.h"
 
 namespace rivo::ui {
@@ -64,6 +65,10 @@ void TF_LernLircCode::showEvent(QShowEvent* event) {
 std::optional<int> TF_LernLircCode::Timer1Timer() {
     if (LearnClosing || !session_) return std::nullopt;
     auto step = session_->tick();
+    if (!ctx_.device.connected()) {
+        deviceLost();
+        return std::nullopt;
+    }
     if (!step.evaluated) {
         if (!step.next) return std::nullopt;
         return static_cast<int>(step.next->count());
@@ -113,6 +118,19 @@ void TF_LernLircCode::finish(int result) {
     if (session_) session_->end();
     session_.reset();
     done(result);
+}
+
+// Like a cancel, but learning cannot go on: in a run that has learned keys
+// the same question decides whether they are discarded (2) or kept (3).
+void TF_LernLircCode::deviceLost() {
+    timer_.stop();
+    ctx_.prompter.message(device::kNoAnswer, util::Icon::Error);
+    if (SingleKeyMode || LircIndex == 0 ||
+        ctx_.prompter.ask(lirc::texts::kCancelRunQuestion, util::Buttons::YesNo, util::Icon::Question) ==
+            util::Button::Yes)
+        finish(static_cast<int>(lirc::LearnResult::Cancelled));
+    else
+        finish(static_cast<int>(lirc::LearnResult::Stopped));
 }
 
 void TF_LernLircCode::Bt_SkipClick() { finish(99); }

@@ -1,7 +1,8 @@
 #pragma once
 // "IR-Code anlernen": the user presses one key several times; the code is
 // kept only when the receiver reported it consistently. Ends with 1
-// (learned), 2 (cancelled) or 99 (key skipped, Escape).
+// (learned), 2 (cancelled), 3 (device lost, what the run learned kept) or
+// 99 (key skipped, Escape).
 #include <QDialog>
 #include <memory>
 #include <string>
@@ -47,6 +48,7 @@ private:
     int run(const std::string& keyName);
     std::optional<int> Timer1Timer();
     void finish(int result);
+    void deviceLost();
     void showOK();
     bool closeQuery();
 

@@ -1,12 +1,12 @@
 #include "maintenance/ui/TF_Info.h"
 
-#include <QFile>
 #include <QPainter>
 #include <QPixmap>
-#include <QTextStream>
+#include <QStringList>
 
 #include "maintenance/ui/TFChangeLog.h"
 #include "ui_TF_Info.h"
+#include "util/FileRead.h"
 #include "util/Prompter.h"
 
 namespace rivo::ui {
@@ -14,6 +14,8 @@ namespace rivo::ui {
 namespace {
 
 constexpr const char* kNotesMissing = "Leider konnte die Release-Notes Datei nicht gefunden werden!";
+// The release notes shipped have a few KB.
+constexpr util::FileLimit kNotesFileLimit{1u << 20, "die Release-Notes"};
 
 // The product picture: the receiver as a small box with its LED.
 QPixmap productPicture() {
@@ -51,14 +53,18 @@ TF_Info::~TF_Info() = default;
 
 void TF_Info::Button2Click() {
     auto path = findReleaseNotes_ ? findReleaseNotes_() : std::nullopt;
-    QFile file(path ? QString::fromStdString(*path) : QString());
-    if (!path || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        prompter_.message(kNotesMissing, util::Icon::Information);
+    auto read = path ? util::readFileBounded(*path, kNotesFileLimit) : util::FileRead{};
+    if (!path || !read.ok()) {
+        prompter_.message(path ? read.messageOr(kNotesMissing) : kNotesMissing, util::Icon::Information);
         return;
     }
     changeLog_->clear();
-    QTextStream in(&file);
-    while (!in.atEnd()) changeLog_->addLine(in.readLine());
+    QStringList lines = QString::fromUtf8(read.bytes.data(), static_cast<qsizetype>(read.bytes.size())).split('\n');
+    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+    for (auto& line : lines) {
+        if (line.endsWith('\r')) line.chop(1);
+        changeLog_->addLine(line);
+    }
     changeLog_->open();
 }
 

@@ -4,10 +4,12 @@
 //                                    ui_tests test_exchange -silent screens
 #include <QApplication>
 #include <QMetaMethod>
+#include <QTest>
 #include <cstring>
 #include <iostream>
 #include <map>
 
+#include "FailureReport.h"
 #include "UiTestRegistry.h"
 
 namespace rivo::test {
@@ -81,6 +83,8 @@ int main(int argc, char** argv) {
     // place of the program's for QTest.
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
+    // A stand-in ending in a failed test function prints what it saw.
+    setFailureProbe([] { return QTest::currentTestFailed(); });
     argv[1] = argv[0];
     return found->second.run(argc - 1, argv + 1);
 }
