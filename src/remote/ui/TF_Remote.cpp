@@ -277,6 +277,11 @@ void TF_Remote::Bt_ladenClick() {
 }
 
 void TF_Remote::Bt_DetailsClick() {
+    // The editor's block goes back whole with the fields edited; what it
+    // keeps comes from the device, read twice (the window's own read at its
+    // opening was once, for showing).
+    if (!refreshFromDevice()) return;
+    showProtocolCaption();
     TF_ProtocolDetails details(s_, device_, prompter_, this);
     details.setHelpOpener(openHelp_);
     details.exec();
