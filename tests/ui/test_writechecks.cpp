@@ -185,6 +185,18 @@ void loadProfile(SimDevice& d, const std::string& fault) {
     QTRY_VERIFY_WITH_TIMEOUT(!r.window->saveRunning(), 15000);
 }
 
+// The remote window's `button` opens dialog T on the device's protocol; with
+// `fault` at its reads the dialog must not open (closed at once if it does).
+template <class T>
+void remoteDialogStaysShut(SimDevice& d, const std::string& fault, const char* button) {
+    RemoteWindow r(d);
+    r.window->show();
+    QVERIFY(arm(d, fault));
+    DialogWatch<T> watch([](T* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+    child<QPushButton>(r.window.get(), button)->click();
+    QVERIFY2(!watch.seen, "the dialog opened on a block read differently");
+}
+
 // Values that go back whole with a change, read by a window: the command
 // whose first reply is garbled, and the write that must not follow.
 struct ReadTwiceCase {
@@ -209,12 +221,7 @@ const std::vector<ReadTwiceCase>& readTwiceCases() {
          "ES1"},
         {"repeat", "FPR",
          [](SimDevice& d, const std::string& fault) {
-             RemoteWindow r(d);
-             r.window->show();
-             QVERIFY(arm(d, fault));
-             DialogWatch<ui::TF_RepeatSettings> watch([](ui::TF_RepeatSettings* dialog) { dialog->accept(); });
-             child<QPushButton>(r.window.get(), "Bt_RepeatSettings")->click();
-             QVERIFY2(!watch.seen, "the dialog opened on a block read differently");
+             remoteDialogStaysShut<ui::TF_RepeatSettings>(d, fault, "Bt_RepeatSettings");
          },
          "FPS"},
         // What a file, a download or the details editor does not change
@@ -252,13 +259,7 @@ const std::vector<ReadTwiceCase>& readTwiceCases() {
          "FPS"},
         {"details editor from the remote window", "FPR",
          [](SimDevice& d, const std::string& fault) {
-             RemoteWindow r(d);
-             r.window->show();
-             QVERIFY(arm(d, fault));
-             DialogWatch<ui::TF_ProtocolDetails> watch(
-                 [](ui::TF_ProtocolDetails* dialog) { static_cast<QDialog*>(dialog)->reject(); });
-             child<QPushButton>(r.window.get(), "Bt_Details")->click();
-             QVERIFY2(!watch.seen, "the editor opened on a block read differently");
+             remoteDialogStaysShut<ui::TF_ProtocolDetails>(d, fault, "Bt_Details");
          },
          "FPS"},
         {"reset", "TCR",
@@ -475,11 +476,7 @@ private slots:
         QVERIFY(test::putTable(d, preset));
         QVERIFY(arm(d, fault.toStdString()));
         actions::ActionTable table;
-        std::unique_ptr<QDialog> w;
-        if (outputs)
-            w = std::make_unique<ui::TF_OutputAction>(table, d.device, d.prompter);
-        else
-            w = std::make_unique<ui::TF_OnOff_Config>(table, d.device, d.prompter);
+        auto w = test::actionWindow(outputs, table, d);
         w->show();
         const std::string context = std::string(outputs ? "output" : "power") + " window, " + fault.toStdString() +
                                     ", said:" + allSaid(d.prompter);
