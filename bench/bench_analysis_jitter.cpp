@@ -28,7 +28,7 @@ namespace {
 
 // Every protocol the definitions file describes, in the synthesizer's names.
 const char* const kProtocols[] = {
-    "NEC", "NECext", "Apple", "Samsung32", "Samsung36", "SIRC", "SIRC15", "SIRC20", "RC5", "RC5X",
+    "NEC", "NECext", "Apple", "Samsung32", "Samsung36", "Samsung32-1500", "Samsung36-1500", "SIRC", "SIRC15", "SIRC20", "RC5", "RC5X",
     "RC6", "MCE", "JVC", "Kaseikyo", "Panasonic", "Sharp", "Denon", "NRC17", "RECS80", "RECS80ext",
     "Thomson", "Mitsubishi", "Sanyo", "Pioneer", "LG", "Kathrein", "RCA", "Bose", "Matsushita",
 };

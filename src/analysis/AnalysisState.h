@@ -68,6 +68,23 @@ struct AnalysisState : CaptureTables {
     bool SonavisMode = false;
     bool PulseDistanceSeen = false;
     int SerialFrameLength = 0;
+    // The learned protocol reads frames of one pulse length bit-serially:
+    // after protocol detection, frames of that shape are read so too,
+    // whatever their length (set with PulseDistanceSeen for a learned
+    // pulse-distance protocol when the toggle-bit and system-mask phases
+    // start).
+    bool SerialLearned = false;
+    // A frame of this run was taken as pulse width and distance: later frames
+    // whose pulses and spaces both vary are too, even those that would also
+    // read as Manchester (an on/off code can, by chance).
+    bool PulseWidthDistanceSeen = false;
+    // The frame just analysed runs on past the lengths the capture stores:
+    // what the analysis read of it is its beginning only.
+    bool FrameBeyondCapture = false;
+    // Positions of the capture before the frame just analysed (a glitch the
+    // receiver caught before the first mark); the analysis reads the frame
+    // moved down by as many.
+    int FrameStart = 0;
 
     // RAW-mode bit images: 0..4 the first five frames of a run, 5 the
     // working image of the current frame.

@@ -111,6 +111,10 @@ std::uint8_t calcEPS(const ADecode& table) {
 
 namespace {
 
+int clustersWithMembers(const ADecode& table) {
+    return static_cast<int>(std::count_if(table.begin(), table.end(), [](const TDecode& e) { return !e.Buffer.empty(); }));
+}
+
 // The length matches a cluster, or lies among its members (give or take
 // twice the tolerance): a jittered first length of a frame without header
 // can miss a cluster's mean by more than the tolerance.
@@ -124,6 +128,20 @@ bool occursInTable(const AnalysisState& s, const ADecode& table, std::uint8_t le
     return false;
 }
 
+// Each table joined with the other in view. The spaces go first, against
+// the pulses as they would be once their jitter is joined (one pulse length
+// means the spaces carry the data); then the pulses against the spaces.
+void joinTables(AnalysisState& s) {
+    if (clustersWithMembers(s.PulseLengths) > 1) {
+        ADecode pulses = s.PulseLengths;
+        joinSplitClusters(s, pulses);
+        joinSplitClusters(s, s.SpaceLengths, &pulses);
+    } else {
+        joinSplitClusters(s, s.SpaceLengths, &s.PulseLengths);
+    }
+    joinSplitClusters(s, s.PulseLengths, &s.SpaceLengths);
+}
+
 }  // namespace
 
 void decodeIR_Buffer(AnalysisState& s) {
@@ -135,8 +153,7 @@ void decodeIR_Buffer(AnalysisState& s) {
     const int n = storedLength(s);
     for (int i = 2; i < n; ++i)
         DecodeBits(s, i % 2 == 0 ? s.PulseLengths : s.SpaceLengths, lengthAt(s, i));
-    joinSplitClusters(s, s.PulseLengths);
-    joinSplitClusters(s, s.SpaceLengths);
+    joinTables(s);
     // A first pair whose lengths both occur as data lengths is data, not a
     // header; so is one whose space is the long half of a bi-phase frame
     // whose later spaces all happen to be short.
@@ -149,15 +166,15 @@ void decodeIR_Buffer(AnalysisState& s) {
         DecodeBits(s, s.SpaceLengths, headerSpace);
         s.HeaderPulseLengths.clear();
         s.HeaderSpaceLengths.clear();
-        joinSplitClusters(s, s.PulseLengths);
-        joinSplitClusters(s, s.SpaceLengths);
+        joinTables(s);
     }
 }
 
-void joinSplitClusters(const AnalysisState&, ADecode& table) {
+void joinSplitClusters(const AnalysisState&, ADecode& table, const ADecode* other) {
     // The jitter of a receiver, not the session's tolerance: a tolerance
     // raised for a noisy remote must not let the symbol lengths run together.
     constexpr int kJoinTolerance = 2;
+    const bool otherVaries = other == nullptr || clustersWithMembers(*other) > 1;
     // Ascending by length; placeholders and member-less entries stay as they are.
     bool joined = true;
     while (joined) {
@@ -180,6 +197,9 @@ void joinSplitClusters(const AnalysisState&, ADecode& table) {
             if (hiMin - loMax > 2 * kJoinTolerance) continue;
             const int apart = hi.Laenge - lo.Laenge;
             if (10 * apart > 3 * hi.Laenge && apart > 2 * kJoinTolerance) continue;
+            // When the other table has one length only, this table's last two
+            // lengths are the frame's symbols, however close.
+            if (!otherVaries && clustersWithMembers(table) == 2) continue;
             TDecode merged;
             merged.Buffer = lo.Buffer;
             merged.Buffer.insert(merged.Buffer.end(), hi.Buffer.begin(), hi.Buffer.end());
@@ -221,8 +241,12 @@ int firstFrameLength(const CaptureTables& cap, int tolerance) {
         if (i + 1 >= kMinFrame && i + 2 < n) {
             // The next pulse repeats the header: the frame ends after this space
             // when it is an ordinary space, before it when it is the pause.
+            // The capture's first mark is often measured short while the
+            // receiver's gain settles: a repeated header may be longer by a
+            // quarter.
             const bool header = headerPulse >= kMinHeaderPulse && 2 * headerPulse >= 3 * maxPulse &&
-                                std::abs(next - headerPulse) <= std::max(tolerance, headerPulse / 8) &&
+                                next - headerPulse <= std::max(tolerance, headerPulse / 4) &&
+                                headerPulse - next <= std::max(tolerance, headerPulse / 8) &&
                                 std::abs(lengthAt(cap, i + 3) - headerSpace) <= std::max(tolerance, headerSpace / 4);
             const bool ordinarySpace = maxSpace > 0 && space <= maxSpace + tolerance;
             if (header) return ordinarySpace ? i + 2 : i + 1;
@@ -234,6 +258,24 @@ int firstFrameLength(const CaptureTables& cap, int tolerance) {
     return n;
 }
 
+bool dropLeadingGlitch(CaptureTables& cap) {
+    // A frame has a header or a mark and two symbols after the glitch.
+    constexpr int kMinLengths = 8;
+    const int n = storedLength(cap);
+    if (n < kMinLengths || cap.IR_BufferLength > kStoredLengths) return false;
+    int minPulse = 255, maxSpace = 0;
+    for (int i = 2; i < n; ++i) {
+        if (i % 2 == 0) minPulse = std::min<int>(minPulse, lengthAt(cap, i));
+        else maxSpace = std::max<int>(maxSpace, lengthAt(cap, i));
+    }
+    // Shorter than 60 % of every mark, and half again as long as every space.
+    if (10 * lengthAt(cap, 0) >= 6 * minPulse || 2 * lengthAt(cap, 1) <= 3 * maxSpace) return false;
+    std::copy(cap.IR_Buffer.begin() + 2, cap.IR_Buffer.begin() + n, cap.IR_Buffer.begin());
+    std::fill(cap.IR_Buffer.begin() + n - 2, cap.IR_Buffer.end(), 0);
+    cap.IR_BufferLength = n - 2;
+    return true;
+}
+
 bool cutToFirstFrame(AnalysisState& s) {
     const int n = storedLength(s);
     const int frame = firstFrameLength(s, s.Tolerance);
@@ -241,6 +283,15 @@ bool cutToFirstFrame(AnalysisState& s) {
     std::fill(s.IR_Buffer.begin() + frame, s.IR_Buffer.end(), 0);
     s.IR_BufferLength = frame;
     return true;
+}
+
+bool capturesDistinguishable(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b, std::size_t from) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = from; i < n; ++i) {
+        const int d = std::abs(a[i] - b[i]);
+        if (d > 4 && 10 * d > 3 * std::max(a[i], b[i])) return true;
+    }
+    return false;
 }
 
 void popIR_Buffer(CaptureTables& cap, int index) {

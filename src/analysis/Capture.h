@@ -7,6 +7,7 @@
 // stored lengths read as 0, walks over the announced length stop at the
 // stored ones, and no table or buffer is indexed outside its bounds.
 #include <cstdint>
+#include <span>
 
 #include "analysis/AnalysisState.h"
 
@@ -59,8 +60,11 @@ void decodeIR_Buffer(AnalysisState& s);
 // most 30 % of the longer or by 4 ticks: a receiver stretches and jitters
 // lengths, so one symbol length can open a second cluster while the table
 // is built in arrival order. Distinct symbol lengths keep a wider gap
-// between their members and stay apart.
-void joinSplitClusters(const AnalysisState& s, ADecode& table);
+// between their members and stay apart. With `other`, the frame's other
+// table: when that has one length only, the last two lengths of this table
+// carry the frame's data and are never joined (a frame whose symbols are 20
+// and 24 ticks stays a frame of two symbols).
+void joinSplitClusters(const AnalysisState& s, ADecode& table, const ADecode* other = nullptr);
 
 // Length of the first frame of a capture: a capture can hold a frame and the
 // start of its repetition when the pause between them is shorter than the
@@ -71,9 +75,20 @@ void joinSplitClusters(const AnalysisState& s, ADecode& table);
 // separator inside the frame. Returns the
 // stored length when the capture holds one frame.
 int firstFrameLength(const CaptureTables& cap, int tolerance);
+// A mark far shorter than every other mark, followed by a space far longer
+// than every other space, before the first frame: a glitch the receiver
+// caught before the signal began. Removes the two positions and returns
+// true. Only for captures that hold all their lengths.
+bool dropLeadingGlitch(CaptureTables& cap);
 // Shortens the session's capture to its first frame; the positions after it
 // read as 0. True when it was cut.
 bool cutToFirstFrame(AnalysisState& s);
+// Two captures are of different keys as a receiver sees them when at some
+// position from `from` on (within the shorter one) their lengths differ by
+// more than 4 ticks and more than 30 % of the longer: more than a receiver's
+// jitter and stretch, and more than the swing of a long header.
+bool capturesDistinguishable(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b, std::size_t from = 0);
+
 // Removes one position, moving the later stored ones down (127 keeps its value);
 // nothing for an index outside 0..126.
 void popIR_Buffer(CaptureTables& cap, int index);

@@ -1,9 +1,11 @@
 #include "analysis/CodingMatch.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "analysis/AnalysisRecorder.h"
 #include "analysis/Capture.h"
+#include "analysis/Definitions.h"
 
 namespace rivo::analysis {
 namespace {
@@ -33,6 +35,15 @@ public:
     bool space(FailureRule rule, int tmpl, int value) {
         return check(rule, tmpl, value, compareBitLength(s_, value + stretch_, tmpl), false);
     }
+    // A header length as measured or less the stretch, within the tolerance
+    // or 3 % of its length: a receiver's error on a long mark or space grows
+    // with its length (3 % keeps the 8.5 ms and 9 ms header marks apart).
+    bool header(FailureRule rule, int tmpl, int value, bool isPulse) {
+        const int tolerance = std::max<int>(s_.Tolerance, tmpl * 3 / 100);
+        const int asSent = isPulse ? value - stretch_ : value + stretch_;
+        return check(rule, tmpl, value,
+                     compareBitLength(value, tmpl, tolerance) || compareBitLength(asSent, tmpl, tolerance), false);
+    }
     int score() const { return score_; }
     // A check that adds nothing to the score failed; always 0.
     int fail(FailureRule rule, int tmpl, int value) {
@@ -59,6 +70,13 @@ private:
     int reached_ = 0;
 };
 
+// Symbol classes a record names: one past the highest symbol with a length.
+int symbolClasses(const TProtocol& p) {
+    for (int k = 7; k >= 0; --k)
+        if (p.symbol(k).Pulse != 0 || p.symbol(k).Space != 0) return k + 1;
+    return 0;
+}
+
 bool isMerged(std::uint8_t coding) { return coding == kCodingRC6MCE; }
 
 // RC6 and MCE remotes send both codings; such frames belong together.
@@ -80,6 +98,10 @@ bool sameModulation(const AnalysisState& s, const TProtocol& a, const TProtocol&
     if (a.Modulation == b.Modulation) {
         if (a.Modulation == PDM) return compareBitLength(s, a.Zero.Pulse, b.Zero.Pulse);
         if (a.Modulation == PWM) return compareBitLength(s, a.Zero.Space, b.Zero.Space);
+        // Bit-serial frames of one bit time (the header and bit count agree
+        // already): one a listed protocol, the other not, differ only by a
+        // header at the edge of the listed length.
+        if (a.Modulation == SERIAL) return compareBitLength(s, a.Zero.Pulse, b.Zero.Pulse);
         return false;
     }
     if (a.Modulation == PDM && b.Modulation == PWDM) return findPulseLengthInCoding(s, a.Zero.Pulse, b) != 255;
@@ -103,8 +125,8 @@ int scoreWithStretch(const AnalysisState& s, const TProtocol& d, const TProtocol
     if (!sc.equal(R::Field, t.Modulation, d.Modulation)) return 0;
     if (t.NRC17 != 0 && d.NRC17 == 0) return sc.fail(R::Field, t.NRC17, d.NRC17);
     if (!sc.equal(R::Bits, t.Bits, d.Bits)) return 0;
-    if (!sc.pulse(R::HeaderPulse, t.Header.Pulse, d.Header.Pulse) ||
-        !sc.space(R::HeaderSpace, t.Header.Space, d.Header.Space))
+    if (!sc.header(R::HeaderPulse, t.Header.Pulse, d.Header.Pulse, true) ||
+        !sc.header(R::HeaderSpace, t.Header.Space, d.Header.Space, false))
         return 0;
     if (!sc.equal(R::Separator, t.Separator, d.Separator) || !sc.equal(R::Field, t.ToggleBit, d.ToggleBit) ||
         !sc.equal(R::Field, t.preDataBits, d.preDataBits) || !sc.equal(R::SymbolCount, t.CodeCount, d.CodeCount))
@@ -114,6 +136,10 @@ int scoreWithStretch(const AnalysisState& s, const TProtocol& d, const TProtocol
             !sc.space(R::SymbolSpace, t.symbol(k).Space, d.symbol(k).Space))
             return 0;
     }
+    // A symbol length the definition does not name would be read as bits
+    // the protocol does not have: the frame does not fit it.
+    if (symbolClasses(t) > 0 && symbolClasses(d) > symbolClasses(t))
+        return sc.fail(R::SymbolCount, symbolClasses(t), symbolClasses(d));
     if (t.Mode != 255 && t.Mode != d.Mode) return sc.fail(R::Field, t.Mode, d.Mode);
     return sc.score();
 }
@@ -135,6 +161,70 @@ int compareCodingWithTemplate(const AnalysisState& s, const TProtocol& d, const 
     if (asMeasured > 0) return asMeasured;
     const int stretch = stretchAgainst(d, t);
     return stretch == 0 ? 0 : scoreWithStretch(s, d, t, stretch);
+}
+
+namespace {
+
+// Members of the capture's cluster whose length is `length`; 0 when none.
+std::size_t membersOf(const ADecode& table, int length) {
+    for (const TDecode& e : table)
+        if (e.Laenge == length) return e.Buffer.size();
+    return 0;
+}
+
+// A stray length: it matches none of the definition's lengths of its kind
+// and stands alone in the capture (one or two members).
+constexpr std::size_t kStrayMembers = 2;
+
+// The frame's lengths of one kind that the definition names (kept, in
+// `kept`), and whether every other one is a stray length.
+bool keepNamedLengths(const AnalysisState& s, const ADecode& table, TByteArray& kept, bool pulses,
+                      const TProtocol& d, const TProtocol& t, int stretch, int& strays) {
+    for (int k = 0; k < 8; ++k) {
+        const int v = pulses ? d.symbol(k).Pulse : d.symbol(k).Space;
+        if (v == 0) continue;
+        const int asSent = pulses ? v - stretch : v + stretch;
+        bool named = false;
+        for (int j = 0; j < 8 && !named; ++j) {
+            const int tv = pulses ? t.symbol(j).Pulse : t.symbol(j).Space;
+            named = tv != 0 && (compareBitLength(s, v, tv) || compareBitLength(s, asSent, tv));
+        }
+        if (named) {
+            kept.push_back(static_cast<std::uint8_t>(v));
+        } else {
+            const std::size_t members = membersOf(table, v);
+            if (members == 0 || members > kStrayMembers) return false;
+            ++strays;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool strayLengthOfListedProtocol(AnalysisState& s, const TProtocol& p) {
+    for (const auto& coding : s.Codings) {
+        const TProtocol& t = coding.Protocol;
+        if (t.Modulation != p.Modulation || isCatchAll(t) || symbolClasses(t) == 0) continue;
+        TByteArray pulses, spaces;
+        int strays = 0;
+        const int stretch = stretchAgainst(p, t);
+        if (!keepNamedLengths(s, s.PulseLengths, pulses, true, p, t, stretch, strays) ||
+            !keepNamedLengths(s, s.SpaceLengths, spaces, false, p, t, stretch, strays) || strays == 0)
+            continue;
+        TProtocol trimmed = p;
+        for (std::size_t k = 0; k < 8; ++k) {
+            trimmed.symbol(static_cast<int>(k)).Pulse = k < pulses.size() ? pulses[k] : 0;
+            trimmed.symbol(static_cast<int>(k)).Space = k < spaces.size() ? spaces[k] : 0;
+        }
+        trimmed.CodeCount = static_cast<std::uint8_t>(std::max(pulses.size(), spaces.size()));
+        // Only a trial: the frame's own matching is what a recorder keeps.
+        AnalysisRecorder* recorder = std::exchange(s.Recorder, nullptr);
+        const int score = compareCodingWithTemplate(s, trimmed, t);
+        s.Recorder = recorder;
+        if (score > 0) return true;
+    }
+    return false;
 }
 
 bool isCatchAll(const TProtocol& t) {
@@ -192,7 +282,22 @@ std::uint8_t calcCoding(const AnalysisState& s, const TProtocol& p) {
     return result;
 }
 
-bool compareCoding(const AnalysisState& s, const TProtocol& a, TProtocol& b) {
+namespace {
+
+// A trial: whether the frame fits the given listed coding too. Only the
+// frame's own matching is what a recorder keeps.
+bool fitsCoding(AnalysisState& s, const TProtocol& p, std::uint8_t coding) {
+    const auto k = static_cast<std::size_t>(getCodingIndex(s, coding));
+    if (k >= s.Codings.size()) return false;
+    AnalysisRecorder* recorder = std::exchange(s.Recorder, nullptr);
+    const int score = compareCodingWithTemplate(s, p, s.Codings[k].Protocol);
+    s.Recorder = recorder;
+    return score > 0;
+}
+
+}  // namespace
+
+bool compareCoding(AnalysisState& s, const TProtocol& a, TProtocol& b) {
     if (!compareBitLength(s, a.Bits, b.Bits)) return false;
     if (a.Coding != b.Coding) {
         if (rc6AndMce(a.Coding, b.Coding)) {
@@ -203,6 +308,14 @@ bool compareCoding(const AnalysisState& s, const TProtocol& a, TProtocol& b) {
     }
     combineCodings(s, a, b);
     b.Coding = calcCoding(s, b);
+    // A run keeps its listed protocol while its frames agree: a frame that
+    // fits it, or fits no listed protocol at all (a header length at the
+    // edge of the tolerance), is read as that protocol, even where another
+    // listed one fits it as well or better; else the run flips between two
+    // codings with the receiver's swing of the header and never ends.
+    if (a.Modulation == b.Modulation && b.Coding != a.Coding && !isUnlistedCoding(s, a.Coding) &&
+        (isUnlistedCoding(s, b.Coding) || fitsCoding(s, b, a.Coding)))
+        b.Coding = a.Coding;
     return true;
 }
 

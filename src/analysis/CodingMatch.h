@@ -27,10 +27,16 @@ std::uint8_t catchAllCoding(const AnalysisState& s, std::uint8_t modulation);
 // True for coding 0 and for catch-all codings: no definition fits the frame.
 bool isUnlistedCoding(const AnalysisState& s, std::uint8_t coding);
 
+// The frame fits a listed definition of its modulation but for one or two
+// lengths that match none of the definition's symbol lengths and stand
+// alone in the capture: a length the receiver got wrong. Decoding such a
+// frame would give a wrong code.
+bool strayLengthOfListedProtocol(AnalysisState& s, const TProtocol& p);
+
 // Older frame a, newer frame b: true when they are the same protocol; then
 // b holds the merged symbol lengths and its coding is matched again. An RC6
 // frame next to an MCE frame turns b into the merged RC6/MCE coding.
-bool compareCoding(const AnalysisState& s, const TProtocol& a, TProtocol& b);
+bool compareCoding(AnalysisState& s, const TProtocol& a, TProtocol& b);
 
 // Index 0..7 of the first symbol whose pulse (space) the length matches; 255 when none.
 std::uint8_t findPulseLengthInCoding(const AnalysisState& s, int length, const TProtocol& p);

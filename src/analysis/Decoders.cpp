@@ -178,10 +178,17 @@ void decodePWM(AnalysisState& s, TProtocol& p) {
 void decodePWDM(AnalysisState& s, TProtocol& p) {
     int bits = std::max(s.IR_BufferLength / 2 - 1, 0);
     const int k0 = takeHeader(s, p, bits);
-    p.Zero.Space = firstLaenge(s.SpaceLengths);
     p.Zero.Pulse = getSortedBitLength(s.PulseLengths, 0);
     p.One.Pulse = getSortedBitLength(s.PulseLengths, 1);
-    // One.Space comes from the merge of earlier frames, not from this capture.
+    if (p.One.Space == 0) {
+        // A frame of its own: both space lengths from this capture, shortest
+        // first, as the symbols are read.
+        p.Zero.Space = getSortedBitLength(s.SpaceLengths, 0);
+        p.One.Space = getSortedBitLength(s.SpaceLengths, 1);
+    } else {
+        // Merged with earlier frames, which gave the second space length.
+        p.Zero.Space = firstLaenge(s.SpaceLengths);
+    }
     if (p.One.Space != 0) p.CodeCount = 2;
     for (int k = 2; k < 8; ++k) {
         p.symbol(k).Space = getSortedBitLength(s.SpaceLengths, k);

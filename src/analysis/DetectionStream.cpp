@@ -17,6 +17,10 @@ constexpr int kProgressPerFrame = 5;
 constexpr int kMaxErrors = 5;
 constexpr int kMaxProgress = 99;
 constexpr std::size_t kMaxAnnounced = 254;
+// Restarts of a run whose frames are longer than a capture before RAW mode
+// is advised (the first frame of a run often reads another way than the
+// rest, so one restart is no sign).
+constexpr int kLongFrameErrors = 3;
 
 std::string joinLengths(const ADecode& table) {
     std::string out;
@@ -139,6 +143,14 @@ void startProtocolDetection(AnalysisState& s, DetectionCounters& c, bool rawMode
     s.RawMode = rawMode;
     s.PulseDistanceSeen = false;
     s.SerialFrameLength = 0;
+    s.SerialLearned = false;
+    s.PulseWidthDistanceSeen = false;
+}
+
+void readFramesAsLearned(AnalysisState& s) {
+    s.PulseDistanceSeen = s.CurrentProtocol.Modulation == PDM;
+    s.SerialLearned = s.CurrentProtocol.Modulation == SERIAL;
+    s.PulseWidthDistanceSeen = s.CurrentProtocol.Modulation == PWDM;
 }
 
 void storeCapture(CaptureTables& cap, std::span<const std::uint8_t> ticks) {
@@ -162,9 +174,14 @@ void logCapture(const AnalysisState& s) {
 }
 
 bool analyseCapture(AnalysisState& s) {
-    if (cutToFirstFrame(s))
+    const bool full = s.IR_BufferLength >= kStoredLengths;
+    s.FrameStart = dropLeadingGlitch(s) ? 2 : 0;
+    if (s.FrameStart > 0) s.log("Störimpuls vor dem ersten Frame verworfen");
+    const bool cut = cutToFirstFrame(s);
+    if (cut)
         s.log([&] { return "Weitere Frames abgeschnitten, ausgewertet werden " + std::to_string(s.IR_BufferLength) +
               " Bitlängen"; });
+    s.FrameBeyondCapture = !cut && full;
     decodeIR_Buffer(s);
     s.log([&] { return "IR-Buffer wurde dekodiert: Pulse-Längen(" + joinLengths(s.PulseLengths) + ") / Space-Längen(" +
           joinLengths(s.SpaceLengths) + ")"; });
@@ -191,11 +208,51 @@ void restartAnalysis(AnalysisState& s, DetectionCounters& c) {
     c.FirstCoding = decodeProtocol(s) ? s.Protocols[s.ProtocolIndex].Coding : 0;
 }
 
+namespace {
+
+// The stored lengths of the frame just analysed.
+std::vector<std::uint8_t> capturedFrame(const AnalysisState& s) {
+    return {s.IR_Buffer.begin(), s.IR_Buffer.begin() + storedLength(s)};
+}
+
+// The newest frame agreed with the previous one and gave its code, though
+// its lengths tell another key (compared after the first pair, the header
+// of most protocols, whose length a receiver varies most): the protocol
+// loses what tells the keys apart.
+bool sharesAnotherKeysCode(const AnalysisState& s, const DetectionCounters& c, const std::vector<std::uint8_t>& frame) {
+    if (s.ProtocolIndex < 1 || s.ProtocolIndex >= static_cast<int>(s.Protocols.size())) return false;
+    return s.Protocols[s.ProtocolIndex].Code == s.Protocols[s.ProtocolIndex - 1].Code &&
+           capturesDistinguishable(c.PreviousCapture, frame, 2);
+}
+
+// RAW mode is advised when the frames cannot give a code per key: frames
+// longer than a capture that give one code for two keys or keep failing to
+// agree, or other frames that gave one code for two keys more than once.
+void adviseRaw(AnalysisState& s, DetectionCounters& c, DetectionStepResult& r, bool shared) {
+    const char* advice = nullptr;
+    const char* logLine = nullptr;
+    if (s.FrameBeyondCapture && (shared || (r.event == DetectionEvent::Different && c.ErrorCount >= kLongFrameErrors))) {
+        advice = kFrameTooLongAdvice;
+        logLine = kLogFrameTooLong;
+    } else if (shared && ++c.SharedCodes >= kSharedCodesForRaw) {
+        advice = kSharedCodeAdvice;
+        logLine = kLogSharedCode;
+    }
+    if (advice == nullptr) return;
+    s.log(logLine);
+    r.rawAdvice = advice;
+    r.giveUp = true;
+}
+
+}  // namespace
+
 DetectionStepResult protocolDetectionStep(AnalysisState& s, DetectionCounters& c) {
     DetectionStepResult r;
     TProtocol* current = newest(s);
     if (current == nullptr) return r;
+    const std::vector<std::uint8_t> frame = capturedFrame(s);
 
+    bool shared = false;
     if (c.FirstCoding == 0) {
         s.log("erster Code, warte auf weitere...");
         c.FirstCoding = current->Coding;
@@ -208,10 +265,14 @@ DetectionStepResult protocolDetectionStep(AnalysisState& s, DetectionCounters& c
         r.event = DetectionEvent::Different;
     } else {
         r.event = DetectionEvent::Same;
+        shared = sharesAnotherKeysCode(s, c, frame);
         agreeingFrame(s, c, r);
         checkSameCode(s, c, r);
     }
+    c.PreviousCapture = frame;
     c.Progress += kProgressPerFrame;
+    adviseRaw(s, c, r, shared);
+    if (r.giveUp) return r;
 
     if (c.MatchCount >= kMatchesForSuccess && newest(s) != nullptr) {
         const std::uint8_t coding = newest(s)->Coding;

@@ -26,6 +26,10 @@ struct DetectionCounters {
     int ErrorCount = 0;    // restarts in this phase
     int FirstCoding = 0;   // coding of the first decoded frame; 0 = none yet
     std::uint8_t PromptCount = 0;  // RC6/MCE prompts shown
+    // The previous decoded frame's lengths, and how often two frames whose
+    // lengths tell different keys apart gave one code.
+    std::vector<std::uint8_t> PreviousCapture;
+    int SharedCodes = 0;
 };
 
 // Messages of protocol detection (shown with OK only).
@@ -33,6 +37,23 @@ constexpr const char* kSameCodeMessage =
     "Es wird immer das gleiche Signal empfangen!\r\n\r\n"
     "Entweder Sie drücken immer die gleiche Taste oder es handelt sich um einen NRC17-Code.\r\n"
     "Drücken Sie zur Überprüfung deshalb jetzt unbedingt eine andere Taste!";
+// Why teach-in advises RAW mode before the give-up question.
+constexpr const char* kFrameTooLongAdvice =
+    "Die Signale dieser Fernbedienung sind länger, als der Empfänger sie aufzeichnen kann "
+    "(wie bei den meisten Klimaanlagen).\r\n"
+    "Ein Protokoll mit einem eigenen Code für jede Taste lässt sich daraus nicht ermitteln.\r\n\r\n"
+    "Die Fernbedienung kann im RAW-Modus angelernt werden.";
+constexpr const char* kSharedCodeAdvice =
+    "Verschiedene Tasten dieser Fernbedienung ergeben denselben Code:\r\n"
+    "das erkannte Protokoll kann sie nicht unterscheiden.\r\n\r\n"
+    "Die Fernbedienung kann im RAW-Modus angelernt werden.";
+// The same in the teach-in log, one line each.
+constexpr const char* kLogFrameTooLong = "Signal länger als die Aufzeichnung --> RAW-Modus empfohlen";
+constexpr const char* kLogSharedCode = "Verschiedene Tasten ergeben denselben Code --> RAW-Modus empfohlen";
+// Times different keys may give one code before RAW mode is advised (once
+// may be a damaged frame).
+constexpr int kSharedCodesForRaw = 2;
+
 constexpr const char* kRC6Prompt =
     "Ihre Fernbedienung scheint ein RC6-Protokoll zu verwenden.\n\n"
     "Für eine korrekte Erkennung drücken Sie als nächstes\nbitte unbedingt die Taste \"1\".";
@@ -44,6 +65,12 @@ constexpr const char* kMCEPrompt =
 // Resets what starting protocol detection resets: frames, counters,
 // tolerance 2, the NRC17/Sonavis/pulse-distance/serial flags; RawMode as given.
 void startProtocolDetection(AnalysisState& s, DetectionCounters& c, bool rawMode = false);
+
+// After protocol detection: frames of one pulse length, which read both
+// bit-serially and as pulse distance, are read the way the learned protocol
+// (CurrentProtocol) reads them, so that a frame whose length differs a little
+// from the first ones is not taken for another protocol.
+void readFramesAsLearned(AnalysisState& s);
 
 // Puts a capture into the session as the device delivers it: the announced
 // count (at most 254) and the first 128 lengths. Stored positions past the
@@ -85,6 +112,9 @@ struct DetectionStepResult {
     std::string protocolName;   // on success: name and modulation of the coding
     std::string modulationName;
     bool giveUp = false;        // too many restarts or frames without success
+    // Set with giveUp when the remote's frames cannot give a code per key:
+    // the reason, shown before the give-up question (which offers RAW).
+    std::string rawAdvice;
 };
 
 // The protocol-detection step after analyseCapture succeeded: compares the

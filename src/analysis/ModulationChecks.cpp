@@ -1,6 +1,7 @@
 #include "analysis/ModulationChecks.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <initializer_list>
 
@@ -114,7 +115,32 @@ bool checkBiPhase(const AnalysisState& s) {
     int shortHalf = (p0 + s0 + 1) / 2;
     int longHalf = (p1 + s1 + 1) / 2;
     // A tick more where a stretch was taken off: both halves carry jitter.
-    return std::abs(2 * shortHalf - longHalf) < (twice > 0 ? 4 : 3);
+    if (std::abs(2 * shortHalf - longHalf) >= (twice > 0 ? 4 : 3)) return false;
+    return readsAsManchester(s);
+}
+
+bool readsAsManchester(const AnalysisState& s) {
+    const int p0 = getSortedBitLength(s.PulseLengths, 0), s0 = getSortedBitLength(s.SpaceLengths, 0);
+    const int p1 = getSortedBitLength(s.PulseLengths, 1), s1 = getSortedBitLength(s.SpaceLengths, 1);
+    // Half-bit levels of the data, one or two per length (the nearer of the
+    // short and the long one, so that jitter does not decide): 1 carrier, 0 none.
+    std::array<std::uint8_t, 2 * kStoredLengths> halves{};
+    int n = 0;
+    for (int pos = s.HeaderPulseLengths.empty() ? 0 : 2, end = storedLength(s); pos < end; ++pos) {
+        const int len = lengthAt(s, pos);
+        const bool pulse = pos % 2 == 0;
+        const int shortLen = pulse ? p0 : s0, longLen = pulse ? p1 : s1;
+        const int count = std::abs(len - shortLen) <= std::abs(len - longLen) ? 1 : 2;
+        for (int k = 0; k < count; ++k) halves[static_cast<std::size_t>(n++)] = pulse ? 1 : 0;
+    }
+    // Every bit has its level change in the middle: read from one of the two
+    // possible starts, no bit may hold the same level twice.
+    for (int first = 0; first < 2; ++first) {
+        bool changes = true;
+        for (int i = first; i + 1 < n && changes; i += 2) changes = halves[static_cast<std::size_t>(i)] != halves[static_cast<std::size_t>(i) + 1];
+        if (changes) return true;
+    }
+    return false;
 }
 
 bool checkIMON(const AnalysisState& s) {
@@ -140,14 +166,19 @@ bool checkConstantPeriod(const AnalysisState& s) {
 
 bool checkSerial(AnalysisState& s) {
     int frame = countFrameLength(s);
+    int shortestSpace = getSortedBitLength(s.SpaceLengths, 0);
+    int unit = shortestSpace + getSortedBitLength(s.PulseLengths, 0);
     if (s.SerialFrameLength > 0) {
-        if (frame < s.SerialFrameLength - 6 || frame > s.SerialFrameLength + 6) return false;
+        // Frames of one bit-serial protocol last the same time: one bit
+        // more or less changes that by a bit time. The jitter of every
+        // length adds up over a frame of 60 lengths to more than the six
+        // ticks a short frame keeps to, so half a bit time is allowed.
+        const int allowed = std::max(6, unit / 2);
+        if (frame < s.SerialFrameLength - allowed || frame > s.SerialFrameLength + allowed) return false;
         s.SerialFrameLength = (frame + s.SerialFrameLength) / 2;
     } else {
         s.SerialFrameLength = frame;
     }
-    int shortestSpace = getSortedBitLength(s.SpaceLengths, 0);
-    int unit = shortestSpace + getSortedBitLength(s.PulseLengths, 0);
     // Without a bit time no space can be a whole number of them.
     if (unit <= 0) return false;
     bool result = true;

@@ -19,7 +19,14 @@ bool checkITV(const AnalysisState& s);
 bool checkRC6(const AnalysisState& s);
 bool checkRC5(const AnalysisState& s);
 bool checkSonavis(const AnalysisState& s);
+// Two pulse and two space lengths, the long ones twice the short ones, and
+// the frame reads as Manchester (readsAsManchester).
 bool checkBiPhase(const AnalysisState& s);
+// Taken as halves of bits (a short length one half, a long one two), the
+// data lengths change level in the middle of every bit. Frames whose short
+// and long lengths are one and two units of a plain on/off (NRZ) signal do
+// not: read as Manchester they would lose lengths and give wrong codes.
+bool readsAsManchester(const AnalysisState& s);
 bool checkIMON(const AnalysisState& s);
 // Pulse width with a constant bit period: two pulse and two space lengths,
 // and every pulse with the space after it lasts the same time (a long pulse

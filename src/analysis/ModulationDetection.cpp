@@ -1,6 +1,7 @@
 #include "analysis/ModulationDetection.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "analysis/CodingMatch.h"
 #include "analysis/Decoders.h"
 #include "analysis/Definitions.h"
+#include "analysis/DetectionStream.h"
 #include "analysis/ModulationChecks.h"
 #include "analysis/ProtocolList.h"
 
@@ -27,6 +29,75 @@ void enrichFromPreviousFrame(AnalysisState& s) {
     for (int k = 0; k < 8; ++k) InsertLengthToTable(s, s.SpaceLengths, previous.symbol(k).Space);
 }
 
+// Clusters of lengths the capture holds (not those the previous frame added).
+int measuredLengths(const ADecode& table) {
+    return static_cast<int>(
+        std::count_if(table.begin(), table.end(), [](const TDecode& e) { return !e.Buffer.empty(); }));
+}
+
+// Some length of the table occurs more than once: a code repeats its
+// symbols; a frame whose every length is another is noise.
+bool recurs(const ADecode& table) {
+    return std::any_of(table.begin(), table.end(), [](const TDecode& e) { return e.Buffer.size() > 1; });
+}
+
+// Lengths that stand alone in a capture: one or two members.
+constexpr std::size_t kLoneMembers = 2;
+
+ADecode withoutLoneLengths(const ADecode& table) {
+    ADecode kept;
+    for (const TDecode& e : table)
+        if (e.Buffer.size() > kLoneMembers) kept.push_back(e);
+    return kept;
+}
+
+// Without the lengths that stand alone, the frame is one of pulse distance
+// or pulse width that a listed definition knows, give or take the bit a
+// glitch added or a dropout took.
+bool damagedListedFrame(AnalysisState& s) {
+    ADecode pulses = withoutLoneLengths(s.PulseLengths), spaces = withoutLoneLengths(s.SpaceLengths);
+    std::uint8_t modulation = UNKNOWN;
+    if (pulses.size() == 1 && spaces.size() > 1) modulation = PDM;
+    if (spaces.size() == 1 && pulses.size() > 1) modulation = PWM;
+    if (modulation == UNKNOWN) return false;
+    // The length a protocol keeps the same (the pulse of pulse distance, the
+    // space of pulse width) was damaged once here and once there, not twice
+    // alike: a second length that recurs is part of another code.
+    const ADecode& constant = modulation == PDM ? s.PulseLengths : s.SpaceLengths;
+    if (std::any_of(constant.begin(), constant.end(),
+                    [](const TDecode& e) { return e.Buffer.size() > 1 && e.Buffer.size() <= kLoneMembers; }))
+        return false;
+    AnalysisRecorder* recorder = std::exchange(s.Recorder, nullptr);
+    std::swap(s.PulseLengths, pulses);
+    std::swap(s.SpaceLengths, spaces);
+    TProtocol trial;
+    if (modulation == PDM)
+        decodePDMShape(s, trial);
+    else
+        decodePWM(s, trial);
+    std::swap(s.PulseLengths, pulses);
+    std::swap(s.SpaceLengths, spaces);
+    // A blip (a length under half the kept one) splits a symbol in two, a
+    // length too long keeps the count: only with a blip may the frame hold
+    // one symbol more or less than the definition.
+    const int kept = getSortedBitLength(modulation == PDM ? pulses : spaces, 0);
+    const bool blip = std::any_of(constant.begin(), constant.end(),
+                                  [&](const TDecode& e) { return 2 * e.Laenge < kept; });
+    bool listed = false;
+    for (const TCoding& c : s.Codings) {
+        if (c.Protocol.Modulation != modulation || isCatchAll(c.Protocol)) continue;
+        if (c.Protocol.Bits != 0 && std::abs(c.Protocol.Bits - trial.Bits) > (blip ? 1 : 0)) continue;
+        TProtocol tmpl = c.Protocol;
+        tmpl.Bits = 0;
+        if (compareCodingWithTemplate(s, trial, tmpl) > 0) {
+            listed = true;
+            break;
+        }
+    }
+    s.Recorder = recorder;
+    return listed;
+}
+
 std::uint8_t signalTolerance(const AnalysisState& s) {
     int spread = std::max(calcEPS(s.PulseLengths), calcEPS(s.SpaceLengths));
     return static_cast<std::uint8_t>((spread + 1) / 2 + 1);
@@ -43,12 +114,27 @@ int scoreOf(const AnalysisState& s, const TProtocol& p) {
     return compareCodingWithTemplate(s, p, s.Codings[static_cast<std::size_t>(getCodingIndex(s, p.Coding))].Protocol);
 }
 
+// The bit-serial reading names a protocol whose pulse-distance block (of
+// the same name) does not fit the pulse-distance reading of the frame: the
+// bit count merely happened to match, and the frame is another protocol.
+bool pulseDistanceTwinMisses(const AnalysisState& s, const TProtocol& serial, const TProtocol& pulseDistance) {
+    const std::string name = codingName(s, serial.Coding);
+    bool twin = false;
+    for (const TCoding& c : s.Codings) {
+        if (c.Protocol.Modulation != PDM || c.Protocolname != name) continue;
+        twin = true;
+        if (compareCodingWithTemplate(s, pulseDistance, c.Protocol) > 0) return false;
+    }
+    return twin;
+}
+
 // A pulse-distance frame whose long space is the short one plus a bit time
 // also reads as a bit-serial frame. It is taken as pulse distance (and so
 // are the later frames of the remote) when a definition knows it that way
 // and no bit-serial one does, or one with a separator (which a bit-serial
 // definition cannot tell), or the pulse-distance definition fits clearly
-// better (by two points or more: it checks more of the frame).
+// better (by two points or more: it checks more of the frame), or the
+// protocol the bit-serial reading names does not fit it as pulse distance.
 void preferKnownPulseDistance(AnalysisState& s, TProtocol& entry) {
     TProtocol alt = entry;
     decodePDMShape(s, alt);
@@ -57,7 +143,7 @@ void preferKnownPulseDistance(AnalysisState& s, TProtocol& entry) {
     alt.Coding = calcCoding(s, alt);
     const bool keep = isUnlistedCoding(s, alt.Coding) ||
                       (!isUnlistedCoding(s, entry.Coding) && entry.Separator == 0 &&
-                       scoreOf(s, alt) < scoreOf(s, entry) + 2);
+                       !pulseDistanceTwinMisses(s, entry, alt) && scoreOf(s, alt) < scoreOf(s, entry) + 2);
     s.Recorder = recorder;
     if (keep) return;
     if (recorder) recorder->beginDecode(storedLength(s));
@@ -88,13 +174,20 @@ std::uint8_t classifyModulation(AnalysisState& s) {
     if (s.RawMode) return RAW;
     if (checkITV(s)) return ITV;
     if (pulses == 1 && spaces > 1) {
+        if (s.SerialLearned) return SERIAL;
         // Once a frame was taken as pulse distance, later frames of this
-        // shape are too, even when they would pass as bit-serial.
-        if (!s.PulseDistanceSeen && checkSerial(s)) return SERIAL;
+        // shape are too, even when they would pass as bit-serial. A frame
+        // the capture does not hold to its end cannot show that it lasts as
+        // long as the others; read bit-serially, its code would keep bits
+        // the keys share.
+        if (!s.PulseDistanceSeen && !s.FrameBeyondCapture && checkSerial(s)) return SERIAL;
         s.PulseDistanceSeen = true;
         return PDM;
     }
     if (pulses > 1 && spaces == 1) return PWM;
+    const bool bothVary = measuredLengths(s.PulseLengths) > 1 && measuredLengths(s.SpaceLengths) > 1 &&
+                          recurs(s.PulseLengths) && recurs(s.SpaceLengths);
+    if (s.PulseWidthDistanceSeen && bothVary) return PWDM;
     if (checkRC6(s)) return RC6;
     if (checkRC5(s)) return RC5;
     if (checkSonavis(s)) {
@@ -105,6 +198,17 @@ std::uint8_t classifyModulation(AnalysisState& s) {
     // Pulse width whose spaces fill each bit up to a constant period.
     if (checkConstantPeriod(s)) return PWM;
     if (checkIMON(s)) return IMON;
+    // Pulses and spaces both carry data in lengths of their own (an on/off
+    // signal with a unit of some ticks, for instance): every pulse and every
+    // space is a symbol. Not so a frame of a listed protocol that a damaged
+    // length or two gave a second pulse or space length.
+    // A frame that reads as Manchester but missed the bi-phase test by its
+    // lengths is a damaged bi-phase frame, not an on/off code.
+    const bool manchester = pulses == 2 && spaces == 2 && readsAsManchester(s);
+    if (bothVary && !manchester && !damagedListedFrame(s)) {
+        s.PulseWidthDistanceSeen = true;
+        return PWDM;
+    }
     return UNKNOWN;
 }
 
@@ -138,6 +242,8 @@ bool decodeProtocol(AnalysisState& s) {
     // The frame's shape is judged with the tolerance its own jitter needs
     // (a frame that is not recognised leaves the tolerance as it was).
     const std::uint8_t before = s.Tolerance;
+    const int indexBefore = s.ProtocolIndex;
+    const bool pulseDistanceBefore = s.PulseDistanceSeen;
     s.Tolerance = std::max(s.Tolerance, signalTolerance(s));
     std::uint8_t modulation = classifyModulation(s);
     if (modulation == UNKNOWN) {
@@ -164,8 +270,18 @@ bool decodeProtocol(AnalysisState& s) {
     }
     entry.Coding = calcCoding(s, entry);
     searchCodingWithTolerance(s, entry);
-    if (entry.Modulation == SERIAL) preferKnownPulseDistance(s, entry);
+    if (entry.Modulation == SERIAL && !s.SerialLearned) preferKnownPulseDistance(s, entry);
     if (s.Recorder) s.Recorder->codingResult(s, entry, !isUnlistedCoding(s, entry.Coding));
+    if (isUnlistedCoding(s, entry.Coding) && strayLengthOfListedProtocol(s, entry)) {
+        // A known protocol with a length the receiver got wrong: its code
+        // would be wrong, so the frame is not taken at all.
+        ProtocolsDelItem(s, s.ProtocolIndex);
+        s.ProtocolIndex = indexBefore;
+        s.PulseDistanceSeen = pulseDistanceBefore;
+        s.Tolerance = before;
+        s.log("!!!--- Eine Länge passt zu keiner Symbollänge des Protokolls ---!!!");
+        return false;
+    }
     entry.EPS = s.Tolerance;
     if (s.RawMode && s.ProtocolIndex < 5) s.RawFrames[s.ProtocolIndex] = s.RawFrames[5];
     return true;

@@ -97,11 +97,13 @@ AnnotatedAnalysis annotateCapture(AnalysisState& s, std::span<const std::uint8_t
         d.micros = d.ticks * kTickMicroseconds;
         d.startMicros = start;
         start += d.micros;
-        d.inFrame = i < frameLength;
-        if (d.inFrame) d.cluster = clusterOf(a.clusters, kindAt(s, i), d.ticks);
-        if (d.inFrame && i < static_cast<int>(recorded.size())) {
-            d.role = recorded[static_cast<std::size_t>(i)].role;
-            d.bits = recorded[static_cast<std::size_t>(i)].bits;
+        // The analysis read the frame from FrameStart on, as position 0.
+        const int at = i - s.FrameStart;
+        d.inFrame = at >= 0 && at < frameLength;
+        if (d.inFrame) d.cluster = clusterOf(a.clusters, kindAt(s, at), d.ticks);
+        if (d.inFrame && at < static_cast<int>(recorded.size())) {
+            d.role = recorded[static_cast<std::size_t>(at)].role;
+            d.bits = recorded[static_cast<std::size_t>(at)].bits;
         }
         a.durations.push_back(std::move(d));
     }

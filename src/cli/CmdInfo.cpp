@@ -13,9 +13,13 @@ int showInfo(const GlobalOptions& options) {
     DeviceSession session(options);
     int code = session.open(true);
     device::Device& dev = session.device();
-    if (!dev.connected()) return code;
+    if (!dev.connected()) return code == exitcode::Ok ? session.deviceLost() : code;
     // The clock label is filled by the first status poll, as in the window.
-    if (code == exitcode::Ok) dev.CheckDeviceStatus();
+    if (code == exitcode::Ok) {
+        dev.CheckDeviceStatus();
+        // A clock that did not come is no clock to show.
+        if (!dev.connected()) return session.deviceLost();
+    }
     const auto& p = dev.panel();
     bool update = dev.BootloaderFound && !dev.DeviceFound;
     std::string edition = update ? device::texts::editionText(dev.Edition) : p.Lb_Ausfuehrung;

@@ -97,6 +97,8 @@ int DeviceSession::open(bool allowPartial) {
     case ConnectOutcome::None: return exitcode::NoDevice;
     case ConnectOutcome::Connected: break;
     }
+    // Gone during the connection's reads: what they got is not the device's.
+    if (!device_.connected()) return deviceLost();
     int code = exitcode::Ok;
     switch (device_.lastVersionCheck()) {
     case VersionCheck::Ok: return exitcode::Ok;

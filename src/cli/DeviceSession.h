@@ -49,16 +49,6 @@ inline constexpr int kCancelled = 1;              // a question was answered "Ne
 inline constexpr int kRefused = exitcode::Usage;  // a code, name, number or table the device cannot take
 inline constexpr int kFileError = 12;             // a file that cannot be read, written or understood
 
-// Reads the device's profile twice and writes it to a profile file: the
-// name it was saved under, or the message to show. A read that came short
-// or twice different leaves the file as it was (`read` says why).
-struct SavedProfile {
-    std::string name;
-    std::optional<std::string> error;
-    device::WriteCheck read = device::WriteCheck::Ok;
-};
-SavedProfile saveDeviceProfile(device::Device& dev, const std::string& file);
-
 class DeviceSession {
 public:
     explicit DeviceSession(const GlobalOptions& options, std::istream& in = std::cin, std::ostream& err = std::cerr);

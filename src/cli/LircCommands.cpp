@@ -13,6 +13,7 @@
 #include "actions/ActionStorage.h"
 #include "app/DataFiles.h"
 #include "cli/DeviceSession.h"
+#include "cli/WriteCheck.h"
 #include "device/WriteCheck.h"
 #include "lirc/KeyNames.h"
 #include "lirc/LearnSession.h"
@@ -49,17 +50,19 @@ std::optional<std::vector<T_Vorlage>> loadTemplates(util::Prompter& prompter) {
     return templates;
 }
 
-// The device's name and auto-configuration data for the file.
-WriterDeviceData deviceData(device::Device& dev, bool withAutoConfig, util::Prompter& prompter) {
-    auto access = remote::deviceAccess(dev);
+// The device's name and auto-configuration data for the file, read twice;
+// a check other than Ok leaves the file unwritten.
+device::WriteCheck deviceData(device::Device& dev, bool withAutoConfig, util::Prompter& prompter,
+                              WriterDeviceData& out) {
     auto link = actions::deviceLink(dev);
-    return readWriterDeviceData(&access, withAutoConfig, [&] {
+    auto check = readWriterDeviceData(&dev, withAutoConfig, [&] {
         actions::ActionTable table;
         actions::readActionsFromDevice(link, table, prompter);
         std::vector<T6ByteArray> codes;
         for (const auto& a : table.OnOffActions) codes.push_back(a.Code);
         return codes;
-    });
+    }, out);
+    return check;
 }
 
 int save(LircDocument& doc, const std::string& file, const WriterDeviceData& data, util::Prompter& prompter,
@@ -247,10 +250,12 @@ int writeConfig(const GlobalOptions& options, const LircArgs& a) {
     if (int code = loadForWriting(doc, a, session.prompter()); code != exitcode::Ok) return code;
     applyVariantOptions(doc, a);
     if (int code = session.open(); code != exitcode::Ok) return code;
-    auto data = deviceData(session.device(), doc.WriteConfigStrings, session.prompter());
+    WriterDeviceData data;
+    auto check = deviceData(session.device(), doc.WriteConfigStrings, session.prompter(), data);
     if (!session.device().connected()) {
         return session.deviceLost();
     }
+    if (check != device::WriteCheck::Ok) return reportedExitCode(session.prompter(), check, false);
     return save(doc, a.file, data, session.prompter(), options.json);
 }
 
@@ -458,7 +463,10 @@ int learnConfig(const GlobalOptions& options, const LircArgs& a) {
     device::Device& dev = session.device();
     // Read before learning: a run that loses the device can still write
     // what it learned, with the device's name and data.
-    auto data = deviceData(dev, doc.WriteConfigStrings, session.prompter());
+    WriterDeviceData data;
+    if (auto check = deviceData(dev, doc.WriteConfigStrings, session.prompter(), data);
+        check != device::WriteCheck::Ok)
+        return reportedExitCode(session.prompter(), check, false);
     bool stopped = false;
     if (single >= 0) {
         auto end = learnKey(dev, session.prompter(), doc.LircEntries[static_cast<std::size_t>(single)], true, a.add,

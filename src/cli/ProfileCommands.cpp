@@ -76,24 +76,13 @@ int showProfile(const GlobalOptions& options) {
 
 }  // namespace
 
-SavedProfile saveDeviceProfile(device::Device& dev, const std::string& file) {
-    DeviceProfile profile;
-    if (auto check = remote::readProfileTwice(dev, profile.name, profile.state.CurrentProtocol);
-        check != device::WriteCheck::Ok)
-        return {profile.name,
-                std::string(device::writeCheckText(check)) + "\nDie Profildatei wurde nicht geschrieben: " + file,
-                check};
-    return {profile.name, remote::saveProfileFile(file, profile.name, profile.state.CurrentProtocol,
-                                                  static_cast<std::uint8_t>(dev.FirmwareVersion))};
-}
-
 namespace {
 
 int saveProfile(const GlobalOptions& options, const std::string& file) {
     DeviceSession session(options);
     if (int code = session.open(); code != exitcode::Ok) return code;
     device::Device& dev = session.device();
-    auto saved = saveDeviceProfile(dev, file);
+    auto saved = remote::saveDeviceProfile(dev, file);
     if (saved.read != device::WriteCheck::Ok) {
         session.prompter().message(*saved.error, util::Icon::Error);
         return exitCodeOf(saved.read);

@@ -19,6 +19,7 @@
 #include "cli/WriteCheck.h"
 #include "remote/ConfirmDialogs.h"
 #include "remote/ProfileStorage.h"
+#include "remote/ProtocolCheck.h"
 #include "remote/SaveSequence.h"
 #include "remote/TeachIn.h"
 #include "remote/TeachTexts.h"
@@ -85,10 +86,18 @@ public:
              << std::flush;
     }
 
-    util::Button confirmRawMode(util::Prompter&) override {
+    util::Button confirmRawMode(util::Prompter&) override { return askRawMode(0); }
+
+    // Teach-in advises RAW mode: that is the answer taken by default.
+    util::Button confirmRawModeAdvised(util::Prompter& prompter, const std::string& advice) override {
+        prompter.message(advice, util::Icon::Information);
+        return askRawMode(2);
+    }
+
+    util::Button askRawMode(int defaultChoice) {
         namespace t = remote::raw_mode_text;
         const int choice = prompter_.choose(std::string(t::kBold) + "\n" + t::kText,
-                                            {t::kButtonRetry, t::kButtonAbort, t::kButtonRaw}, 0);
+                                            {t::kButtonRetry, t::kButtonAbort, t::kButtonRaw}, defaultChoice);
         switch (choice) {
         case 0: return util::Button::Retry;
         case 2: return util::Button::Ignore;
@@ -202,7 +211,7 @@ int runTeach(const GlobalOptions& options, const TeachOptions& o) {
             session.prompter().message(kNoBackupFile, util::Icon::Warning);
             return false;
         }
-        auto saved = saveDeviceProfile(dev, o.backup);
+        auto saved = remote::saveDeviceProfile(dev, o.backup);
         if (saved.error) {
             session.prompter().message(*saved.error, util::Icon::Error);
             return false;

@@ -36,11 +36,11 @@ public:
     TerminalPrompter(bool assumeDefaults, std::istream& in, std::ostream& out);
     void message(const std::string& text, util::Icon icon) override;
     util::Button ask(const std::string& text, util::Buttons buttons, util::Icon icon) override;
+    util::Button askBeforeWrite(const std::string& text, util::Buttons buttons, util::Icon icon) override;
     // The same question where taking the default would throw away work:
     // nothing when nobody is there to answer (--yes, or standard input
     // closed), so that the caller keeps what it has.
     std::optional<util::Button> askPerson(const std::string& text, util::Buttons buttons, util::Icon icon);
-    util::Button askBeforeWrite(const std::string& text, util::Buttons buttons, util::Icon icon) override;
     // A choice from a list: the chosen index, or -1 for cancel.
     int choose(const std::string& question, const std::vector<std::string>& items, int defaultIndex);
     // A choice whose answer is written to the device, by the rule of
@@ -50,9 +50,9 @@ public:
 
 private:
     std::string readLine();
+    void listChoices(const std::vector<std::string>& items, int defaultIndex, bool ownCancel);
     void showQuestion(const std::string& text, const std::vector<util::Button>& choices);
     static util::Button matching(const std::string& answer, const std::vector<util::Button>& choices);
-    void listChoices(const std::vector<std::string>& items, int defaultIndex, bool ownCancel);
     bool assumeDefaults_;
     WriteQuestions writeQuestions_ = WriteQuestions::Ask;
     std::istream& in_;

@@ -1,12 +1,13 @@
 #include "lirc/LircDeviceData.h"
 
 #include "remote/ProtocolBlock.h"
+#include "remote/ProtocolCheck.h"
 #include "util/Text.h"
 
 namespace rivo::lirc {
 
 namespace {
-// A name of nothing but 0xFF bytes is a device that did not answer.
+// A name of nothing but 0xFF bytes: a memory never written.
 bool silentName(const std::string& utf8) {
     if (utf8.empty()) return false;
     for (std::size_t i = 0; i + 1 < utf8.size(); i += 2)
@@ -15,33 +16,34 @@ bool silentName(const std::string& utf8) {
 }
 }  // namespace
 
-WriterDeviceData readWriterDeviceData(const remote::DeviceAccess* device, bool withAutoConfig,
-                                      const PowerOnCodesReader& powerOnCodes) {
+device::WriteCheck readWriterDeviceData(device::Device* device, bool withAutoConfig,
+                                        const PowerOnCodesReader& powerOnCodes, WriterDeviceData& out) {
     WriterDeviceData data;
-    if (!device) return data;
-    std::string name = remote::getConfigNameFromDevice(*device);
+    if (!device) {
+        out = data;
+        return device::WriteCheck::Ok;
+    }
+    std::string name;
+    if (auto check = remote::readNameTwice(*device, name); check != device::WriteCheck::Ok) return check;
     if (silentName(name)) name.clear();
     data.profileName = name;
-    if (!withAutoConfig) return data;
     std::string trimmed = util::trim(name);
-    if (trimmed.empty() || trimmed == "not configured") return data;
-
-    remote::ProtocolBlock reply{};
-    int got = remote::readProtocolBlock(*device, reply);
-    // A block that stops short is taken as far as it came, the rest as 0.
-    std::string block(reply.begin(), reply.begin() + got);
-    remote::ProtocolBlock full{};
-    std::copy(block.begin(), block.end(), full.begin());
-    analysis::TProtocol protocol;
-    remote::decodeProtocolBlock(full, protocol);
-    if (protocol.Coding == 0 && protocol.Modulation == 0) return data;
-
-    AutoConfigData ac;
-    ac.name = trimmed;
-    ac.protocolBlock = block;
-    if (powerOnCodes) ac.powerOnCodes = powerOnCodes();
-    data.autoConfig = std::move(ac);
-    return data;
+    if (withAutoConfig && !trimmed.empty() && trimmed != "not configured") {
+        remote::ProtocolBlock block{};
+        if (auto check = remote::readProtocolBlockTwice(*device, block); check != device::WriteCheck::Ok)
+            return check;
+        analysis::TProtocol protocol;
+        remote::decodeProtocolBlock(block, protocol);
+        if (protocol.Coding != 0 || protocol.Modulation != 0) {
+            AutoConfigData ac;
+            ac.name = trimmed;
+            ac.protocolBlock = std::string(block.begin(), block.end());
+            if (powerOnCodes) ac.powerOnCodes = powerOnCodes();
+            data.autoConfig = std::move(ac);
+        }
+    }
+    out = std::move(data);
+    return device::WriteCheck::Ok;
 }
 
 }  // namespace rivo::lirc

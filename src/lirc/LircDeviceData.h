@@ -5,6 +5,8 @@
 #include <functional>
 #include <vector>
 
+#include "device/Device.h"
+#include "device/WriteCheck.h"
 #include "lirc/LircFile.h"
 #include "remote/ProfileStorage.h"
 
@@ -14,10 +16,12 @@ namespace rivo::lirc {
 // caller, which owns the action table.
 using PowerOnCodesReader = std::function<std::vector<T6ByteArray>()>;
 
-// deviceFound false: the name is "unknown" and nothing is asked. The
+// No device: the name is "unknown" and nothing is asked. The
 // auto-configuration lines are only gathered when `withAutoConfig` and the
-// device holds a configured profile.
-WriterDeviceData readWriterDeviceData(const remote::DeviceAccess* device, bool withAutoConfig,
-                                      const PowerOnCodesReader& powerOnCodes);
+// device holds a configured profile. What goes into the file is read twice
+// (device/CheckedRead.h): Ok with `out` filled, or why the file must not be
+// written with it (a name or block garbled on the way would be kept there).
+device::WriteCheck readWriterDeviceData(device::Device* device, bool withAutoConfig,
+                                        const PowerOnCodesReader& powerOnCodes, WriterDeviceData& out);
 
 }  // namespace rivo::lirc

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "device/WriteCheck.h"
 #include "util/AtomicFile.h"
 
 namespace rivo::maintenance {
@@ -63,12 +64,26 @@ ConfigTransfer::Tick ConfigTransfer::fail(std::vector<std::string> messages) {
 }
 
 ConfigTransfer::Tick ConfigTransfer::backupTick() {
-    // Two ticks per block: the request, then (after the device's pause) the
-    // reply and the next request.
+    // Each block is read twice, two ticks a read: the request, then (after
+    // the device's pause) the reply and the next request. A file made of
+    // the device's content takes a block only when both reads agree: a
+    // byte garbled on the way would otherwise be kept for good.
     if (requested_) {
         auto block = receiveConfigBlock(device_);
         requested_ = false;
-        if (!block) return fail({kReadFailedMessage, kBackupNotWritten});
+        if (!firstRead_) {
+            if (!block) return fail({kReadFailedMessage, kBackupNotWritten});
+            firstRead_ = *block;
+            requestConfigBlock(device_, block_);
+            requested_ = true;
+            return {progress_, std::chrono::milliseconds(kBlockReadPauseMs)};
+        }
+        const bool same = block && *block == *firstRead_;
+        firstRead_.reset();
+        if (!same) {
+            const auto check = device::judgeTwoReads(device_.connected(), true, false);
+            return fail({kReadFailedMessage, device::writeCheckText(check), kBackupNotWritten});
+        }
         putBlock(image_, block_, *block);
         progress_ = progressAfter(++block_);
         if (block_ == kConfigBlocks) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "device/Device.h"
+#include "maintenance/ConfigBlocks.h"
 #include "maintenance/ConfigImage.h"
 #include "util/Clock.h"
 #include "util/Prompter.h"
@@ -86,6 +87,9 @@ private:
     int block_ = 0;
     int progress_ = 0;
     bool requested_ = false;
+    // A backup reads each block twice: the first read, until the second
+    // agrees with it.
+    std::optional<ConfigBlock> firstRead_;
     std::filesystem::path file_;
     ConfigImage image_{};
     std::vector<std::string> errors_;

@@ -250,6 +250,10 @@ bool FirmwareTransfer::configLooksBlank() {
 
 FirmwareTransfer::TickResult FirmwareTransfer::reinitialise() {
     device_.GetVersionsFromDevice();
+    // A device that was found again and then stopped answering reads 0xFF
+    // for every version: no firmware to set the configuration up for, and
+    // whether the update took is unknown.
+    if (!device_.connected() || device_.FirmwareVersion == device::kNoByte) return fail(texts::kRestartFailed, false);
     device_.showPanelConnected();
     // What the device runs decides its configuration, not the version the
     // image was said to be (a file's is typed by hand).

@@ -1,6 +1,7 @@
 #include "remote/ProtocolCheck.h"
 
 #include "device/CheckedRead.h"
+#include "remote/ProfileFile.h"
 #include "remote/ProfileName.h"
 #include "remote/ProfileStorage.h"
 #include "remote/ProtocolBlock.h"
@@ -28,9 +29,20 @@ std::string nameText(const NameBytes& raw) { return decodeDeviceName(std::string
 
 }  // namespace
 
+device::WriteCheck readProtocolBlockTwice(device::Device& d, ProtocolBlock& out) {
+    return device::readTwice(d, [&d] { return blockReading(d); }, out);
+}
+
+device::WriteCheck readNameTwice(device::Device& d, std::string& name) {
+    NameBytes raw{};
+    auto check = device::readTwice(d, [&d] { return nameReading(d); }, raw);
+    if (check == device::WriteCheck::Ok) name = nameText(raw);
+    return check;
+}
+
 device::WriteCheck readProtocolTwice(device::Device& d, analysis::TProtocol& out) {
     ProtocolBlock block{};
-    auto check = device::readTwice(d, [&d] { return blockReading(d); }, block);
+    auto check = readProtocolBlockTwice(d, block);
     if (check == device::WriteCheck::Ok) decodeProtocolBlock(block, out);
     return check;
 }
@@ -42,13 +54,13 @@ device::WriteCheck storeProtocolChecked(device::Device& d, const analysis::TProt
 }
 
 device::WriteCheck readProfileTwice(device::Device& d, std::string& name, analysis::TProtocol& out) {
-    NameBytes raw{};
-    auto check = device::readTwice(d, [&d] { return nameReading(d); }, raw);
+    std::string read;
+    auto check = readNameTwice(d, read);
     if (check != device::WriteCheck::Ok) return check;
     analysis::TProtocol p = out;
     check = readProtocolTwice(d, p);
     if (check != device::WriteCheck::Ok) return check;
-    name = nameText(raw);
+    name = read;
     out = p;
     return check;
 }
@@ -69,6 +81,18 @@ CheckedRename renameProfileChecked(device::Device& d, const std::string& editorT
     };
     result.check = device::readBack(d, read, decodeDeviceName(*encoded.bytes), result.stored);
     return result;
+}
+
+SavedProfile saveDeviceProfile(device::Device& dev, const std::string& file) {
+    SavedProfile saved;
+    analysis::TProtocol protocol;
+    if (auto check = readProfileTwice(dev, saved.name, protocol); check != device::WriteCheck::Ok) {
+        saved.error = std::string(device::writeCheckText(check)) + "\nDie Profildatei wurde nicht geschrieben: " + file;
+        saved.read = check;
+        return saved;
+    }
+    saved.error = saveProfileFile(file, saved.name, protocol, static_cast<std::uint8_t>(dev.FirmwareVersion));
+    return saved;
 }
 
 }  // namespace rivo::remote

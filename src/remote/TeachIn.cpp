@@ -58,6 +58,11 @@ Button TeachFrontEnd::confirmRawMode(util::Prompter& prompter) {
     return prompter.ask(rawModeQuestionText(), Buttons::AbortRetryIgnore, Icon::Warning);
 }
 
+Button TeachFrontEnd::confirmRawModeAdvised(util::Prompter& prompter, const std::string& advice) {
+    prompter.message(advice, Icon::Information);
+    return confirmRawMode(prompter);
+}
+
 Button TeachFrontEnd::confirmStandardMask(util::Prompter& prompter) {
     return prompter.ask(standardMaskQuestionText(), Buttons::YesNo, Icon::Question);
 }
@@ -120,6 +125,7 @@ void TeachIn::startFollowUpPhase(LearnPhase phase) {
     log_.blank();
     log_.line(phase == LearnPhase::ToggleBit ? text::kLogStartToggle : text::kLogStartMask);
     log_.blank();
+    readFramesAsLearned(s_);
     // A remote learned in NRC17 mode keeps it; a Sonavis remote keeps "AS".
     s_.NRC17State = 0;
     if (s_.CurrentProtocol.NRC17 == 1)
@@ -373,12 +379,14 @@ bool TeachIn::detectionStep() {
         showResult();
         return false;
     }
-    if (r.giveUp) return giveUpDetection();
+    if (r.giveUp) return giveUpDetection(r.rawAdvice);
     return true;
 }
 
-bool TeachIn::giveUpDetection() {
-    switch (rawModeChoice(frontEnd_.confirmRawMode(prompter_))) {
+bool TeachIn::giveUpDetection(const std::string& rawAdvice) {
+    const Button answer = rawAdvice.empty() ? frontEnd_.confirmRawMode(prompter_)
+                                            : frontEnd_.confirmRawModeAdvised(prompter_, rawAdvice);
+    switch (rawModeChoice(answer)) {
     case RawModeChoice::RetryDetection:
         startDetection(false);
         skipDelay_ = true;

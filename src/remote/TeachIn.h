@@ -78,6 +78,9 @@ public:
     // "Protokoll nicht erkannt": Retry ("Erkennung wiederholen"), Abort
     // ("Abbrechen") or Ignore ("RAW-Modus").
     virtual util::Button confirmRawMode(util::Prompter& prompter);
+    // The same question when teach-in advises RAW mode early (frames longer
+    // than a capture, one code for several keys): the reason is shown first.
+    virtual util::Button confirmRawModeAdvised(util::Prompter& prompter, const std::string& advice);
     // "Standard-Vorlage verwenden?": Yes (standard) or No (determine anew).
     virtual util::Button confirmStandardMask(util::Prompter& prompter);
 };
@@ -153,7 +156,7 @@ private:
     bool toggleBitStep();
     bool systemMaskStep();
     bool rawStep();
-    bool giveUpDetection();
+    bool giveUpDetection(const std::string& rawAdvice = {});
     void finishRaw();
     void showToggleResult(const std::string& text);
     void showMaskResult();

@@ -1,7 +1,12 @@
 #include "remote/TeachScore.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <optional>
+#include <utility>
 
+#include "analysis/Capture.h"
 #include "analysis/CodingMatch.h"
 #include "analysis/DetectionStream.h"
 #include "remote/QueuedCaptureLink.h"
@@ -23,8 +28,15 @@ public:
         ++frames;
         if (!f.decoded) ++undecoded;
     }
+    // Advised RAW mode is taken; the give-up question otherwise is answered
+    // with the prompter's default ("Abbrechen").
+    util::Button confirmRawModeAdvised(util::Prompter&, const std::string& advice) override {
+        rawAdvice = advice;
+        return util::Button::Ignore;
+    }
     int frames = 0;
     int undecoded = 0;
+    std::string rawAdvice;
 };
 
 // The code a key gives once the protocol is known: its press is analysed as
@@ -40,7 +52,28 @@ bool readKey(analysis::AnalysisState& s, const RecordedPress& press, analysis::T
     return analysis::compareCoding(s, learned, frame);
 }
 
+// Index pairs of the captures a receiver tells apart.
+std::vector<std::pair<std::size_t, std::size_t>> distinguishablePairs(
+    const std::vector<const std::vector<std::uint8_t>*>& captures) {
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    for (std::size_t i = 0; i < captures.size(); ++i)
+        for (std::size_t j = i + 1; j < captures.size(); ++j)
+            if (analysis::capturesDistinguishable(*captures[i], *captures[j])) pairs.emplace_back(i, j);
+    return pairs;
+}
+
 }  // namespace
+
+bool decodesAlone(analysis::AnalysisState& s, const std::vector<std::uint8_t>& ticks) {
+    if (ticks.empty()) return false;
+    analysis::DetectionCounters counters;
+    analysis::AnalysisLog* const savedLog = std::exchange(s.Log, nullptr);
+    analysis::startProtocolDetection(s, counters);
+    analysis::storeCapture(s, ticks);
+    const bool decoded = analysis::analyseCapture(s);
+    s.Log = savedLog;
+    return decoded;
+}
 
 RemoteScore scoreRemote(analysis::AnalysisState& s, const std::vector<RecordedPress>& presses,
                         int maxPresses) {
@@ -54,6 +87,19 @@ RemoteScore scoreRemote(analysis::AnalysisState& s, const std::vector<RecordedPr
         if (firstOfKey.emplace(p->key, p).second) keyOrder.push_back(p->key);
     score.keys = static_cast<int>(keyOrder.size());
     if (usable.empty()) return score;
+    for (const auto* p : usable) {
+        ++score.frames;
+        score.framesDecoded += decodesAlone(s, p->ticks);
+    }
+    std::vector<const std::vector<std::uint8_t>*> keyCaptures;
+    for (const auto& key : keyOrder) keyCaptures.push_back(&firstOfKey[key]->ticks);
+    std::vector<const std::vector<std::uint8_t>*> different;
+    for (const auto* t : keyCaptures)
+        if (std::none_of(different.begin(), different.end(), [&](const auto* c) { return *c == *t; }))
+            different.push_back(t);
+    score.differentKeys = static_cast<int>(different.size());
+    const auto pairs = distinguishablePairs(keyCaptures);
+    score.distinguishablePairs = static_cast<int>(pairs.size());
 
     // Each key in turn, from the start again, for as long as detection may run.
     QueuedCaptureLink link;
@@ -73,21 +119,41 @@ RemoteScore scoreRemote(analysis::AnalysisState& s, const std::vector<RecordedPr
     score.presses = frontEnd.frames;
     score.undecoded = frontEnd.undecoded;
     score.stored = engine.view().page == WizardPage::Detection && engine.view().result;
+    score.raw = engine.view().page == WizardPage::RawResult;
+    score.rawAdvice = frontEnd.rawAdvice;
     s.Log = savedLog;
-    if (!score.stored) return score;
+    if (score.raw) score.stored = true;
+    if (!score.stored || score.raw) return score;
     score.protocol = s.CurrentProtocol;
     score.protocolName = engine.view().protocolName;
+    analysis::readFramesAsLearned(s);
 
     std::map<analysis::T6ByteArray, std::vector<std::string>> byCode;
+    std::vector<std::optional<analysis::T6ByteArray>> codes;
     for (const auto& key : keyOrder) {
         analysis::T6ByteArray code{};
-        if (!readKey(s, *firstOfKey[key], code))
+        if (!readKey(s, *firstOfKey[key], code)) {
             score.unreadKeys.push_back(key);
-        else
+            codes.emplace_back();
+        } else {
             byCode[code].push_back(key);
+            codes.emplace_back(code);
+        }
     }
     for (auto& [code, keys] : byCode)
         if (keys.size() > 1) score.sameCode.push_back(keys);
+    std::vector<bool> wrong(keyOrder.size(), false);
+    for (const auto& [i, j] : pairs) {
+        if (!codes[i] || !codes[j]) continue;
+        if (*codes[i] != *codes[j]) {
+            ++score.pairsApart;
+        } else {
+            wrong[i] = true;
+            wrong[j] = true;
+        }
+    }
+    for (std::size_t i = 0; i < keyOrder.size(); ++i)
+        if (wrong[i]) score.falseDecodes.push_back(keyOrder[i]);
     return score;
 }
 

@@ -22,7 +22,13 @@ struct RecordedPress {
 struct RemoteScore {
     int presses = 0;         // key presses fed to protocol detection
     int undecoded = 0;       // of these, frames that could not be decoded
-    bool stored = false;     // detection stored a protocol
+    bool stored = false;     // detection stored a protocol (or RAW mode, see raw)
+    // Teach-in advised RAW mode (frames longer than a capture, one code for
+    // several keys), the advice was taken and the remote learned in RAW
+    // mode; its keys are not read (what the device reports for a RAW frame
+    // is not modelled here).
+    bool raw = false;
+    std::string rawAdvice;
     std::string protocolName;
     analysis::TProtocol protocol;
     int keys = 0;            // distinct keys of the remote
@@ -31,12 +37,32 @@ struct RemoteScore {
     // Groups of two or more keys that give one code.
     std::vector<std::vector<std::string>> sameCode;
 
+    // Every capture of the file, each analysed alone as the first frame of a
+    // teach-in run: how many there are and how many decode.
+    int frames = 0;
+    int framesDecoded = 0;
+    // Keys whose captures are not identical (the first press of each key).
+    int differentKeys = 0;
+    // Pairs of keys whose captures a receiver tells apart
+    // (capturesDistinguishable), and how many of them get two codes of the
+    // stored protocol.
+    int distinguishablePairs = 0;
+    int pairsApart = 0;
+    // Keys whose code equals that of a key whose capture differs: a wrong
+    // code, worse than none.
+    std::vector<std::string> falseDecodes;
+
     bool keysApart() const { return stored && unreadKeys.empty() && sameCode.empty(); }
+    // Every pair of keys that a receiver tells apart gets two codes.
+    bool distinguishableApart() const { return stored && pairsApart == distinguishablePairs; }
 };
 
 // Never more presses than this: a run that neither succeeds nor gives up
 // by then counts as not stored.
 constexpr int kMaxScoredPresses = 200;
+
+// A capture decodes as the first frame of a teach-in run. `s` holds the definitions; its state is reset.
+bool decodesAlone(analysis::AnalysisState& s, const std::vector<std::uint8_t>& ticks);
 
 // `s` holds the definitions; the session's analysis state is reset.
 RemoteScore scoreRemote(analysis::AnalysisState& s, const std::vector<RecordedPress>& presses,

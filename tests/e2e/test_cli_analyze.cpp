@@ -245,11 +245,18 @@ TEST(CliAnalyze, ExplainShowsEachLengthAndTheFailure) {
     rivo::test::TempDir dir;
     const std::string file = dir.path() + "/captures.txt";
     {
-        // A frame of 16 equal pulse-distance bits and one with a pulse of
-        // three times the others: no modulation fits.
+        // An NEC frame and one with a pulse of three times the others: as
+        // NEC but for that pulse, no modulation fits it.
+        std::vector<int> nec = {213, 106};
+        for (int i = 0; i < 32; ++i) nec.insert(nec.end(), {13, i % 4 == 1 ? 40 : 13});
+        nec.push_back(13);
+        std::vector<int> damaged = nec;
+        damaged[6] = 39;
         std::ofstream out(file);
-        out << "213,106,13,13,13,40,13,13,13,40,13,13,13,40,13,13,13,40,13\n";
-        out << "213,106,13,13,13,40,39,13,13,40,13,13,13,40,13,13,13,40,13\n";
+        for (const auto* t : {&nec, &damaged}) {
+            for (std::size_t i = 0; i < t->size(); ++i) out << (i ? "," : "") << (*t)[i];
+            out << "\n";
+        }
     }
     CliRun r = runCli("analyze --explain --definitions '" + kDefs + "' '" + file + "'");
     EXPECT_LE(r.status, 1);

@@ -84,8 +84,9 @@ TEST(MaintenanceE2E, BackupFrom21RestoredTo12) {
         auto waitedBefore = d.waiter.total;
         auto t = ConfigTransfer::backup(d.device, dir.file("b.cfg"));
         ASSERT_TRUE(maintenance::runToEnd(t, d.waiter, d.prompter));
-        // The device's pause before each reply, kept by the driver of the ticks.
-        EXPECT_EQ(d.waiter.total - waitedBefore, 8u * 250u);
+        // The device's pause before each reply, kept by the driver of the
+        // ticks: each block is read twice.
+        EXPECT_EQ(d.waiter.total - waitedBefore, 16u * 250u);
     }
     auto bytes = util::readWholeFile(dir.file("b.cfg"));
     ASSERT_TRUE(bytes);
@@ -176,7 +177,8 @@ TEST(MaintenanceE2E, UnplugDuringBackupKeepsThePreviousFile) {
     const std::string previous = maintenance::configFileBytes(33, distinctImage());
     ASSERT_EQ(util::writeFileAtomically(dir.file("e.cfg"), previous), std::nullopt);
     auto t = ConfigTransfer::backup(d.device, dir.file("e.cfg"));
-    for (int i = 0; i < 7; ++i) ASSERT_TRUE(t.tick().next);  // six blocks read, the seventh requested
+    // Two reads a block: six blocks read twice, the seventh's first read requested.
+    for (int i = 0; i < 13; ++i) ASSERT_TRUE(t.tick().next);
     ASSERT_EQ(d.sim.control("unplug"), "ok");
     while (t.tick().next) {
     }

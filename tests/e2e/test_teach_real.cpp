@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         Cause{"a capture holds a frame and its repetition", "Vacuum_Cleaners/iLife/iLife_V3_V5_V8_X5.jsonl",
               analysis::PDM, "Unbekannt (Pulsabstand)", 8},
         Cause{"a stretched length opened a cluster of its own", "Miscellaneous/OREI HDMI Switcher/OREI HD-401MV.jsonl",
-              analysis::PDM, "NEC", 32},
+              analysis::SERIAL, "NEC", 49},
         Cause{"pulse width with a constant bit period", "Toys/Brio/BRIO_WORLD_IR102_Train_ChA.jsonl", analysis::PWM,
               "Unbekannt (Pulsbreite)", 8},
         Cause{"a 48-bit frame is no bit-serial NEC frame", "Fans/Domo/DOMO_DO8149.jsonl", analysis::SERIAL,

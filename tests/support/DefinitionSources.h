@@ -24,6 +24,12 @@ struct Expectation {
     std::uint8_t modulation;
     std::vector<std::string> sources;
     int toggleBit = 0;
+    // The one definition (Nummer) this row is for, where several of one name
+    // and modulation tell variants of the protocol apart; -1 for all others.
+    int nummer = -1;
+    // Only a name the sources' frames may also be taken for: the row stands
+    // for no definition of its own.
+    bool alsoNamed = false;
 };
 
 inline const std::vector<Expectation>& expectations() {
@@ -38,6 +44,9 @@ inline const std::vector<Expectation>& expectations() {
         {"Samsung32", PDM, {"Samsung32"}},
         {"Samsung", SERIAL, {"Samsung32"}},
         {"Samsung36", PDM, {"Samsung36"}},
+        {"Samsung32", PDM, {"Samsung32-1500"}, 0, 63},
+        {"Samsung36", PDM, {"Samsung36-1500"}, 0, 64},
+        {"Samsung", SERIAL, {"Samsung32-1500"}, 0, -1, true},
         {"JVC", PDM, {"JVC"}},
         {"Kaseikyo / Panasonic", PDM, {"Kaseikyo", "Panasonic"}},
         {"Sharp / Denon", PDM, {"Sharp", "Denon"}},
@@ -64,7 +73,10 @@ inline const std::vector<Expectation>& expectations() {
 
 inline const Expectation* expectationFor(const TCoding& c) {
     for (const auto& e : expectations())
-        if (e.name == c.Protocolname && e.modulation == c.Protocol.Modulation) return &e;
+        if (e.nummer == c.Nummer) return &e;
+    for (const auto& e : expectations())
+        if (e.nummer < 0 && !e.alsoNamed && e.name == c.Protocolname && e.modulation == c.Protocol.Modulation)
+            return &e;
     return nullptr;
 }
 

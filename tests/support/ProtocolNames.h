@@ -15,6 +15,8 @@ inline const std::map<std::string, std::set<std::string>>& definitionNames() {
         {"Apple", {"NEC"}},
         {"Samsung32", {"Samsung32", "Samsung"}},
         {"Samsung36", {"Samsung36"}},
+        {"Samsung32-1500", {"Samsung32", "Samsung"}},
+        {"Samsung36-1500", {"Samsung36"}},
         {"SIRC", {"Sony SIRC 12 Bit"}},
         {"SIRC15", {"Sony SIRC 15 Bit"}},
         {"SIRC20", {"Sony SIRC 20 Bit"}},

@@ -2,6 +2,7 @@
 // A prompter for tests: records every text and answers questions from a
 // script; when the script runs out it takes the first button of the set.
 #include <deque>
+#include <functional>
 
 #include "util/Prompter.h"
 
@@ -15,9 +16,13 @@ public:
             if (e.text.find(fragment) != std::string::npos) return true;
         return false;
     }
+    // Runs before every answer: a user who takes their time (a test that
+    // answers late lets the program's events run meanwhile).
+    std::function<void()> beforeAnswer;
 
 protected:
     util::Button choose(const std::string& text, util::Buttons buttons) override {
+        if (beforeAnswer) beforeAnswer();
         if (answers_.empty()) return DefaultAnswerPrompter::choose(text, buttons);
         auto a = answers_.front();
         answers_.pop_front();

@@ -2,8 +2,12 @@
 
 namespace rivo::test {
 
-SimDevice::SimDevice(std::vector<std::string> simArgs)
-    : sim(std::move(simArgs)), device(util::systemTimeOfDay(), waiter) {
+SimDevice::SimDevice(std::vector<std::string> simArgs) : SimDevice(std::move(simArgs), {}) {}
+
+SimDevice::SimDevice(std::vector<std::string> simArgs, const std::function<void(SimProcess&)>& beforeConnect,
+                     util::Waiter* pauses)
+    : sim(std::move(simArgs)), device(util::systemTimeOfDay(), pauses ? *pauses : waiter) {
+    if (beforeConnect) beforeConnect(sim);
     device.portCandidates = [this] { return std::vector<std::string>{sim.link()}; };
     device.chooseHardwareVersion = [] { return 255; };
     device.Bt_ConnectClick(sim.link(), prompter);

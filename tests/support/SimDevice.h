@@ -8,6 +8,7 @@
 //
 // It connects the way "Connect" with a chosen port does (no search, no
 // settings file); pauses cost no time; every message lands in `prompter`.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ public:
 
 struct SimDevice {
     explicit SimDevice(std::vector<std::string> simArgs = {});
+    // `beforeConnect` prepares the stand-in (its state file, say) first;
+    // `pauses`, when given, takes the device's pauses as the program does
+    // (they cost time), for tasks whose steps wait for the device.
+    SimDevice(std::vector<std::string> simArgs, const std::function<void(SimProcess&)>& beforeConnect,
+              util::Waiter* pauses = nullptr);
     ~SimDevice();
     // Connected to the normal firmware and the version check passed.
     bool ready() const;

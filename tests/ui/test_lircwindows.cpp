@@ -28,6 +28,7 @@
 #include "SimDevice.h"
 #include "app/ui/TForm1.h"
 #include "device/WriteCheck.h"
+#include "lirc/LircDeviceData.h"
 #include "lirc/LircFile.h"
 #include "lirc/ui/TFLircdConf.h"
 #include "lirc/ui/TF_EditKeySet.h"
@@ -670,7 +671,8 @@ private slots:
 
     // The device pulled while a run listens for its second key: the same
     // question as a cancel; "Ja" discards the key already learned, "Nein"
-    // keeps it in the configuration (the run cannot go on).
+    // keeps it in the configuration (the run cannot go on), and saving it
+    // names the device it was learned with, not "unknown".
     void learningRunAsksWhenTheDeviceIsLost() {
         const std::string A = "0A1B2C3D4E5F";
         for (auto answer : {util::Button::Yes, util::Button::No}) {
@@ -680,6 +682,8 @@ private slots:
             auto& prompter = o.prompter;
             auto& ctx = o.ctx;
             const auto before = ctx.doc.LircEntries;
+            lirc::WriterDeviceData device;
+            QCOMPARE(lirc::readWriterDeviceData(&d.device, false, {}, device), device::WriteCheck::Ok);
             TFLircdConf w(ctx);
             // Each press once the window listens for it (one more capture
             // start, "G", in the stand-in's history), as a user presses.
@@ -714,6 +718,16 @@ private slots:
                 QCOMPARE(ctx.doc.LircEntries[1], before[1]);
                 QCOMPARE(ctx.doc.LircEntries[2], before[2]);
                 QVERIFY(ctx.doc.LircModified);
+                TempDir dir;
+                ctx.doc.LircFileName = dir.file("kept.conf");
+                QVERIFY(w.saveFile());
+                const auto text = util::readWholeFile(dir.file("kept.conf"));
+                QVERIFY(text);
+                const std::string modelLine = "# model:      ";
+                const auto at = text->find(modelLine);
+                QVERIFY2(at != std::string::npos, text->c_str());
+                const auto from = at + modelLine.size();
+                QCOMPARE(text->substr(from, text->find_first_of("\r\n", from) - from), device.profileName);
             }
         }
     }

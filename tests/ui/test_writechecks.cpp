@@ -23,6 +23,7 @@
 #include "MakerServerProcess.h"
 #include "RemoteUiSupport.h"
 #include "SimDevice.h"
+#include "WholeState.h"
 #include "actions/ActionTexts.h"
 #include "actions/ui/TF_OnOff_Config.h"
 #include "actions/ui/TF_OutputAction.h"
@@ -323,6 +324,34 @@ private slots:
             if (c.success) QVERIFY2(!d.prompter.contains(c.success), context.c_str());
             QVERIFY2(nlohmann::json::parse(d.sim.control("state"))["runtime"]["fault"] == "off",
                      (context + "\nthe fault never struck").c_str());
+        }
+    }
+
+    // "Uhr stellen" writes back the daylight-saving switch the clock window
+    // shows: one reply garbled or lost as the window opens must neither show
+    // the switch turned over nor write it so.
+    void daylightSavingShownIsReadUntilTwoReadsAgree() {
+        for (const char* fault : {"fault-at 1 corrupt TDR", "fault-at 1 drop-reply TDR"}) {
+            SimDevice d(kSimArgs, [](test::SimProcess& sim) {
+                test::sweep::prepareSimState(sim, [](nlohmann::json& j) { j["clock"]["daylight_saving"] = true; });
+            });
+            QVERIFY2(d.ready(), fault);
+            QVERIFY(arm(d, fault));
+            ui::TF_Timer w(d.device, d.prompter);
+            w.show();
+            w.timer1()->stop();
+            const std::string context = std::string(fault) + ", said:" + allSaid(d.prompter);
+            QVERIFY2(nlohmann::json::parse(d.sim.control("state"))["runtime"]["fault"] == "off",
+                     (context + "\nthe fault never struck").c_str());
+            QVERIFY2(child<QCheckBox>(&w, "Chk_DayLightSaving")->isChecked(), context.c_str());
+            const std::pair<const char*, const char*> typed[] = {{"Ed_Tag", "05"}, {"Ed_Monat", "03"},
+                                                                 {"Ed_Jahr", "2026"}, {"Ed_Std", "07"},
+                                                                 {"Ed_Min", "08"}, {"Ed_Sek", "09"}};
+            for (auto [field, text] : typed) child<QLineEdit>(&w, field)->setText(text);
+            QTest::mouseClick(child<QPushButton>(&w, "Bt_SetTime"), Qt::LeftButton);
+            QVERIFY2(d.prompter.contains(clock::texts::kClockSet), (context + allSaid(d.prompter)).c_str());
+            QVERIFY2(test::sweep::simWholeState(d.sim)["clock"]["daylight_saving"] == true,
+                     (context + "\nthe switch was turned over").c_str());
         }
     }
 

@@ -199,24 +199,29 @@ INSTANTIATE_TEST_SUITE_P(Table, DamagedFrame, ::testing::ValuesIn(kDamages),
                              return n;
                          });
 
-// A long space where the definition names no third length is not checked
-// by the matching (the frame is taken as NEC); the annotation still shows
-// it as a group of its own with a two-bit symbol.
-TEST(AnnotatedAnalysis, AnUncheckedExtraLengthStandsOutAsItsOwnGroup) {
-    AnalysisState s = definitions();
-    Ticks ticks = necFrame();
-    const int pos = firstOf(ticks, 3, 40);
-    ticks[pos] = 48;  // below 50: a lone longer space would be taken for a separator
-    DetectionCounters counters;
-    startProtocolDetection(s, counters);
-    annotateCapture(s, necFrame());
-    const AnnotatedAnalysis a = annotateCapture(s, ticks);
-    ASSERT_TRUE(a.decoded);
-    const AnnotatedDuration& d = a.durations[static_cast<std::size_t>(pos)];
-    ASSERT_GE(d.cluster, 0);
-    EXPECT_EQ(a.clusters[static_cast<std::size_t>(d.cluster)].members, 1);
-    EXPECT_EQ(d.bits.size(), 2u);
-    EXPECT_NE(d.cluster, a.durations[static_cast<std::size_t>(firstOf(ticks, pos + 2, 40))].cluster);
+// A long space stretched beyond the tolerance gives the frame a length that
+// NEC does not have: read as NEC it would give a wrong code, so the frame is
+// not decoded, and the failure names that space.
+TEST(AnnotatedAnalysis, AStretchedLongSpaceIsAFailureNotAWrongCode) {
+    for (const int stretched : {47, 48}) {
+        AnalysisState s = definitions();
+        Ticks ticks = necFrame();
+        const int pos = firstOf(ticks, 3, 40);
+        ticks[pos] = stretched;  // below 50: a lone longer space would be taken for a separator
+        DetectionCounters counters;
+        startProtocolDetection(s, counters);
+        annotateCapture(s, necFrame());
+        const AnnotatedAnalysis a = annotateCapture(s, ticks);
+        EXPECT_FALSE(a.decoded) << stretched;
+        ASSERT_TRUE(a.failure.has_value()) << stretched;
+        EXPECT_EQ(a.failure->position, pos);
+        EXPECT_EQ(a.failure->measured, stretched);
+        EXPECT_EQ(a.failure->expected, 40);
+        EXPECT_EQ(a.failure->definition, "NEC");
+        // The frame before it is still the only one of the run.
+        EXPECT_EQ(s.ProtocolIndex, 0);
+        EXPECT_EQ(s.Protocols.size(), 1u);
+    }
 }
 
 TEST(AnnotatedAnalysis, MissingBitIsCountedAgainstTheDefinition) {

@@ -118,16 +118,31 @@ TEST_F(Detect, SerialTestTracksTheFrameLength) {
     const int length = countFrameLength(s);
     EXPECT_TRUE(checkSerial(s));
     EXPECT_EQ(s.SerialFrameLength, length);
-    // A frame more than six ticks longer is no longer the same serial frame.
+    // A frame longer by more than half a bit time (the bit time here is
+    // 10 + 10 ticks) is no longer the same serial frame; the jitter of a
+    // whole frame stays within it.
     Ticks longer = serialShaped();
-    longer.back() = 10 + 7;
+    longer.back() = 10 + 11;
     loadCapture(s, longer);
     EXPECT_FALSE(checkSerial(s));
     EXPECT_EQ(s.SerialFrameLength, length);
-    longer.back() = 10 + 6;
+    longer.back() = 10 + 10;
     loadCapture(s, longer);
     EXPECT_TRUE(checkSerial(s));
-    EXPECT_EQ(s.SerialFrameLength, (2 * length + 6) / 2);
+    EXPECT_EQ(s.SerialFrameLength, (2 * length + 10) / 2);
+    // At least six ticks, however short the bit time.
+    AnalysisState shortBits;
+    loadCapture(shortBits, rivo::test::bytes(rivo::test::pulseDistanceTicks(100, 50, 2, 2, 6, 0x9249, 16)));
+    const int shortLength = countFrameLength(shortBits);
+    EXPECT_TRUE(checkSerial(shortBits));
+    Ticks six = rivo::test::bytes(rivo::test::pulseDistanceTicks(100, 50, 2, 2, 6, 0x9249, 16));
+    six.back() = 2 + 7;
+    loadCapture(shortBits, six);
+    EXPECT_FALSE(checkSerial(shortBits));
+    six.back() = 2 + 6;
+    loadCapture(shortBits, six);
+    EXPECT_TRUE(checkSerial(shortBits));
+    EXPECT_EQ(shortBits.SerialFrameLength, (2 * shortLength + 6) / 2);
 }
 
 TEST_F(Detect, SerialWithZeroLengthsDoesNotLoop) {
@@ -206,8 +221,9 @@ TEST_F(Detect, BiPhaseHalvesMustBeOneToTwo) {
 }
 
 TEST_F(Detect, ImonUsesTheFirstPairModulo256) {
-    // 200 + 113 = 313 counts as 57; frame length 558.
-    Ticks t{200, 113, 20, 20, 40, 45, 20, 20, 40, 20, 20};
+    // 200 + 113 = 313 counts as 57; frame length 553. The data has one pulse
+    // and one space length, so that no other family takes the frame.
+    Ticks t{200, 113, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20};
     const TProtocol* p = detect(t);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->Modulation, IMON);

@@ -64,13 +64,19 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"other modulation", [](TProtocol& t, TProtocol&) { t.Modulation = PWM; }, 0},
         FieldCase{"bits equal, not within tolerance", [](TProtocol& t, TProtocol&) { t.Bits = 33; }, 0},
         FieldCase{"header within tolerance", [](TProtocol& t, TProtocol&) { t.Header = {211, 108}; }, 3},
-        FieldCase{"header outside tolerance", [](TProtocol& t, TProtocol&) { t.Header = {210, 106}; }, 0},
+        FieldCase{"header pulse within 3 % of a long one", [](TProtocol& t, TProtocol&) { t.Header = {207, 106}; }, 3},
+        FieldCase{"header outside 3 %", [](TProtocol& t, TProtocol&) { t.Header = {206, 106}; }, 0},
+        FieldCase{"a short header keeps the tolerance", [](TProtocol& t, TProtocol& d) { t.Header = {60, 20}; d.Header = {57, 20}; }, 0},
         FieldCase{"NRC17 template needs an NRC17 frame", [](TProtocol& t, TProtocol&) { t.NRC17 = 1; }, 0},
         FieldCase{"NRC17 frame, not counted",
                   [](TProtocol& t, TProtocol& d) { t.NRC17 = 1; d.NRC17 = 2; }, 1},
         FieldCase{"separator must be equal", [](TProtocol& t, TProtocol& d) { t.Separator = 80; d.Separator = 81; }, 0},
         FieldCase{"toggle bit equal counts", [](TProtocol& t, TProtocol& d) { t.ToggleBit = 12; d.ToggleBit = 12; }, 2},
         FieldCase{"symbol 7 space checked", [](TProtocol& t, TProtocol&) { t.Seven.Space = 90; }, 0},
+        FieldCase{"a symbol length the template does not name",
+                  [](TProtocol& t, TProtocol& d) { t.Zero = {13, 13}; t.One.Space = 40; d.Two.Space = 47; d.CodeCount = 3; }, 0},
+        FieldCase{"symbols a template names are all the frame has",
+                  [](TProtocol& t, TProtocol&) { t.Zero = {13, 13}; t.One.Space = 40; }, 4},
         FieldCase{"mode 255 matches any", [](TProtocol&, TProtocol& d) { d.Mode = 6; }, 1},
         FieldCase{"mode 0 is checked too", [](TProtocol& t, TProtocol& d) { t.Mode = 0; d.Mode = 6; }, 0},
         FieldCase{"mode equal, not counted", [](TProtocol& t, TProtocol& d) { t.Mode = 6; d.Mode = 6; }, 1},
@@ -178,6 +184,8 @@ TEST_F(Match, HeaderOfDataLengthsCountsAsSameHeader) {
     a.Coding = 1;
     b.Header = {10, 30};
     EXPECT_TRUE(compareCoding(s, a, b));
+    // A new frame: the one that agreed took over a's coding.
+    b = necLike();
     b.Header = {100, 30};
     EXPECT_FALSE(compareCoding(s, a, b));
 }

@@ -15,6 +15,7 @@
 #include "analysis/Definitions.h"
 #include "analysis/DetectionStream.h"
 #include "analysis/ModulationChecks.h"
+#include "analysis/SignalAnnotation.h"
 
 using namespace rivo::analysis;
 using Ticks = std::vector<int>;
@@ -100,6 +101,10 @@ TEST(FirstFrame, CaptureIsCutWhereTheNextFrameStarts) {
         {"separator as long as the header space", separated, static_cast<int>(separated.size())},
         {"bi-phase long halves are no header", lengths(exactFrame({"RC5", 20, 42})), 0},
         {"long data spaces of RECS80", recs80, static_cast<int>(recs80.size())},
+        // A receiver measures the capture's first mark short while its gain
+        // settles: the repetition's header is longer.
+        {"header repeated a seventh longer", concat({shortPdm(169, 96, 0xA5), shortPdm(193, 96, 0xA5)}), 18},
+        {"a mark a third longer repeats no header", concat({shortPdm(120, 96, 0xA5), shortPdm(160, 96, 0xA5)}), 0},
     };
     for (const auto& c : cases) {
         AnalysisState s;
@@ -123,6 +128,116 @@ TEST_F(RealFrames, RepeatedCaptureDecodesLikeItsFirstFrame) {
     // The lengths after the first frame are gone, so a restart reads the same.
     EXPECT_EQ(s.IR_BufferLength, static_cast<int>(one.size()));
     EXPECT_EQ(lengthAt(s, static_cast<int>(one.size()) + 1), 0);
+}
+
+// --- a glitch before the first frame ----------------------------------------
+
+// Key presses of a fan remote: header 55/14, marks of 19 to 22 ticks, spaces
+// of 15 and 31. "Oscillate" was caught after a glitch of 9 ticks.
+const Ticks kFanPower = {56, 14, 22, 29, 20, 31, 20, 32, 19, 15, 19, 16, 19, 16, 19, 16, 19, 17, 19, 16, 19,
+                         16, 19, 16, 19, 15, 19, 15, 19, 31, 19, 31, 19};
+const Ticks kFanOscillate = {9,  213, 54, 16, 19, 31, 19, 31, 19, 31, 19, 15, 19, 15, 19, 16, 19, 16,
+                             19, 33,  19, 16, 19, 16, 19, 15, 19, 15, 19, 31, 19, 15, 19, 31, 19};
+
+TEST(LeadingGlitch, OnlyAShortMarkBeforeALongSpaceIsDropped) {
+    struct Case {
+        const char* what;
+        Ticks capture;
+        bool dropped;
+    };
+    Ticks beyond = kFanOscillate;
+    while (beyond.size() < 140) beyond.insert(beyond.end(), kFanPower.begin() + 2, kFanPower.end());
+    const std::vector<Case> cases = {
+        {"glitch before a frame", kFanOscillate, true},
+        {"a frame with its header", kFanPower, false},
+        {"NEC", lengths(exactFrame({"NEC", 0x04, 0x10})), false},
+        {"RECS80: long spaces, marks alike", lengths(exactFrame({"RECS80", 2, 42, true})), false},
+        {"RC5 without its first half", lengths(exactFrame({"RC5", 20, 42})), false},
+        {"glitch before a frame longer than a capture", beyond, false},
+    };
+    for (const auto& c : cases) {
+        AnalysisState s;
+        storeCapture(s, bytes(c.capture));
+        const int before = s.IR_BufferLength;
+        EXPECT_EQ(dropLeadingGlitch(s), c.dropped) << c.what;
+        if (!c.dropped) continue;
+        EXPECT_EQ(s.IR_BufferLength, before - 2) << c.what;
+        EXPECT_EQ(lengthAt(s, 0), c.capture[2]) << c.what;
+        EXPECT_EQ(lengthAt(s, before - 2), 0) << c.what;
+    }
+}
+
+// Without the glitch the frame reads as the remote's other keys do, and the
+// annotation shows the glitch outside the frame and the header after it.
+TEST_F(RealFrames, AFrameAfterAGlitchReadsLikeTheOtherKeys) {
+    const TProtocol power = *analyse(kFanPower);
+    const TProtocol* oscillate = analyse(kFanOscillate);
+    ASSERT_NE(oscillate, nullptr);
+    EXPECT_EQ(oscillate->Modulation, power.Modulation);
+    EXPECT_EQ(oscillate->Bits, power.Bits);
+    EXPECT_NE(oscillate->Code, power.Code);
+
+    const AnnotatedAnalysis a = annotateCapture(s.Codings, bytes(kFanOscillate));
+    ASSERT_TRUE(a.decoded);
+    ASSERT_EQ(a.durations.size(), kFanOscillate.size());
+    EXPECT_FALSE(a.durations[0].inFrame);
+    EXPECT_FALSE(a.durations[1].inFrame);
+    EXPECT_EQ(a.durations[2].role, DurationRole::Header);
+    EXPECT_EQ(a.durations[2].ticks, 54);
+    EXPECT_EQ(a.durations[4].role, DurationRole::BitCell);
+}
+
+// --- a run keeps its protocol ---------------------------------------------------
+
+// Four keys of a TV remote: header 110/102 or 109/103, pulses 14 to 16, spaces
+// 13 and 40; some frames read bit-serially. The header lies at the edge of
+// two listed protocols, and each frame alone fits one or the other.
+const std::vector<Ticks> kTvKeys = {
+    {110, 102, 16, 12, 16, 39, 16, 39, 15, 40, 15, 40, 15, 40, 15, 13, 15, 13, 15, 13, 15, 40, 15, 40, 15,
+     40,  15,  40, 15, 40, 15, 13, 15, 13, 15, 40, 15, 40, 15, 13, 15, 13, 15, 13, 15, 13, 15, 40, 15, 13,
+     15,  13,  15, 13, 15, 40, 15, 40, 15, 40, 15, 40, 15, 13, 15, 40, 15},
+    {110, 102, 16, 12, 16, 39, 16, 39, 16, 39, 16, 39, 15, 40, 15, 13, 15, 13, 15, 13, 15, 40, 15, 40, 15,
+     40,  15,  40, 15, 40, 15, 13, 15, 14, 14, 41, 14, 14, 14, 41, 15, 13, 15, 13, 15, 13, 15, 40, 15, 13,
+     15,  13,  15, 40, 15, 13, 15, 40, 15, 40, 15, 40, 15, 13, 15, 40, 15},
+    {109, 103, 16, 13, 15, 39, 16, 39, 16, 39, 16, 39, 15, 39, 15, 13, 15, 13, 15, 13, 16, 39, 15, 39, 15,
+     40,  15,  40, 15, 40, 15, 13, 15, 13, 15, 40, 15, 13, 15, 40, 15, 13, 15, 40, 15, 40, 15, 13, 15, 40,
+     15,  13,  15, 40, 15, 13, 15, 40, 15, 13, 15, 13, 15, 40, 15, 13, 14},
+    {110, 102, 16, 12, 16, 39, 16, 39, 16, 39, 16, 39, 16, 39, 15, 13, 15, 13, 14, 14, 14, 41, 14, 41, 14,
+     41,  14,  41, 14, 41, 14, 14, 14, 14, 14, 14, 14, 41, 14, 40, 14, 14, 14, 14, 14, 14, 14, 41, 14, 14,
+     14,  41,  15, 13, 15, 13, 15, 40, 15, 40, 15, 40, 15, 13, 15, 40, 15},
+};
+
+// Pressed in turn, the keys are learned: once the run has a listed protocol,
+// a frame that fits it keeps it, and the run does not flip between the two.
+TEST_F(RealFrames, KeysWhoseHeaderSwingsAtTheEdgeOfTwoProtocolsAreLearned) {
+    DetectionStream stream(s);
+    bool stored = false;
+    for (int press = 0; press < 24 && !stored; ++press) {
+        const FrameReport r = stream.feed(bytes(kTvKeys[static_cast<std::size_t>(press) % kTvKeys.size()]));
+        ASSERT_TRUE(r.decoded) << press;
+        ASSERT_FALSE(r.step.giveUp) << press;
+        stored = r.step.success;
+    }
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(s.CurrentProtocol.Modulation, PDM);
+    EXPECT_EQ(s.CurrentProtocol.Bits, 32);
+}
+
+// --- frames longer than a capture ---------------------------------------------
+
+// Pulse distance whose 1 space is the 0 space plus a bit time, 64 bits as
+// an air conditioner sends them: the capture ends at bit 63. Bit-serially
+// read, keys that differ near the end of the capture got one code.
+TEST_F(RealFrames, AFrameLongerThanACaptureIsReadAsPulseDistance) {
+    const auto frame = [](std::uint64_t value) { return pulseDistanceTicks(150, 75, 13, 13, 39, value, 64); };
+    const std::uint64_t common = 0x2A5A5A5A5A5A5A;
+    const TProtocol first = *analyse(frame(common | std::uint64_t{1} << 58));
+    EXPECT_TRUE(s.FrameBeyondCapture);
+    const TProtocol* second = analyse(frame(common | std::uint64_t{1} << 60));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first.Modulation, PDM);
+    EXPECT_EQ(second->Modulation, PDM);
+    EXPECT_NE(first.Code, second->Code);
 }
 
 // --- split clusters --------------------------------------------------------
@@ -152,6 +267,66 @@ TEST(SplitClusters, JitteredLengthsJoinDistinctLengthsStayApart) {
     }
 }
 
+// Whole captures through the analysis: frames whose symbol lengths lie close
+// together keep them apart, frames whose lengths a receiver split keep
+// their protocol.
+TEST_F(RealFrames, CloseSymbolLengthsStayApartJitterIsJoined) {
+    // Spaces of 16 bits, each with a short pulse before it.
+    const auto spaced = [](int pulse, const std::vector<int>& spaces) {
+        Ticks t;
+        for (int sp : spaces) {
+            t.push_back(pulse);
+            t.push_back(sp);
+        }
+        t.push_back(pulse);
+        return t;
+    };
+    const std::vector<int> bits16 = {0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 1, 0, 1, 0, 0};
+    std::vector<int> spaces2024, spaces10to40, spaces4levels;
+    for (int b : bits16) spaces2024.push_back(b ? 24 : 20);
+    for (std::size_t i = 0; i < bits16.size(); ++i) spaces4levels.push_back(std::vector<int>{10, 20, 30, 40}[i % 4]);
+    struct Case {
+        const char* what;
+        Ticks capture;
+        std::uint8_t modulation;
+        int bits;
+        int codeCount;
+        std::uint32_t code;  // bytes 0..3
+    };
+    const std::vector<Case> cases = {
+        {"pulse width 20/24, 5 bits", {20, 10, 20, 10, 24, 10, 20, 10, 20}, PWM, 5, 2, 0x04},
+        {"pulse distance spaces 20/24, 16 bits", spaced(10, spaces2024), PDM, 16, 2, 0x4C94},
+        {"pulse distance 21/24 from the lengths 20, 22, 24, 21", concat({{100, 50}, spaced(10, {20, 22, 24, 21})}),
+         PDM, 4, 2, 0x2},
+        {"four space lengths, two bits a symbol", spaced(10, spaces4levels), PDM, 16, 4, 0x1B1B1B1B},
+    };
+    for (const auto& c : cases) {
+        DetectionCounters counters;
+        startProtocolDetection(s, counters);
+        const TProtocol* p = analyse(c.capture);
+        ASSERT_NE(p, nullptr) << c.what;
+        EXPECT_EQ(p->Modulation, c.modulation) << c.what;
+        EXPECT_EQ(p->Bits, c.bits) << c.what;
+        EXPECT_EQ(p->CodeCount, c.codeCount) << c.what;
+        const std::uint32_t code = p->Code[0] | p->Code[1] << 8 | p->Code[2] << 16 | static_cast<std::uint32_t>(p->Code[3]) << 24;
+        EXPECT_EQ(code, c.code) << c.what;
+    }
+    // An NEC frame whose long spaces a receiver spread over 38 to 44 ticks
+    // (split into two clusters while the table is built) is still NEC, with
+    // the code of the clean frame.
+    const Ticks nec = lengths(exactFrame({"NEC", 0x04, 0x08}));
+    const Ticks split = distort(nec, 0, {0, 0, 0, -2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, -1});
+    DetectionCounters counters;
+    startProtocolDetection(s, counters);
+    const TProtocol clean = *analyse(nec);
+    startProtocolDetection(s, counters);
+    const TProtocol* p = analyse(split);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(name(p), "NEC");
+    EXPECT_EQ(p->Modulation, clean.Modulation);
+    EXPECT_EQ(p->Code, clean.Code);
+}
+
 // --- receiver distortion -----------------------------------------------------
 
 TEST_F(RealFrames, StretchedAndJitteredFramesKeepTheirProtocol) {
@@ -171,6 +346,56 @@ TEST_F(RealFrames, StretchedAndJitteredFramesKeepTheirProtocol) {
         DetectionCounters counters;
         startProtocolDetection(s, counters);
         EXPECT_EQ(name(analyse(c.frame)), c.protocol) << c.what;
+    }
+}
+
+// --- on/off codes ---------------------------------------------------------------
+
+// Recorded key presses of a projector remote (header 54/14, then marks and
+// spaces of one or two units of 14 ticks) and of an LED wristband (no
+// header, marks of one or two, spaces of one to four units of 17 ticks).
+const Ticks kProjectorPower = {54, 14, 13, 14, 27, 14, 14, 14, 14, 28, 14, 28, 13, 14, 14,
+                               14, 14, 14, 14, 14, 13, 14, 14, 14, 14, 14, 14, 14, 13};
+const Ticks kProjectorHelp = {54, 14, 13, 14, 27, 14, 13, 14, 13, 28, 13, 14, 13, 28, 13,
+                              14, 13, 14, 14, 14, 13, 14, 13, 14, 13, 14, 13, 14, 13};
+const Ticks kWristbandRed = {33, 33, 17, 17, 17, 33, 17, 66, 17, 50, 33, 17, 17, 17, 17, 33, 33, 66, 33, 66, 17};
+const Ticks kWristbandRed2 = {33, 33, 17, 17, 17, 50, 17, 50, 17, 50, 33, 17, 17, 17, 17, 33, 33, 66, 33, 66, 17};
+
+TEST(Manchester, OnlyCodesWithALevelChangeInEveryBitReadAsManchester) {
+    struct Case {
+        const char* what;
+        Ticks capture;
+        bool manchester;
+    };
+    const std::vector<Case> cases = {
+        {"bi-phase bits 1011 0010 1101", lengths(rivo::test::biphaseTicks(0xB2D, 12, 14, true)), true},
+        {"bi-phase bits 0100 1101 0010", lengths(rivo::test::biphaseTicks(0x4D2, 12, 14, false)), true},
+        {"on/off code of one and two units", kProjectorPower, false},
+        {"on/off code, another key", kProjectorHelp, false},
+    };
+    for (const auto& c : cases) {
+        AnalysisState s;
+        storeCapture(s, bytes(c.capture));
+        decodeIR_Buffer(s);
+        EXPECT_EQ(readsAsManchester(s), c.manchester) << c.what;
+    }
+}
+
+// Read as Manchester, such codes lose their long halves and two keys give
+// one code; every mark and space is a symbol of its own instead.
+TEST_F(RealFrames, OnOffCodesAreReadAsPulseWidthAndDistance) {
+    const std::vector<std::pair<Ticks, Ticks>> keyPairs = {{kProjectorPower, kProjectorHelp},
+                                                          {kWristbandRed, kWristbandRed2}};
+    for (const auto& [a, b] : keyPairs) {
+        DetectionCounters counters;
+        startProtocolDetection(s, counters);
+        const TProtocol first = *analyse(a);
+        const TProtocol* second = analyse(b);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(first.Modulation, PWDM);
+        EXPECT_EQ(second->Modulation, PWDM);
+        EXPECT_EQ(name(second), "Unbekannt (Pulsbreite und -abstand)");
+        EXPECT_NE(first.Code, second->Code);
     }
 }
 

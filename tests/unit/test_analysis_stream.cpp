@@ -235,6 +235,26 @@ TEST_F(Stream, UndecodableFrameChangesNothing) {
     EXPECT_EQ(stream.feed(sirc12(2, 1)).step.event, DetectionEvent::Same);
 }
 
+// One long pulse of a Sony frame stretched far beyond the tolerance: as
+// SIRC the frame would give a wrong code, so it is not decoded, and its
+// length does not creep into the protocol the run stores.
+TEST_F(Stream, FrameWithOneStrayLengthIsNotDecodedAndLeavesTheRunAlone) {
+    DetectionStream stream(s);
+    ASSERT_TRUE(stream.feed(sirc12(1, 1)).decoded);
+    ASSERT_TRUE(stream.feed(sirc12(2, 1)).decoded);
+    Ticks stray = sirc12(3, 1);
+    for (std::size_t i = 2; i < stray.size(); i += 2)
+        if (stray[i] == 28) {
+            stray[i] = 37;
+            break;
+        }
+    EXPECT_FALSE(stream.feed(stray).decoded);
+    for (int k = 4; k <= 7; ++k) stream.feed(sirc12(k, 1));
+    ASSERT_TRUE(stream.stored().has_value());
+    EXPECT_EQ(stream.stored()->Coding, 4);
+    EXPECT_EQ(stream.stored()->Two.Pulse, 0);
+}
+
 TEST(StoreCapture, KeepsOlderBytesPastTheNewCaptureAndCapsTheCount) {
     CaptureTables cap;
     std::vector<std::uint8_t> many(300, 7);

@@ -514,7 +514,7 @@ TEST_F(TeachEngine, UndecodableFramesBringTheGiveUpQuestion) {
 TEST_F(TeachEngine, AnUndecodableFrameAmongGoodOnesIsOnlyCounted) {
     for (int k = 1; k <= 7; ++k) {
         link.add(sony(k));
-        if (k == 3) link.add(Ticks{10, 12, 30, 20, 45, 28, 60, 35, 10});  // four pulse, three space lengths
+        if (k == 3) link.add(Ticks{5, 5});  // a pulse and a space: no frame
     }
     engine.startDetection(false);
     run();
@@ -538,4 +538,63 @@ TEST_F(TeachEngine, Rc5ToggleBitIsFoundAsBit12) {
     run();
     EXPECT_EQ(engine.currentProtocol().ToggleBit, 12);
     EXPECT_EQ(engine.view().toggleBitText, "Bit 12 wurde als Togglebit erkannt.");
+}
+
+// --- RAW mode advised early ----------------------------------------------
+
+// Pulse-distance frames of a protocol no definition lists, sent least
+// significant bit first: `bits` bits of `value`.
+Ticks longFrame(std::uint64_t value, int bits) { return test::pulseDistanceTicks(150, 75, 20, 20, 60, value, bits); }
+
+class TeachEngineAdvice : public TeachEngine {
+protected:
+    void SetUp() override {
+        TeachEngine::SetUp();
+        s.Codings.clear();
+        auto r = analysis::readProtocolDefinitions(s, std::string(RIVO_SOURCE_DATA_DIR) + "/protocols.def");
+        ASSERT_TRUE(r.ok()) << r.message;
+    }
+};
+
+// 63 bits need 129 lengths, one more than a capture stores, and the code
+// keeps the last 48: keys that differ in their first bits give one code.
+// Teach-in says so at the second key and offers RAW mode at once.
+TEST_F(TeachEngineAdvice, FramesLongerThanACaptureWithOneCodeForTwoKeysBringRawAtOnce) {
+    for (std::uint64_t k = 1; k <= 12; ++k) link.add(longFrame(0x2A5A5A5A5A5A00 | k, 63));
+    prompter.script({Button::Ignore});  // "RAW-Modus"
+    engine.startDetection(false);
+    run();
+    EXPECT_EQ(fe.framesOf(LearnPhase::Detection), 2);
+    EXPECT_TRUE(prompter.contains(analysis::kFrameTooLongAdvice));
+    EXPECT_TRUE(prompter.contains(remote::raw_mode_text::kBold));
+    EXPECT_EQ(engine.view().page, WizardPage::RawResult);
+    EXPECT_EQ(engine.currentProtocol().Modulation, analysis::RAW);
+    EXPECT_TRUE(logHas(analysis::kLogFrameTooLong));
+}
+
+// Frames as long whose keys differ in the bits the code keeps are learned.
+TEST_F(TeachEngineAdvice, FramesLongerThanACaptureWithCodesOfTheirOwnAreLearned) {
+    for (std::uint64_t k = 1; k <= 12; ++k) link.add(longFrame(k << 56 | 0x2A5A5A5A5A5A00, 63));
+    engine.startDetection(false);
+    run();
+    EXPECT_TRUE(engine.view().result);
+    EXPECT_EQ(engine.view().page, WizardPage::Detection);
+    EXPECT_FALSE(prompter.contains(analysis::kFrameTooLongAdvice));
+    EXPECT_FALSE(prompter.contains(remote::raw_mode_text::kBold));
+}
+
+// Frames that fit a capture but give one code for different keys: once may
+// be a damaged frame, the second time RAW mode is advised.
+TEST_F(TeachEngineAdvice, OneCodeForDifferentKeysTwiceBringsRaw) {
+    for (std::uint64_t k = 1; k <= 12; ++k) link.add(longFrame(0x5A5A5A5A5A5A00 | k, 56));
+    prompter.script({Button::Abort});
+    engine.startDetection(false);
+    run();
+    // The first frame of the run reads bit-serially and the second starts
+    // the run anew as pulse distance; then two keys give one code twice.
+    EXPECT_EQ(fe.framesOf(LearnPhase::Detection), 4);
+    EXPECT_TRUE(prompter.contains(analysis::kSharedCodeAdvice));
+    EXPECT_TRUE(logHas(analysis::kLogSharedCode));
+    EXPECT_FALSE(prompter.contains(analysis::kFrameTooLongAdvice));
+    EXPECT_EQ(engine.view().page, WizardPage::Main);
 }

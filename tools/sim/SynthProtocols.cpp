@@ -75,27 +75,35 @@ void repeatedFrames(SignalBuilder& b, int count, double period, const std::funct
     }
 }
 
-void encodeSamsung32(const KeyPress& p, SignalBuilder& b) {
+// Mark and the two data spaces of Samsung's pulse-distance frames (µs):
+// the 1650/1680 µs long space of some sources, and the 1500 µs one that
+// other sources give and most real Samsung remotes send.
+struct SamsungUnits {
+    double mark, zero, one;
+};
+constexpr SamsungUnits kSamsung32{550, 550, 1650}, kSamsung36{560, 560, 1680}, kSamsungShort{500, 500, 1500};
+
+void encodeSamsung32(const KeyPress& p, SignalBuilder& b, SamsungUnits u) {
     std::uint64_t a = low(p.address, 8), c = low(p.command, 8);
     std::uint64_t payload = a | a << 8 | c << 16 | std::uint64_t(inv(c, 8)) << 24;
     repeatedFrames(b, 1 + repeatsOf(p), 108000, [&] {
         b.mark(4500);
         b.space(4500);
-        b.pulseCoded(payload, 32, true, {550, 550}, {550, 1650});
-        b.mark(550);
+        b.pulseCoded(payload, 32, true, {u.mark, u.zero}, {u.mark, u.one});
+        b.mark(u.mark);
     });
 }
 
-void encodeSamsung36(const KeyPress& p, SignalBuilder& b) {
+void encodeSamsung36(const KeyPress& p, SignalBuilder& b, SamsungUnits u) {
     std::uint64_t d = low(p.address, 16), e = low(p.command >> 8, 4), f = low(p.command, 8);
     repeatedFrames(b, 1 + repeatsOf(p), 108000, [&] {
         b.mark(4500);
         b.space(4500);
-        b.pulseCoded(d, 16, true, {560, 560}, {560, 1680});
-        b.mark(560);
+        b.pulseCoded(d, 16, true, {u.mark, u.zero}, {u.mark, u.one});
+        b.mark(u.mark);
         b.space(5040);
-        b.pulseCoded(e | f << 4 | std::uint64_t(inv(f, 8)) << 12, 20, true, {560, 560}, {560, 1680});
-        b.mark(560);
+        b.pulseCoded(e | f << 4 | std::uint64_t(inv(f, 8)) << 12, 20, true, {u.mark, u.zero}, {u.mark, u.one});
+        b.mark(u.mark);
     });
 }
 
@@ -373,8 +381,10 @@ const std::vector<SynthEntry> kTable = {
     {{"NEC", 8, 8, false, "address A, ~A, command C, ~C; 9.0/4.5 ms header"}, encodeNec},
     {{"NECext", 16, 8, false, "16-bit address, command C, ~C"}, encodeNecExt},
     {{"Apple", 8, 7, false, "NEC timing, D=0xEE S=0x87, parity, 7-bit command, address = pairing id"}, encodeApple},
-    {{"Samsung32", 8, 8, false, "custom code twice, command C, ~C; 4.5/4.5 ms header"}, encodeSamsung32},
-    {{"Samsung36", 16, 12, false, "16-bit address, separator, E:4 (command bits 8-11), F:8, ~F:8"}, encodeSamsung36},
+    {{"Samsung32", 8, 8, false, "custom code twice, command C, ~C; 4.5/4.5 ms header"}, [](const KeyPress& p, SignalBuilder& b) { encodeSamsung32(p, b, kSamsung32); }},
+    {{"Samsung36", 16, 12, false, "16-bit address, separator, E:4 (command bits 8-11), F:8, ~F:8"}, [](const KeyPress& p, SignalBuilder& b) { encodeSamsung36(p, b, kSamsung36); }},
+    {{"Samsung32-1500", 8, 8, false, "Samsung32 with 500 us units and a 1500 us long space"}, [](const KeyPress& p, SignalBuilder& b) { encodeSamsung32(p, b, kSamsungShort); }},
+    {{"Samsung36-1500", 16, 12, false, "Samsung36 with 500 us units and a 1500 us long space"}, [](const KeyPress& p, SignalBuilder& b) { encodeSamsung36(p, b, kSamsungShort); }},
     {{"SIRC", 5, 7, false, "Sony 12 bit: command 7, device 5"}, [](const KeyPress& p, SignalBuilder& b) { encodeSony(p, b, 5); }},
     {{"SIRC15", 8, 7, false, "Sony 15 bit: command 7, device 8"}, [](const KeyPress& p, SignalBuilder& b) { encodeSony(p, b, 8); }},
     {{"SIRC20", 13, 7, false, "Sony 20 bit: command 7, device 5 (address bits 0-4), extended 8 (bits 5-12)"}, [](const KeyPress& p, SignalBuilder& b) { encodeSony(p, b, 13); }},

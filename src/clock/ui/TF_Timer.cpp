@@ -7,6 +7,7 @@
 
 #include "clock/ClockTexts.h"
 #include "device/Device.h"
+#include "device/WriteCheck.h"
 #include "ui_TF_Timer.h"
 #include "util/Prompter.h"
 #include "util/ui/HelpKey.h"
@@ -178,7 +179,15 @@ void TF_Timer::showAutoCalState() {
     ui_->SpinButton1->setEnabled(ui_->Ed_Korrektur->isEnabled());
 }
 
-void TF_Timer::GetDayLightSaving() { ui_->Chk_DayLightSaving->setChecked(control_.GetDayLightSaving()); }
+// One garbled or lost reply must not turn the switch over when the clock is
+// set: it is shown as two reads agree, with a second pair after a pair that
+// disagreed.
+void TF_Timer::GetDayLightSaving() {
+    auto read = control_.readDaylightSavingTwice();
+    if (read.check == device::WriteCheck::ReadsDiffer) read = control_.readDaylightSavingTwice();
+    daylightSavingRead_ = read.check;
+    ui_->Chk_DayLightSaving->setChecked(read.check == device::WriteCheck::Ok && read.on);
+}
 
 void TF_Timer::Chk_WakeupClick() { setWakeupFieldsEnabled(ui_->Chk_Wakeup->isChecked()); }
 
@@ -222,6 +231,14 @@ void TF_Timer::Bt_SetTimeClick() {
     // The check judges the texts, all fields together; the colours follow
     // them, so the field it complains about shows red.
     colourGroup(newTime_);
+    if (daylightSavingRead_ != device::WriteCheck::Ok) {
+        // Read again and shown; the user looks at the switch and sets again.
+        GetDayLightSaving();
+        device::reportWriteCheck(prompter_, daylightSavingRead_ == device::WriteCheck::Ok ? device::WriteCheck::ReadsDiffer
+                                                                                      : daylightSavingRead_,
+                                 false);
+        return;
+    }
     auto check = control_.setTimeChecked(entryOf(newTime_), ui_->Chk_AutoCal->isChecked(), s(ui_->Ed_Korrektur),
                                          ui_->Chk_DayLightSaving->isChecked(), prompter_);
     if (check != device::WriteCheck::Ok) return;

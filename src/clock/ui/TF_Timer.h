@@ -92,6 +92,9 @@ private:
     QTimer* timer1_;
     DateFields newTime_{};
     DateFields wake_{};
+    // How the daylight-saving switch shown was read: "Uhr stellen" writes
+    // the box back, so it writes only a switch that two reads agreed on.
+    device::WriteCheck daylightSavingRead_ = device::WriteCheck::NoAnswer;
 };
 
 }  // namespace rivo::ui

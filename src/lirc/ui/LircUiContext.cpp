@@ -5,21 +5,33 @@
 #include <QPushButton>
 
 #include "actions/ActionStorage.h"
+#include "device/WriteCheck.h"
 #include "lirc/LircDeviceData.h"
 
 namespace rivo::ui {
 
-lirc::WriterDeviceData LircUiContext::writerData() {
-    if (!device.DeviceFound || !device.connected()) return {};
-    auto access = remote::deviceAccess(device);
+std::optional<lirc::WriterDeviceData> LircUiContext::writerData() {
+    const bool connected = device.DeviceFound && device.connected();
+    if (!connected && dataBeforeLearning) return dataBeforeLearning;
     auto link = actions::deviceLink(device);
-    return lirc::readWriterDeviceData(&access, doc.WriteConfigStrings, [&] {
+    lirc::WriterDeviceData data;
+    auto check = lirc::readWriterDeviceData(connected ? &device : nullptr, doc.WriteConfigStrings, [&] {
         actions::ActionTable table;
         actions::readActionsFromDevice(link, table, prompter);
         std::vector<lirc::T6ByteArray> codes;
         for (const auto& a : table.OnOffActions) codes.push_back(a.Code);
         return codes;
-    });
+    }, data);
+    if (check == device::WriteCheck::Ok) return data;
+    device::reportWriteCheck(prompter, check, false);
+    return std::nullopt;
+}
+
+bool LircUiContext::readDeviceDataBeforeLearning() {
+    auto data = writerData();
+    if (!data) return false;
+    dataBeforeLearning = std::move(data);
+    return true;
 }
 
 int LircUiContext::extMessage(QWidget* parent, const std::string& text, const std::vector<std::string>& captions,

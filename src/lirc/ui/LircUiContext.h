@@ -48,8 +48,16 @@ struct LircUiContext {
     // when the user backed out. Without it, a list to choose from.
     std::function<std::optional<std::size_t>(QWidget* parent, const std::vector<std::string>& names)> chooseRemote;
 
-    // The device's data for the file, when a device is connected.
-    lirc::WriterDeviceData writerData();
+    // The device's data for the file, when a device is connected; nothing
+    // (after the message) when the device's reads did not agree, so that
+    // the file is not written with a garbled name or block. Without a
+    // device, what was read before learning, else no device's data.
+    std::optional<lirc::WriterDeviceData> writerData();
+    // Before learning: the device's data, so that a device lost while
+    // learning still leaves its name in the file. False (after the
+    // message) when the reads did not agree.
+    bool readDeviceDataBeforeLearning();
+    std::optional<lirc::WriterDeviceData> dataBeforeLearning;
     // `escape`: the caption that Escape and the close box press (its index),
     // -1 for none.
     int extMessage(QWidget* parent, const std::string& text, const std::vector<std::string>& captions,

@@ -344,7 +344,9 @@ void TFLircdConf::selectFirstKey() {
 
 bool TFLircdConf::saveFile() {
     if (ctx_.doc.needsFileName()) return saveFileAs();
-    if (auto error = lirc::saveFileTo(ctx_.doc, ctx_.doc.LircFileName, ctx_.writerData())) {
+    auto data = ctx_.writerData();
+    if (!data) return false;
+    if (auto error = lirc::saveFileTo(ctx_.doc, ctx_.doc.LircFileName, *data)) {
         ctx_.prompter.message(*error, util::Icon::Error);
         return false;
     }
@@ -357,7 +359,9 @@ bool TFLircdConf::saveFileAs() {
         profile = remote::getConfigNameFromDevice(remote::deviceAccess(ctx_.device));
     save_->setProfileName(profile);
     if (save_->exec() != QDialog::Accepted) return false;
-    if (auto error = lirc::saveFileTo(ctx_.doc, ctx_.doc.LircFileName, ctx_.writerData())) {
+    auto data = ctx_.writerData();
+    if (!data) return false;
+    if (auto error = lirc::saveFileTo(ctx_.doc, ctx_.doc.LircFileName, *data)) {
         ctx_.prompter.message(*error, util::Icon::Error);
         return false;
     }
@@ -454,7 +458,7 @@ bool TFLircdConf::deviceReady() {
 }
 
 void TFLircdConf::learnMarkedKey(bool addCode) {
-    if (!deviceReady()) return;
+    if (!deviceReady() || !ctx_.readDeviceDataBeforeLearning()) return;
     int key = markedKey();
     if (key < 0) return;
     if (learn_->learnEntry(key, true, addCode) == 1) {
@@ -471,7 +475,7 @@ void TFLircdConf::analyseProblemKey() {
 }
 
 void TFLircdConf::learnAllKeys() {
-    if (!deviceReady()) return;
+    if (!deviceReady() || !ctx_.readDeviceDataBeforeLearning()) return;
     lirc::LearnAllRun run(ctx_.doc);
     while (run.current() >= 0) {
         int result = learn_->learnEntry(run.current(), false, false);

@@ -238,11 +238,16 @@ bool TF_Remote::Bt_speichernClick() {
     const QString path = chooseFile(true);
     if (path.isEmpty()) return false;
     // A profile the device did not take is saved as it was sent, not as the
-    // device shows it now.
-    const std::string name = notStored_ ? notStored_->name : ui_->Lb_Name->text().toStdString();
-    const analysis::TProtocol& protocol = notStored_ ? notStored_->protocol : s_.CurrentProtocol;
-    if (auto failed = remote::saveProfileFile(path.toStdString(), name, protocol,
-                                              static_cast<std::uint8_t>(device_.FirmwareVersion))) {
+    // device shows it now; the device's own profile is read twice, as the
+    // terminal's "profile save" reads it: what the window showed since it
+    // opened may have come garbled.
+    std::optional<std::string> failed;
+    if (notStored_)
+        failed = remote::saveProfileFile(path.toStdString(), notStored_->name, notStored_->protocol,
+                                         static_cast<std::uint8_t>(device_.FirmwareVersion));
+    else
+        failed = remote::saveDeviceProfile(device_, path.toStdString()).error;
+    if (failed) {
         message(*failed, util::Icon::Error);
         return false;
     }
@@ -277,9 +282,9 @@ void TF_Remote::Bt_ladenClick() {
 }
 
 void TF_Remote::Bt_DetailsClick() {
-    // The editor's block goes back whole with the fields edited; what it
-    // keeps comes from the device, read twice (the window's own read at its
-    // opening was once, for showing).
+    // The editor stores the whole block with the fields changed: it works
+    // on the block read twice now, not on what the window read when it
+    // opened.
     if (!refreshFromDevice()) return;
     showProtocolCaption();
     TF_ProtocolDetails details(s_, device_, prompter_, this);

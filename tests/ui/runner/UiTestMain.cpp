@@ -1,5 +1,7 @@
 // The window tests' program:
 //   ui_tests --list                  every test function, "<file> <function>"
+//                                    (or "<file> <function>:<tag>" for each
+//                                    row of one registered with tags)
 //   ui_tests <file> [QTest options]  runs that file's test class, e.g.
 //                                    ui_tests test_exchange -silent screens
 #include <QApplication>
@@ -25,6 +27,18 @@ std::map<std::string, Entry>& registry() {
     return tests;
 }
 
+// Test functions whose rows run one by one: file -> function -> tags.
+std::map<std::string, std::map<std::string, UiTestTags>>& tagged() {
+    static std::map<std::string, std::map<std::string, UiTestTags>> functions;
+    return functions;
+}
+
+std::string fileName(const char* file) {
+    std::string name = file;
+    name = name.substr(name.find_last_of('/') + 1);
+    return name.substr(0, name.find('.'));
+}
+
 std::string& current() {
     static std::string name;
     return name;
@@ -44,20 +58,30 @@ bool isTestFunction(const QMetaMethod& m) {
 void list() {
     for (const auto& [name, entry] : registry())
         for (int i = entry.meta->methodOffset(); i < entry.meta->methodCount(); ++i)
-            if (const QMetaMethod m = entry.meta->method(i); isTestFunction(m))
-                std::cout << name << ' ' << m.name().constData() << '\n';
+            if (const QMetaMethod m = entry.meta->method(i); isTestFunction(m)) {
+                const auto& functions = tagged()[name];
+                const auto rows = functions.find(m.name().toStdString());
+                if (rows == functions.end()) {
+                    std::cout << name << ' ' << m.name().constData() << '\n';
+                    continue;
+                }
+                for (const auto& tag : rows->second()) std::cout << name << ' ' << rows->first << ':' << tag << '\n';
+            }
 }
 
 }  // namespace
 
 bool registerUiTest(const char* file, const QMetaObject* meta, UiTestRun run) {
-    std::string name = file;
-    name = name.substr(name.find_last_of('/') + 1);
-    name = name.substr(0, name.find('.'));
+    const std::string name = fileName(file);
     if (!registry().emplace(name, Entry{meta, run}).second) {
         std::cerr << "two window-test classes registered for " << name << "\n";
         std::abort();
     }
+    return true;
+}
+
+bool registerUiTestTags(const char* file, const char* function, UiTestTags tags) {
+    tagged()[fileName(file)][function] = tags;
     return true;
 }
 

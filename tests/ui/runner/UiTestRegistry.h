@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <string>
+#include <vector>
 
 namespace rivo::test {
 
@@ -21,6 +22,12 @@ using UiTestRun = int (*)(int argc, char** argv);
 // Registers the class in the file `file` (its __FILE__) under the file's
 // name without folder and extension, e.g. "test_exchange".
 bool registerUiTest(const char* file, const QMetaObject* meta, UiTestRun run);
+
+// A test function whose data rows each run as a ctest test of their own
+// ("<file> <function>:<tag>"), so that ctest runs them side by side: `tags`
+// gives the rows' tags, as its _data function names them.
+using UiTestTags = std::vector<std::string> (*)();
+bool registerUiTestTags(const char* file, const char* function, UiTestTags tags);
 
 // The registered name of the test class this process runs.
 const std::string& currentUiTest();
@@ -33,6 +40,11 @@ const std::string& currentUiTest();
     namespace {                                                                                     \
     [[maybe_unused]] const bool rivoUiTestRegistered =                                              \
         ::rivo::test::registerUiTest(__FILE__, &Class::staticMetaObject, run);                      \
+    }
+
+#define RIVO_UI_TEST_TAGS(function, tags)                                                            \
+    namespace {                                                                                     \
+    [[maybe_unused]] const bool rivoUiTestTags_##function = ::rivo::test::registerUiTestTags(__FILE__, #function, tags); \
     }
 
 #define RIVO_UI_TEST(Class)                                                                          \

@@ -1,5 +1,6 @@
 # Run after ui_tests is linked: asks the program for its test functions and
-# writes one ctest test per function into OUT, so that each runs in a
+# writes one ctest test per function (per data row for a function listed
+# as "<function>:<tag>") into OUT, so that each runs in a
 # process of its own (as with one program per file) and side by side.
 #   cmake -DEXE=<ui_tests> -DOUT=<file> -DTIMEOUT=<s> -P discover_ui_tests.cmake
 execute_process(COMMAND ${EXE} --list OUTPUT_VARIABLE listing RESULT_VARIABLE status
@@ -10,7 +11,7 @@ endif()
 string(REPLACE "\n" ";" lines "${listing}")
 set(content "")
 foreach(line IN LISTS lines)
-  if(line MATCHES "^([A-Za-z0-9_]+) ([A-Za-z0-9_]+)$")
+  if(line MATCHES "^([A-Za-z0-9_]+) ([A-Za-z0-9_]+(:[A-Za-z0-9_]+)?)$")
     set(test "ui_${CMAKE_MATCH_1}.${CMAKE_MATCH_2}")
     string(APPEND content
       "add_test([=[${test}]=] [==[${EXE}]==] ${CMAKE_MATCH_1} ${CMAKE_MATCH_2})\n"
