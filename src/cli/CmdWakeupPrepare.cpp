@@ -76,6 +76,7 @@ nlohmann::ordered_json preparedJson(const clock::WakeupResult& r) {
 
 int prepareWakeupCommand(const GlobalOptions& options, const PrepareArgs& a) {
     DeviceSession session(options);
+    session.writesToDevice();
     // Everything about the time is settled before the device is searched for.
     if (a.epoch.has_value() == !a.time.empty()) {
         session.err() << "Bitte entweder eine Zeit \"JJJJ-MM-TT hh:mm\" oder --epoch SEKUNDEN angeben.\n";

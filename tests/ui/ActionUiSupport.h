@@ -2,11 +2,20 @@
 // Shared by the action-window tests: putting a table into the stand-in and
 // reading back what it holds, the way the windows do, and entries to put.
 #include <QtTest>
+#include <memory>
 
 #include "SimDevice.h"
 #include "actions/ActionStorage.h"
+#include "actions/ui/TF_OnOff_Config.h"
+#include "actions/ui/TF_OutputAction.h"
 
 namespace rivo::test {
+
+// The output window or the power window on `table`, not yet shown.
+inline std::unique_ptr<QDialog> actionWindow(bool outputs, actions::ActionTable& table, SimDevice& d) {
+    if (outputs) return std::make_unique<ui::TF_OutputAction>(table, d.device, d.prompter);
+    return std::make_unique<ui::TF_OnOff_Config>(table, d.device, d.prompter);
+}
 
 // What the device holds, read the way the windows read it.
 inline actions::ActionTable deviceTable(SimDevice& d) {

@@ -861,11 +861,7 @@ void ActionWindowsTest::unreadableTableIsShownOnceAndNotOffered() {
     for (bool output : {false, true}) {
         QCOMPARE(d.sim.control("silent on"), std::string("ok"));
         d.prompter.clear();
-        std::unique_ptr<QDialog> w;
-        if (output)
-            w = std::make_unique<ui::TF_OutputAction>(table, d.device, d.prompter);
-        else
-            w = std::make_unique<ui::TF_OnOff_Config>(table, d.device, d.prompter);
+        auto w = test::actionWindow(output, table, d);
         w->show();
         QCOMPARE(d.prompter.texts(), std::vector<std::string>{actions::texts::kReadError});
         for (const char* name : {"Bt_Add", "Bt_Edit", "Bt_Del"}) QVERIFY(!child<QPushButton>(w.get(), name)->isEnabled());

@@ -20,12 +20,14 @@
 #include <nlohmann/json.hpp>
 
 #include "ActionUiSupport.h"
+#include "MakerServerProcess.h"
 #include "RemoteUiSupport.h"
 #include "SimDevice.h"
 #include "WholeState.h"
 #include "actions/ActionTexts.h"
 #include "actions/ui/TF_OnOff_Config.h"
 #include "actions/ui/TF_OutputAction.h"
+#include "app/ui/ServerSession.h"
 #include "clock/ClockTexts.h"
 #include "clock/ui/TF_Timer.h"
 #include "device/WriteCheck.h"
@@ -33,6 +35,7 @@
 #include "maintenance/ui/TF_OtherSettings.h"
 #include "maintenance/ui/TF_SaveConfig.h"
 #include "maintenance/ui/TF_initDevice.h"
+#include "remote/ProfileExchange.h"
 #include "remote/ProfileFile.h"
 #include "remote/TeachLog.h"
 #include "remote/ui/TF_ProtocolDetails.h"
@@ -183,6 +186,98 @@ void loadProfile(SimDevice& d, const std::string& fault) {
     QTRY_VERIFY_WITH_TIMEOUT(!r.window->saveRunning(), 15000);
 }
 
+// The remote window's `button` opens dialog T on the device's protocol; with
+// `fault` at its reads the dialog must not open (closed at once if it does).
+template <class T>
+void remoteDialogStaysShut(SimDevice& d, const std::string& fault, const char* button) {
+    RemoteWindow r(d);
+    r.window->show();
+    QVERIFY(arm(d, fault));
+    DialogWatch<T> watch([](T* dialog) { static_cast<QDialog*>(dialog)->reject(); });
+    child<QPushButton>(r.window.get(), button)->click();
+    QVERIFY2(!watch.seen, "the dialog opened on a block read differently");
+}
+
+// Values that go back whole with a change, read by a window: the command
+// whose first reply is garbled, and the write that must not follow.
+struct ReadTwiceCase {
+    const char* name;
+    const char* read;
+    std::function<void(SimDevice&, const std::string&)> task;
+    const char* write;
+};
+
+const std::vector<ReadTwiceCase>& readTwiceCases() {
+    static const std::vector<ReadTwiceCase> cases = {
+        {"other settings", "ER1",
+         [](SimDevice& d, const std::string& fault) {
+             // The window reads when it opens.
+             QVERIFY(arm(d, fault));
+             ui::TF_OtherSettings w(d.device, d.prompter);
+             w.show();
+             // Closed before anything could be written back.
+             QTRY_VERIFY(!w.isVisible());
+             QVERIFY(!child<QPushButton>(&w, "Button1")->isEnabled());
+         },
+         "ES1"},
+        {"repeat", "FPR",
+         [](SimDevice& d, const std::string& fault) {
+             remoteDialogStaysShut<ui::TF_RepeatSettings>(d, fault, "Bt_RepeatSettings");
+         },
+         "FPS"},
+        // What a file, a download or the details editor does not change
+        // goes back from the device's protocol: the window's own read at
+        // its opening was once, for showing.
+        {"profile from a file", "FPR",
+         [](SimDevice& d, const std::string& fault) {
+             test::TempDir dir;
+             const std::string file = dir.file("p.rcc");
+             QVERIFY(!remote::saveProfileFile(file, "Geladen", fileProtocol(), 33));
+             RemoteWindow r(d);
+             r.window->setFileChooser([file](bool) { return QString::fromStdString(file); });
+             r.window->show();
+             QVERIFY(arm(d, fault));
+             d.prompter.script({util::Button::No});  // do not save the device's profile first
+             child<QPushButton>(r.window.get(), "Bt_laden")->click();
+             QVERIFY(!r.window->saveRunning());
+         },
+         "FPS"},
+        {"download", "FPR",
+         [](SimDevice& d, const std::string& fault) {
+             test::MakerServerProcess server;
+             app::ServerSettings settings;
+             settings.url = server.url();
+             ui::ServerSession session(settings);
+             RemoteWindow r(d);
+             r.window->setServerAccess(session.access());
+             r.window->setDownloadChooser(
+                 [] { return std::optional(remote::ProfileReply{"Vom Server", fileProtocol()}); });
+             r.window->show();
+             QVERIFY(arm(d, fault));
+             child<QPushButton>(r.window.get(), "Bt_download")->click();
+             QVERIFY(!r.window->saveRunning());
+         },
+         "FPS"},
+        {"details editor from the remote window", "FPR",
+         [](SimDevice& d, const std::string& fault) {
+             remoteDialogStaysShut<ui::TF_ProtocolDetails>(d, fault, "Bt_Details");
+         },
+         "FPS"},
+        {"reset", "TCR",
+         [](SimDevice& d, const std::string& fault) {
+             ui::TF_SaveConfig w(d.device, d.prompter);
+             w.show();
+             QVERIFY(arm(d, fault));
+             d.prompter.script({util::Button::Yes});
+             QTest::mouseClick(child<QPushButton>(&w, "Bt_Zurucksetzen"), Qt::LeftButton);
+             QVERIFY(!w.running());
+             QVERIFY(!child<QWidget>(&w, "Pnl_Progress")->isVisible());
+         },
+         "EC"},
+    };
+    return cases;
+}
+
 }  // namespace
 
 class WriteChecksTest : public QObject {
@@ -263,57 +358,23 @@ private slots:
     // Values that go back whole with a change, the first read garbled: the
     // second read disagrees, the window says so and writes nothing. For the
     // reset it is the clock correction the reset image carries.
+    void valuesWrittenBackAreReadTwiceFirst_data() {
+        QTest::addColumn<int>("row");
+        for (std::size_t i = 0; i < readTwiceCases().size(); ++i)
+            QTest::newRow(readTwiceCases()[i].name) << static_cast<int>(i);
+    }
     void valuesWrittenBackAreReadTwiceFirst() {
-        struct Case {
-            const char* name;
-            const char* read;  // the command whose first reply is garbled
-            std::function<void(SimDevice&, const std::string&)> task;
-            const char* write;  // the command that must not be sent
-        } cases[] = {
-            {"other settings", "ER1",
-             [](SimDevice& d, const std::string& fault) {
-                 // The window reads when it opens.
-                 QVERIFY(arm(d, fault));
-                 ui::TF_OtherSettings w(d.device, d.prompter);
-                 w.show();
-                 // Closed before anything could be written back.
-                 QTRY_VERIFY(!w.isVisible());
-                 QVERIFY(!child<QPushButton>(&w, "Button1")->isEnabled());
-             },
-             "ES1"},
-            {"repeat", "FPR",
-             [](SimDevice& d, const std::string& fault) {
-                 RemoteWindow r(d);
-                 r.window->show();
-                 QVERIFY(arm(d, fault));
-                 DialogWatch<ui::TF_RepeatSettings> watch([](ui::TF_RepeatSettings* dialog) { dialog->accept(); });
-                 child<QPushButton>(r.window.get(), "Bt_RepeatSettings")->click();
-                 QVERIFY2(!watch.seen, "the dialog opened on a block read differently");
-             },
-             "FPS"},
-            {"reset", "TCR",
-             [](SimDevice& d, const std::string& fault) {
-                 ui::TF_SaveConfig w(d.device, d.prompter);
-                 w.show();
-                 QVERIFY(arm(d, fault));
-                 d.prompter.script({util::Button::Yes});
-                 QTest::mouseClick(child<QPushButton>(&w, "Bt_Zurucksetzen"), Qt::LeftButton);
-                 QVERIFY(!w.running());
-                 QVERIFY(!child<QWidget>(&w, "Pnl_Progress")->isVisible());
-             },
-             "EC"},
-        };
-        for (const Case& c : cases) {
-            SimDevice d(kSimArgs);
-            QVERIFY2(d.ready(), c.name);
-            const std::string before = stored(d);
-            const int writes = test::commandCount(d.sim, c.write);
-            c.task(d, std::string("fault-at 1 corrupt ") + c.read);
-            const std::string context = std::string(c.name) + ", said:" + allSaid(d.prompter);
-            QVERIFY2(lastSaid(d.prompter, 1) == std::vector<std::string>{device::kReadsDiffer}, context.c_str());
-            QVERIFY2(test::commandCount(d.sim, c.write) == writes, context.c_str());
-            QVERIFY2(stored(d) == before, (context + "\nthe device changed").c_str());
-        }
+        QFETCH(int, row);
+        const ReadTwiceCase& c = readTwiceCases()[static_cast<std::size_t>(row)];
+        SimDevice d(kSimArgs);
+        QVERIFY2(d.ready(), c.name);
+        const std::string before = stored(d);
+        const int writes = test::commandCount(d.sim, c.write);
+        c.task(d, std::string("fault-at 1 corrupt ") + c.read);
+        const std::string context = std::string(c.name) + ", said:" + allSaid(d.prompter);
+        QVERIFY2(lastSaid(d.prompter, 1) == std::vector<std::string>{device::kReadsDiffer}, context.c_str());
+        QVERIFY2(test::commandCount(d.sim, c.write) == writes, context.c_str());
+        QVERIFY2(stored(d) == before, (context + "\nthe device changed").c_str());
     }
 
     // The details editor stores the block without an acknowledgement: it is
@@ -421,29 +482,38 @@ private slots:
     }
 
     // Both action windows read the table twice when they open: a pin
-    // direction lost on the way (read as 0xFF, every pin an input) is said,
-    // and nothing can be edited, so it never goes back.
+    // direction lost on the way (read as 0xFF, every pin an input) or an
+    // inversion garbled is said, and nothing can be edited, so it never goes
+    // back.
+    void actionWindowsReadTheTableTwice_data() {
+        QTest::addColumn<bool>("outputs");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("power, pin directions lost") << false << QString("fault-at 1 drop-reply SIR");
+        QTest::newRow("outputs, pin directions lost") << true << QString("fault-at 1 drop-reply SIR");
+        QTest::newRow("power, inversion garbled in the second read") << false << QString("fault-at 2 corrupt SVR");
+        QTest::newRow("outputs, inversion garbled") << true << QString("fault-at 1 corrupt SVR");
+    }
     void actionWindowsReadTheTableTwice() {
-        for (bool outputs : {false, true}) {
-            SimDevice d(kSimArgs);
-            QVERIFY(d.ready());
-            actions::ActionTable preset;
-            preset.PinDirections = 0b00000110;
-            preset.OnOffActions.push_back({{1, 2, 3, 4, 5, 6}, 1, 0});
-            QVERIFY(test::putTable(d, preset));
-            QVERIFY(arm(d, "fault-at 1 drop-reply SIR"));
-            actions::ActionTable table;
-            std::unique_ptr<QDialog> w;
-            if (outputs)
-                w = std::make_unique<ui::TF_OutputAction>(table, d.device, d.prompter);
-            else
-                w = std::make_unique<ui::TF_OnOff_Config>(table, d.device, d.prompter);
-            w->show();
-            const std::string context = std::string(outputs ? "output" : "power") + " window, said:" + allSaid(d.prompter);
-            QVERIFY2(lastSaid(d.prompter, 1) == std::vector<std::string>{device::kReadsDiffer}, context.c_str());
-            QVERIFY2(!child<QPushButton>(w.get(), "Bt_Add")->isEnabled(), context.c_str());
-            QVERIFY(!table.ReadComplete);
-        }
+        QFETCH(bool, outputs);
+        QFETCH(QString, fault);
+        SimDevice d(kSimArgs);
+        QVERIFY(d.ready());
+        actions::ActionTable preset;
+        preset.PinDirections = 0b00000110;
+        preset.PinInvert = 0b00000001;
+        preset.OnOffActions.push_back({{1, 2, 3, 4, 5, 6}, 1, 0});
+        QVERIFY(test::putTable(d, preset));
+        QVERIFY(arm(d, fault.toStdString()));
+        actions::ActionTable table;
+        auto w = test::actionWindow(outputs, table, d);
+        w->show();
+        const std::string context = std::string(outputs ? "output" : "power") + " window, " + fault.toStdString() +
+                                    ", said:" + allSaid(d.prompter);
+        QVERIFY2(nlohmann::json::parse(d.sim.control("state"))["runtime"]["fault"] == "off",
+                 (context + "\nthe fault never struck").c_str());
+        QVERIFY2(lastSaid(d.prompter, 1) == std::vector<std::string>{device::kReadsDiffer}, context.c_str());
+        QVERIFY2(!child<QPushButton>(w.get(), "Bt_Add")->isEnabled(), context.c_str());
+        QVERIFY(!table.ReadComplete);
     }
 
     // The table a window writes on closing is read back: a garbled

@@ -8,8 +8,8 @@
 // "FNS" calls for, and the window then shows what the device holds; a
 // profile the device did not take stays at hand beside it for "Profil
 // speichern". What goes back to the device from its own protocol (the
-// repeat times, the fields a file or download does not carry) is read
-// twice first; a rename is read back (device/CheckedRead.h).
+// repeat times, the fields a file, download or the details editor does not
+// change) is read twice first; a rename is read back (device/CheckedRead.h).
 #include <QDialog>
 #include <QString>
 #include <functional>
