@@ -85,7 +85,7 @@ struct HookBench {
             j["clock"]["daylight_saving"] = true;
             j["clock"]["wakeup"] = wakeup;
         });
-        env.set("RIVOMATIC_CLI", RIVO_CLI_PATH);
+        env.set("RIVOMATIC_CLI", plainProgram(RIVO_CLI_PATH));
         env.set("RIVOMATIC_PORT", sim.link());
         // No settings file of this machine's.
         env.set("RIVOMATIC_HOOK_CONFIG", dir.file("no-config"));

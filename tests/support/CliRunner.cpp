@@ -1,5 +1,7 @@
 #include "CliRunner.h"
 
+#include "FakeTime.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -53,7 +55,7 @@ ScopedSettings::~ScopedSettings() {
 CliResult runCli(const std::vector<std::string>& args) { return runCli(args, std::string()); }
 
 CliResult runCli(const std::vector<std::string>& args, const std::string& input) {
-    std::vector<std::string> argv{RIVO_CLI_PATH};
+    std::vector<std::string> argv{programToStart(RIVO_CLI_PATH)};
     argv.insert(argv.end(), args.begin(), args.end());
     return runProgram(argv, input);
 }

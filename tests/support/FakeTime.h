@@ -6,9 +6,11 @@
 // process itself keeps the real clock. Monotonic clocks stay real, so waits
 // and time-outs are untouched.
 #include <glob.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -23,6 +25,24 @@ inline std::optional<std::string> fakeTimeLibrary() {
         found = g.gl_pathv[0];
     ::globfree(&g);
     return found;
+}
+
+// libfaketime and the address sanitizer's runtime can deadlock while a
+// program starts ("Unexpected recursive calls to clock_gettime()"): whether
+// it happens changes with the path the program is started from, so a test
+// that passes in one clone hangs in another. Under faketime the programs
+// therefore come from the plain build tree, which the test command builds
+// first; without one, the sanitized program is tried.
+inline std::string plainProgram(const std::string& built) {
+    std::string name = built.substr(built.find_last_of('/') + 1);
+    std::string plain = std::string(RIVO_PLAIN_TREE) + "/" + name;
+    return ::access(plain.c_str(), X_OK) == 0 ? plain : built;
+}
+
+// The program to start now: the plain one while faketime is preloaded.
+inline std::string programToStart(const std::string& built) {
+    const char* preload = std::getenv("LD_PRELOAD");
+    return preload && std::strstr(preload, "libfaketime") ? plainProgram(built) : built;
 }
 
 class ScopedFakeTime {

@@ -1,5 +1,7 @@
 #include "SimProcess.h"
 
+#include "FakeTime.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -99,7 +101,7 @@ int endChild(int& pid) {
 }
 
 void SimProcess::start() {
-    std::vector<std::string> argv = {RIVO_SIM_PATH, "--link", link_, "--state", state_, "--control", control_};
+    std::vector<std::string> argv = {programToStart(RIVO_SIM_PATH), "--link", link_, "--state", state_, "--control", control_};
     argv.insert(argv.end(), kLineSpeedArgs.begin(), kLineSpeedArgs.end());
     argv.insert(argv.end(), args_.begin(), args_.end());
     std::string line;
