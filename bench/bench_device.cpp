@@ -50,11 +50,11 @@ double statusPollFloorMs() { return kFlushMs + (2 + 6) * kByteMs; }
 
 // Search over one port plus the connection start of the start-up sequence.
 double connectionFloorMs(std::size_t nameLength) {
-    double flushes = 7 * kFlushMs;  // probe, "R", "VV", "VH", "EB", "VN", "WR"
+    double flushes = 8 * kFlushMs;  // probe, "R", "VV", "VH", "EB" twice, "VN", "WR"
     double bytes = (1 + 1)                // 0xFE, answer
                    + (1 + 2)              // "R", "OK"
                    + (2 + 2) + (2 + 1)    // versions, edition
-                   + (3 + 32)             // memory block 0 (its tail is flushed)
+                   + 2 * (3 + 32)         // memory block 0, read twice (its tail is flushed)
                    + (2 + 1 + static_cast<double>(nameLength))  // name
                    + (2 + 5);             // wake-up time
     return flushes + kLateByteWaitMs + bytes * kByteMs;

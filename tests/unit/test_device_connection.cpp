@@ -59,7 +59,7 @@ TEST_F(Connection, StartupFindsDeviceAndReadsIdentity) {
     for (bool on : p.buttons) EXPECT_TRUE(on);
     EXPECT_TRUE(prompter.entries().empty());
     // Set-up, probe, second probe, then the identity reads in order.
-    EXPECT_EQ(fake.received(), std::string("LQJV\xFER") + "VVVH" + std::string("EB\0", 3) + "VNWR");
+    EXPECT_EQ(fake.received(), std::string("LQJV\xFER") + "VVVH" + std::string("EB\0EB\0", 6) + "VNWR");
 }
 
 TEST_F(Connection, UpdateModeStopsTheSearchWithEdition) {
@@ -248,12 +248,17 @@ TEST_F(Connection, BlankMemoryIsInitialisedAfterAsking) {
 // The fresh image replaces the whole configuration: only two reads of block
 // 0 that both look blank count, so a memory that reads blank once is
 // neither asked about nor written.
+// Two reads of block 0 that disagree leave it unknown whether the memory is
+// blank: neither the fresh image is offered nor the memory taken as
+// configured.
 TEST_F(Connection, BlankMemoryMustReadBlankTwice) {
     fake.eeprom.fill(0xFF);
     fake.garbleBlockRead = 2;
     connect();
-    EXPECT_TRUE(prompter.entries().empty());
-    EXPECT_EQ(device.lastVersionCheck(), VersionCheck::Ok);
+    ASSERT_EQ(prompter.texts().size(), 1u);
+    EXPECT_NE(prompter.texts()[0].find("zweimal verschieden"), std::string::npos) << prompter.texts()[0];
+    EXPECT_EQ(device.lastVersionCheck(), VersionCheck::MemoryUnclear);
+    EXPECT_FALSE(device.panel().Status_Timer);
     EXPECT_EQ(fake.received().find("EC"), std::string::npos);
     auto lock = fake.lock();
     EXPECT_EQ(fake.eeprom[42], 0xFF);
