@@ -17,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::uint8_t fw : {16, 32, 33}) {
         auto loaded = parseProfile(bytes, current, fw);
         if (!loaded.ok) {
-            if (loaded.error != kProfileLoadError) std::abort();
+            // The load error, and for a body of 0xFF the reason after it.
+            if (loaded.error != kProfileLoadError && loaded.error != std::string(kProfileLoadError) + kProfileBodyBlank)
+                std::abort();
             continue;
         }
         // Whatever loads fits the name field and saves back to a file that
