@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <iterator>
 
 #include "util/Clock.h"
+#include "util/FileRead.h"
 
 namespace rivo::remote {
 
@@ -66,18 +66,18 @@ std::filesystem::path logFilePath(const std::string& appDataFolder) {
     return std::filesystem::path(appDataFolder) / kLogFileName;
 }
 
-bool exportLog(const std::filesystem::path& from, const std::filesystem::path& to) {
-    std::ifstream in(from, std::ios::binary);
-    if (!in) return false;
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
+LogExport exportLog(const std::filesystem::path& from, const std::filesystem::path& to) {
+    // A FIFO would hold the window until it speaks.
+    if (auto refused = util::notARegularFile(from)) return {false, *refused};
+    auto read = util::readFileBounded(from, {kLogExportLimit, "ein Logfile"});
+    if (!read.ok()) return {false, read.messageOr({})};
     // O_EXCL makes "never overwrite" hold even if the file appears meanwhile.
     int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, content) && ::fsync(fd) == 0;
+    if (fd < 0) return {};
+    bool ok = writeAll(fd, read.bytes) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (!ok) ::unlink(to.c_str());
-    return ok;
+    return {ok, {}};
 }
 
 }  // namespace rivo::remote

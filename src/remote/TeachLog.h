@@ -6,6 +6,7 @@
 //
 // One object for the whole program run: the application shell owns it (the
 // menu's switch and export), the teach-in and the analysis write through it.
+#include <cstddef>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -68,8 +69,23 @@ bool appendLogLine(const std::filesystem::path& path, const std::string& formatt
 // "LearnRemote_Log.txt" in the given application data folder.
 std::filesystem::path logFilePath(const std::string& appDataFolder);
 
-// Copies the log to a new file; never replaces an existing one. False when
-// the source cannot be read or the target exists or cannot be written.
-bool exportLog(const std::filesystem::path& from, const std::filesystem::path& to);
+// The largest log the export copies: far more than any teach-in writes
+// (a few hundred bytes a key press), so that only something that is no log
+// of ours is refused.
+inline constexpr std::size_t kLogExportLimit = 16u << 20;
+
+struct LogExport {
+    bool copied = false;
+    // Why the log was not even read: larger than any log (a file grown
+    // without end, a device in its place), or a FIFO or device where the log
+    // should be. A copy that failed otherwise (the target exists or cannot
+    // be written) has none.
+    std::string refusal;
+};
+
+// Copies the log to a new file; never replaces an existing one. The log is
+// read in whole before the copy is made, bounded, and only from a regular
+// file, so that neither memory nor the copy grows without end.
+LogExport exportLog(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace rivo::remote

@@ -104,6 +104,17 @@ FileRead readFileBounded(const std::filesystem::path& path, const FileLimit& lim
     return r;
 }
 
+std::optional<std::string> notARegularFile(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return std::nullopt;
+    const char* kind = S_ISFIFO(st.st_mode)                       ? "eine Pipe (FIFO)"
+                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "ein Gerät"
+                       : S_ISSOCK(st.st_mode)                     ? "ein Socket"
+                                                                  : "etwas anderes";
+    return "Die Datei " + quotedPath(path) + " ist keine gewöhnliche Datei, sondern " + kind +
+           "; sie wird nicht gelesen.";
+}
+
 std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
     auto r = readFileBounded(path, {64u << 20, "eine Datei"});
     if (!r.ok()) return std::nullopt;

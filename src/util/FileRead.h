@@ -41,6 +41,14 @@ FileRead readFileBounded(const std::filesystem::path& path, const FileLimit& lim
 // "4 MB", "4 KB", "298 Bytes": a limit as the messages name it.
 std::string sizeText(std::size_t bytes);
 
+// A window's open dialog lets the user pick a FIFO or a device as well as a
+// file; read, it would hold the window until the source speaks or the quiet
+// limit ends. The windows take regular files only: this is the refusal to
+// show for anything else (a symlink counts as what it names), and nothing
+// for a regular file or one that cannot be looked at, whose reader then says
+// why in its own words.
+std::optional<std::string> notARegularFile(const std::filesystem::path& path);
+
 // For the stand-ins and tests, which read files they made themselves; the
 // program's readers name their format's limit instead. Empty when the file
 // cannot be read or is larger than 64 MB.

@@ -16,10 +16,12 @@
 #include <QtTest>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 #include "CliRunner.h"
 #include "ScriptedPrompter.h"
 #include "SimDevice.h"
+#include "WholeState.h"
 #include "clock/ClockTexts.h"
 #include "clock/ui/TF_Timer.h"
 #include "device/WriteCheck.h"
@@ -508,6 +510,24 @@ private slots:
         QVERIFY(!child<QLabel>(&w, "Lb_Fertig")->isVisible());
         QVERIFY(child<QPushButton>(&w, "Bt_ok")->isVisible());
         QVERIFY(!QFile::exists(QString::fromStdString(dir.file("x.cfg"))));
+    }
+
+    // A FIFO picked to restore from is refused at once, instead of the
+    // window waiting for it up to the read's quiet limit; nothing starts.
+    void restoreRefusesAFifoAtOnce() {
+        TempDir dir;
+        SimDevice d({"--hardware", "18", "--firmware", "33"});
+        QVERIFY(d.ready());
+        const std::string fifo = dir.file("pipe.cfg");
+        QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+        ui::TF_SaveConfig w(d.device, d.prompter);
+        w.setFileChooser([&](bool) { return QString::fromStdString(fifo); });
+        w.show();
+        const std::size_t commands = test::sweep::simHistoryNames(d.sim).size();
+        QTest::mouseClick(child<QPushButton>(&w, "Bt_Wiederherstellen"), Qt::LeftButton);
+        QVERIFY(d.prompter.contains("\"" + fifo + "\" ist keine gewöhnliche Datei, sondern eine Pipe (FIFO)"));
+        QVERIFY(!w.running());
+        QCOMPARE(test::sweep::simHistoryNames(d.sim).size(), commands);
     }
 
     void otherSettingsShowAndSave() {

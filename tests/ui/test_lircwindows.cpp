@@ -22,6 +22,7 @@
 #include <QtTest>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 #include "RemoteUiSupport.h"
 #include "ScriptedPrompter.h"
@@ -140,13 +141,21 @@ private slots:
         QVERIFY(w.popupFor(0) == nullptr);
         QVERIFY(w.findChild<QWidget*>("Pnl_NoConfig")->isVisible());
         save(&w, "lirc_editor_empty");
-        // A file far larger than any lircd.conf, picked by mistake, is
-        // refused with a message instead of freezing the window.
-        o.chosenFile = "/dev/zero";
-        w.openConfig();
-        QVERIFY(o.prompter.contains("Die Datei \"/dev/zero\" ist zu groß für eine lircd.conf"));
-        QVERIFY(!o.ctx.doc.hasConfiguration());
-        QVERIFY(w.findChild<QWidget*>("Pnl_NoConfig")->isVisible());
+        // An endless device or a FIFO nobody writes, picked by mistake, is
+        // refused at once with a message instead of freezing the window
+        // while it is read (the FIFO for the read's quiet limit).
+        const std::string fifo = o.dir.file("pipe.conf");
+        QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+        for (const auto& [picked, kind] : {std::pair<std::string, std::string>{"/dev/zero", "ein Gerät"},
+                                           {fifo, "eine Pipe (FIFO)"}}) {
+            o.prompter.clear();
+            o.chosenFile = QString::fromStdString(picked);
+            w.openConfig();
+            QVERIFY2(o.prompter.contains("Die Datei \"" + picked + "\" ist keine gewöhnliche Datei, sondern " + kind),
+                     picked.c_str());
+            QVERIFY(!o.ctx.doc.hasConfiguration());
+            QVERIFY(w.findChild<QWidget*>("Pnl_NoConfig")->isVisible());
+        }
         // No device: learning refuses with the connection message.
         o.chosenFile = QString::fromStdString(o.writeConf("a.conf", threeKeys()));
         w.openConfig();

@@ -16,6 +16,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "FakeReceiverPty.h"
 #include "ScriptedPrompter.h"
@@ -338,8 +339,21 @@ private slots:
 
         // A second export to the same name leaves the first copy alone.
         log.write("zweite Zeile");
+        const std::size_t said = prompter.entries().size();
         exportItem->trigger();
         QCOMPARE(readFile(target), exported);
+        QCOMPARE(prompter.entries().size(), said);  // a copy that failed is passed over, as always
+
+        // Something that no teach-in wrote in the log's place (a FIFO
+        // nobody writes): the export says so at once and copies nothing,
+        // instead of freezing the window while it waits for the FIFO.
+        std::filesystem::remove(log.file());
+        QCOMPARE(::mkfifo(log.file().c_str(), 0600), 0);
+        const std::string second = home_->file("export2.txt");
+        w->setExportFileChooser([&] { return QString::fromStdString(second); });
+        exportItem->trigger();
+        QVERIFY(prompter.contains("ist keine gewöhnliche Datei, sondern eine Pipe (FIFO)"));
+        QVERIFY(!std::filesystem::exists(second));
 
         logItem->trigger();
         QVERIFY(!log.enabled());

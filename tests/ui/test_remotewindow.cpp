@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sys/stat.h>
 
 #include "CliRunner.h"
 #include "RemoteUiSupport.h"
@@ -474,6 +475,16 @@ void RemoteWindowTest::profileFilesSaveAndLoad() {
     QVERIFY(f.d.prompter.contains("Fehler beim Einlesen der Datei!"));
     QCOMPARE(f.page(), QString("Pnl_Main"));
     QCOMPARE(test::storedProfile(f.d.sim).name, std::string("Geladen"));
+
+    // A FIFO nobody writes: refused at once rather than read until the
+    // read's quiet limit, the window frozen meanwhile.
+    const std::string fifo = dir.file("pipe.rcc");
+    QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+    chosen = QString::fromStdString(fifo);
+    f.click("Bt_laden");
+    QVERIFY(f.d.prompter.contains("\"" + fifo + "\" ist keine gewöhnliche Datei, sondern eine Pipe (FIFO)"));
+    QCOMPARE(f.page(), QString("Pnl_Main"));
+    QCOMPARE(test::storedProfile(f.d.sim).name, std::string("Geladen"));
 }
 
 void RemoteWindowTest::aNameTheDeviceRefusesLoadsNothing() {
@@ -667,6 +678,15 @@ void RemoteWindowTest::missingDefinitionsAreAskedFor() {
     prompter.script({util::Button::Yes});
     QVERIFY(!launcher.readDefinitions());
     QCOMPARE(chooserCalls, 1);
+    // Yes and a FIFO nobody writes: refused at once, not read.
+    test::TempDir dir;
+    const std::string fifo = dir.file("protocols.def");
+    QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+    chosen = QString::fromStdString(fifo);
+    prompter.script({util::Button::Yes});
+    QVERIFY(!launcher.readDefinitions());
+    QCOMPARE(chooserCalls, 2);
+    QVERIFY(prompter.contains("\"" + fifo + "\" ist keine gewöhnliche Datei, sondern eine Pipe (FIFO)"));
     // Yes and a file: read once, not asked again.
     auto file = app::findDataFile(analysis::kDefinitionsFileName, RIVO_SOURCE_DATA_DIR);
     QVERIFY(file);

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWheelEvent>
 #include <QMouseEvent>
@@ -12,6 +13,7 @@
 #include <QScrollBar>
 #include <QtTest>
 #include <fstream>
+#include <sys/stat.h>
 
 #include "RemoteUiSupport.h"
 #include "ScreenCheck.h"
@@ -70,6 +72,7 @@ private slots:
     void savesThePictureAsSvg();
     void opensAFileOfCaptures();
     void theMenuEntryShowsTheFilesCaptures();
+    void theMenuEntryRefusesAFifoAtOnce();
 };
 
 void SignalViewTest::showsTheNewestCaptureWithItsFailureFramedInRed() {
@@ -262,6 +265,40 @@ void SignalViewTest::theMenuEntryShowsTheFilesCaptures() {
     entry->trigger();
     QCOMPARE(shown, 3);
     QVERIFY(failureShown);  // the newest capture is the glitched one
+}
+
+// A FIFO nobody writes, picked by mistake: a message at once, not a window
+// frozen for the read's quiet limit and then a message about silence.
+void SignalViewTest::theMenuEntryRefusesAFifoAtOnce() {
+    analysis::AnalysisState state;
+    test::loadDefinitions(state);
+    test::TempDir dir;
+    const std::string fifo = dir.file("captures.txt");
+    QCOMPARE(::mkfifo(fifo.c_str(), 0600), 0);
+    QWidget window;
+    QMenu tools;
+    QAction* entry = ui::addSignalFileEntry(
+        &tools, &window, [&]() -> const std::vector<analysis::TCoding>* { return &state.Codings; },
+        [&] { return QString::fromStdString(fifo); });
+    QString shown;
+    bool viewOpened = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            shown = box->text();
+            box->accept();
+        } else if (auto* view = qobject_cast<TF_SignalView*>(modal)) {
+            viewOpened = true;
+            view->accept();
+        }
+    });
+    poll.start(20);
+    entry->trigger();
+    poll.stop();
+    QVERIFY(!viewOpened);
+    QVERIFY2(shown.contains(QString::fromStdString("\"" + fifo + "\" ist keine gewöhnliche Datei, sondern eine Pipe (FIFO)")),
+             qPrintable(shown));
 }
 
 QTEST_MAIN(SignalViewTest)

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 
@@ -59,14 +61,53 @@ TEST(TeachLog, ExportNeverOverwrites) {
     rivo::test::TempDir dir;
     std::string from = dir.file("log.txt"), to = dir.file("copy.txt");
     std::ofstream(from) << "erste\r\n";
-    ASSERT_TRUE(rivo::remote::exportLog(from, to));
+    ASSERT_TRUE(rivo::remote::exportLog(from, to).copied);
     EXPECT_EQ(slurp(to), "erste\r\n");
     std::ofstream(from) << "zweite\r\n";
-    EXPECT_FALSE(rivo::remote::exportLog(from, to));
+    EXPECT_FALSE(rivo::remote::exportLog(from, to).copied);
     EXPECT_EQ(slurp(to), "erste\r\n");
-    EXPECT_FALSE(rivo::remote::exportLog(dir.file("none.txt"), dir.file("other.txt")));
+    EXPECT_FALSE(rivo::remote::exportLog(dir.file("none.txt"), dir.file("other.txt")).copied);
     EXPECT_FALSE(std::filesystem::exists(dir.file("other.txt")));
-    EXPECT_FALSE(rivo::remote::exportLog(from, dir.path() + "/no/such/dir.txt"));
+    EXPECT_FALSE(rivo::remote::exportLog(from, dir.path() + "/no/such/dir.txt").copied);
+}
+
+// Something that is no log of ours where the log should be: the export
+// refuses it with a message before reading it whole, instead of filling
+// memory and the copy without end or waiting on a FIFO nobody writes.
+TEST(TeachLog, ExportRefusesWhatNoTeachInWrote) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& log)> make;
+        const char* refusal;
+    } cases[] = {
+        {"far too large", [](const std::string& log) {
+             std::ofstream(log) << "x";
+             fs::resize_file(log, rivo::remote::kLogExportLimit + 1);  // sparse: costs no disk
+         }, "ist zu groß für ein Logfile (mehr als 16 MB)"},
+        {"endless device", [](const std::string& log) { fs::create_symlink("/dev/zero", log); },
+         "ist keine gewöhnliche Datei, sondern ein Gerät"},
+        {"silent FIFO", [](const std::string& log) { ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0); },
+         "ist keine gewöhnliche Datei, sondern eine Pipe (FIFO)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rivo::test::TempDir dir;
+        const std::string log = dir.file("LearnRemote_Log.txt"), to = dir.file("copy.txt");
+        c.make(log);
+        auto result = rivo::remote::exportLog(log, to);
+        EXPECT_FALSE(result.copied);
+        EXPECT_NE(result.refusal.find(c.refusal), std::string::npos) << result.refusal;
+        EXPECT_FALSE(fs::exists(to));
+    }
+    // A log at the limit is still copied whole.
+    rivo::test::TempDir dir;
+    const std::string log = dir.file("LearnRemote_Log.txt"), to = dir.file("copy.txt");
+    std::ofstream(log) << "x";
+    fs::resize_file(log, rivo::remote::kLogExportLimit);
+    auto result = rivo::remote::exportLog(log, to);
+    EXPECT_TRUE(result.copied) << result.refusal;
+    EXPECT_EQ(fs::file_size(to), rivo::remote::kLogExportLimit);
 }
 
 }  // namespace

@@ -123,6 +123,31 @@ TEST(FileRead, WhatCannotBeReadSaysWhy) {
     EXPECT_EQ(sizeText(4u << 20), "4 MB");
 }
 
+// What a window takes from its open dialog: regular files (also through a
+// link); a FIFO or device is named for what it is. A missing file or a
+// folder is left to the reader, which says why in its own words.
+TEST(FileRead, WindowsTakeOnlyRegularFiles) {
+    TempDir dir;
+    put(dir.file("plain"), "x");
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    fs::create_symlink(dir.file("plain"), dir.file("to-plain"));
+    fs::create_symlink(dir.file("pipe"), dir.file("to-pipe"));
+    struct Case {
+        std::string path;
+        const char* kind;  // nullptr: taken (or left to the reader)
+    } cases[] = {{dir.file("plain"), nullptr},        {dir.file("to-plain"), nullptr},
+                 {dir.file("missing"), nullptr},      {dir.path(), nullptr},
+                 {dir.file("pipe"), "eine Pipe (FIFO)"}, {dir.file("to-pipe"), "eine Pipe (FIFO)"},
+                 {"/dev/null", "ein Gerät"}};
+    for (const auto& c : cases) {
+        auto refusal = notARegularFile(c.path);
+        ASSERT_EQ(refusal.has_value(), c.kind != nullptr) << c.path;
+        if (c.kind)
+            EXPECT_EQ(*refusal, "Die Datei \"" + c.path + "\" ist keine gewöhnliche Datei, sondern " + c.kind +
+                                    "; sie wird nicht gelesen.");
+    }
+}
+
 // An editor's file linked into another folder (lircd.conf into LIRC's):
 // the link stays a link and the file it names gets the new content, with
 // its permissions.

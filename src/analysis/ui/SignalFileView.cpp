@@ -8,6 +8,7 @@
 #include "analysis/AnalysisState.h"
 #include "analysis/CaptureFile.h"
 #include "analysis/DetectionStream.h"
+#include "util/FileRead.h"
 
 namespace rivo::ui {
 
@@ -39,6 +40,10 @@ void openSignalFile(QWidget* parent, const std::vector<analysis::TCoding>& codin
                                 : QFileDialog::getOpenFileName(parent, QStringLiteral("Aufzeichnungen öffnen"), {},
                                                                QStringLiteral("Aufzeichnungen (*.txt *.jsonl);;Alle Dateien (*)"));
     if (path.isEmpty()) return;
+    if (auto refused = util::notARegularFile(path.toStdString())) {
+        QMessageBox::warning(parent, QStringLiteral("Signalansicht"), QString::fromStdString(*refused));
+        return;
+    }
     SignalFile file = annotateSignalFile(path.toStdString(), codings);
     if (!file.error.empty()) {
         QMessageBox::warning(parent, QStringLiteral("Signalansicht"), QString::fromStdString(file.error));

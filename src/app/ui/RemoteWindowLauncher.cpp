@@ -8,6 +8,7 @@
 #include "app/DataFiles.h"
 #include "app/ui/TForm1.h"
 #include "remote/ui/TF_Remote.h"
+#include "util/FileRead.h"
 
 namespace rivo::ui {
 
@@ -46,6 +47,10 @@ bool RemoteWindowLauncher::readDefinitions() {
             return false;
         const QString path = chooseDefinitions_ ? chooseDefinitions_() : chooseDefinitionsFile(&main_);
         if (path.isEmpty()) return false;
+        if (auto refused = util::notARegularFile(path.toStdString())) {
+            prompter.message(*refused, util::Icon::Error);
+            return false;
+        }
         result = analysis::readProtocolDefinitions(state_, path.toStdString());
         if (result.ok()) chosenDefinitions_ = path.toStdString();
     }

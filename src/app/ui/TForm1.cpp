@@ -315,8 +315,10 @@ void TForm1::Logfileexportieren1Click() {
             target = dialog.selectedFiles().constFirst();
     }
     if (target.isEmpty()) return;
-    // A failed copy (target exists, not writable) is not reported.
-    remote::exportLog(log_.file(), target.toStdString());
+    // A failed copy (target exists, not writable) is not reported; a log
+    // that was not even read (no regular file, far too large) is.
+    auto exported = remote::exportLog(log_.file(), target.toStdString());
+    if (!exported.refusal.empty()) prompter().message(exported.refusal, util::Icon::Error);
 }
 
 void TForm1::setToggleCalculator(std::function<void()> open) {

@@ -15,6 +15,7 @@
 #include "lirc/ui/TF_SaveLircConfig.h"
 #include "remote/ProfileStorage.h"
 #include "ui_TFLircdConf.h"
+#include "util/FileRead.h"
 
 namespace rivo::ui {
 
@@ -313,6 +314,10 @@ void TFLircdConf::openConfig() {
                        ? ctx_.chooseOpenFile(this)
                        : QFileDialog::getOpenFileName(this, QString(), QString(), "Config-Datei (*.conf);;Alle Dateien (*)");
     if (path.isEmpty()) return;
+    if (auto refused = util::notARegularFile(path.toStdString())) {
+        ctx_.prompter.message(*refused, util::Icon::Error);
+        return;
+    }
     auto choose = [this](const std::vector<std::string>& names) { return ctx_.askRemote(this, names); };
     if (!lirc::readFromFile(ctx_.doc, path.toStdString(), ctx_.prompter, choose)) {
         // A rejected file still brings its remarks.

@@ -7,6 +7,7 @@
 #include "device/WriteCheck.h"
 #include "maintenance/CheckedReset.h"
 #include "ui_TF_SaveConfig.h"
+#include "util/FileRead.h"
 #include "util/Prompter.h"
 #include "util/ui/HelpKey.h"
 #include "util/ui/TickTimer.h"
@@ -97,6 +98,10 @@ void TF_SaveConfig::Bt_WiederherstellenClick() {
     if (running()) return;
     QString file = chooseFile_(false);
     if (file.isEmpty()) return;
+    if (auto refused = util::notARegularFile(file.toStdString())) {
+        prompter_.message(*refused, util::Icon::Error);
+        return;
+    }
     auto parsed = maintenance::readConfigFile(file.toStdString());
     if (auto* why = std::get_if<std::string>(&parsed)) {
         prompter_.message(*why, util::Icon::Error);

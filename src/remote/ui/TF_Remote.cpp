@@ -23,6 +23,7 @@
 #include "remote/ui/TeachSignals.h"
 #include "remote/ui/TF_UploadRemote.h"
 #include "ui_TF_Remote.h"
+#include "util/FileRead.h"
 #include "util/ui/TickTimer.h"
 #include "util/ui/QtText.h"
 
@@ -261,6 +262,10 @@ void TF_Remote::Bt_ladenClick() {
     if (answer == remote::Replace::Stop) return;
     const QString path = chooseFile(false);
     if (path.isEmpty()) return;
+    if (auto refused = util::notARegularFile(path.toStdString())) {
+        message(*refused, util::Icon::Error);
+        return;
+    }
     // What the file does not carry keeps the device's values.
     if (!refreshFromDevice()) return;
     auto loaded = remote::loadProfileFile(path.toStdString(), s_.CurrentProtocol,
