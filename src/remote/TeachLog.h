@@ -69,9 +69,9 @@ bool appendLogLine(const std::filesystem::path& path, const std::string& formatt
 // "LearnRemote_Log.txt" in the given application data folder.
 std::filesystem::path logFilePath(const std::string& appDataFolder);
 
-// The largest log the export copies: far more than any teach-in writes
-// (a few hundred bytes a key press), so that only something that is no log
-// of ours is refused.
+// The largest log the export copies: far more than any teach-in writes (a
+// key press adds one or two KB, its lengths listed), so that only something
+// that is no log of ours is refused.
 inline constexpr std::size_t kLogExportLimit = 16u << 20;
 
 struct LogExport {
