@@ -48,33 +48,54 @@ elapsed=$((SECONDS - start))
 
 # One line per row and fault: "COMMAND<tab>ROW / FAULT: N steps: a old, b new,
 # c partial (said), d succeeded, e wrong, f not reached"; the windows' rows
-# have "window" as their command.
-sort "$report" | awk -F'\t' '
-  {
-    split($2, head, ": ")
-    split(head[1], rf, " / ")
-    row = $1 "\t" rf[1]; fault = rf[2]
-    n = split($2, f, /[:,] /)
-    steps = f[2]; sub(/ steps/, "", steps)
-    old = f[3] + 0; fresh = f[4] + 0; partial = f[5] + 0; ok = f[6] + 0; wrong = f[7] + 0; unreached = f[8] + 0
-    if (!(row in cmd)) { order[++rows] = row; cmd[row] = $1; name[row] = rf[1] }
-    cell[row, fault] = steps ": " old "/" fresh "/" partial "/" ok
-    if (unreached > 0) cell[row, fault] = cell[row, fault] " (" unreached " not reached)"
-    wrongs[row] += wrong; runs += steps - unreached; totalWrong += wrong; totalUnreached += unreached
-  }
-  END {
-    print "| Row | Command | unplug | silent | drop-reply | corrupt | wrong |"
-    print "|---|---|---|---|---|---|---|"
-    for (i = 1; i <= rows; ++i) {
-      r = order[i]
-      printf "| %s | `%s` | %s | %s | %s | %s | %d |\n", name[r], cmd[r], cell[r, "unplug"], cell[r, "silent"], \
-        cell[r, "drop-reply"], cell[r, "corrupt"], wrongs[r]
+# have "window" as their command. The terminal's rows and the windows' get a
+# table each, with their own totals; a cell whose case ended before it
+# reported (a crash, the hang guard) stays empty and is counted as missing.
+table_of() {  # $1: "terminal" or "window"
+  sort "$report" | awk -F'\t' -v want="$1" '
+    ($1 == "window") != (want == "window") { next }
+    {
+      split($2, head, ": ")
+      split(head[1], rf, " / ")
+      row = $1 "\t" rf[1]; fault = rf[2]
+      n = split($2, f, /[:,] /)
+      steps = f[2]; sub(/ steps/, "", steps)
+      old = f[3] + 0; fresh = f[4] + 0; partial = f[5] + 0; ok = f[6] + 0; wrong = f[7] + 0; unreached = f[8] + 0
+      if (!(row in cmd)) { order[++rows] = row; cmd[row] = $1; name[row] = rf[1] }
+      cell[row, fault] = steps ": " old "/" fresh "/" partial "/" ok
+      if (unreached > 0) cell[row, fault] = cell[row, fault] " (" unreached " not reached)"
+      wrongs[row] += wrong; runs += steps - unreached; totalWrong += wrong; totalUnreached += unreached
     }
-    printf "\nFaulted runs judged: %d; runs the judge found fault with: %d; steps not reached: %d.\n", runs, \
-      totalWrong, totalUnreached
-  }' >"$table"
+    END {
+      split("unplug silent drop-reply corrupt", faults, " ")
+      if (want == "window") {
+        print "| Row | unplug | silent | drop-reply | corrupt | wrong |"
+        print "|---|---|---|---|---|---|"
+      } else {
+        print "| Row | Command | unplug | silent | drop-reply | corrupt | wrong |"
+        print "|---|---|---|---|---|---|---|"
+      }
+      for (i = 1; i <= rows; ++i) {
+        r = order[i]
+        line = "| " name[r] " |" (want == "window" ? "" : " `" cmd[r] "` |")
+        for (k = 1; k <= 4; ++k) {
+          if (!((r, faults[k]) in cell)) { ++missing; missingCells = missingCells " " name[r] "/" faults[k] }
+          line = line " " cell[r, faults[k]] " |"
+        }
+        print line " " wrongs[r] + 0 " |"
+      }
+      printf "\n%s: %d rows; faulted runs judged: %d; runs the judge found fault with: %d; steps not reached: %d", \
+        (want == "window" ? "Windows" : "Terminal"), rows, runs, totalWrong, totalUnreached
+      if (missing) printf "; cells missing (case ended before it reported): %d:%s", missing, missingCells
+      printf ".\n"
+    }'
+}
+{ table_of terminal; echo; table_of window; } >"$table"
 cat "$table"
 passed=$(grep -cE 'Test +#[0-9]+: .* Passed ' "$log" || true)
 failed=$(grep -cE 'Test +#[0-9]+: .*(\*\*\*Failed|\*\*\*Timeout|\*\*\*Exception)' "$log" || true)
 echo "Cases: $passed passed, $failed failed; $((elapsed / 60)) min $((elapsed % 60)) s (log: $log)"
+# Which, and how: a case cut off by its hang guard never reported its cells.
+grep -E 'Test +#[0-9]+: .*(\*\*\*Failed|\*\*\*Timeout|\*\*\*Exception)' "$log" |
+  sed -E 's/^.*Test +#[0-9]+: ([^ ]+).*\*\*\*([A-Za-z]+).*$/  \2: \1/' || true
 exit "$status"
