@@ -1,6 +1,7 @@
 #include "cli/DeviceSession.h"
 
 #include "app/Settings.h"
+#include "cli/WriteCheck.h"
 #include "device/DeviceTexts.h"
 #include "device/HardwareVersion.h"
 #include "device/WriteCheck.h"
@@ -104,6 +105,10 @@ int DeviceSession::open(bool allowPartial) {
     case VersionCheck::Ok: return exitcode::Ok;
     case VersionCheck::NotInitialised: code = exitcode::NotInitialised; break;
     case VersionCheck::MemoryUnclear: code = exitcode::NotTaken; break;
+    case VersionCheck::VersionsUnclear:
+        // A read fault, said already: nothing read is the device's to show.
+        device_.closeByWindow();
+        return exitCodeOf(device_.lastVersionReads());
     default: code = exitcode::Unsupported; break;
     }
     if (!allowPartial) device_.closeByWindow();

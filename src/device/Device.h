@@ -38,6 +38,7 @@ enum class VersionCheck {
     UnsupportedFirmware,
     NotInitialised,       // blank configuration memory, initialisation declined
     MemoryUnclear,        // block 0 read twice unlike, or cut short: blank or not is unknown
+    VersionsUnclear,      // versions that would refuse the device, read twice more unlike or not at all
 };
 
 class Device {
@@ -63,6 +64,9 @@ public:
     ConnectOutcome lastOutcome() const { return outcome_; }
     OpenError lastOpenError() const { return openError_; }
     VersionCheck lastVersionCheck() const { return versionCheck_; }
+    // Why the versions stayed unclear (VersionCheck::VersionsUnclear):
+    // NoAnswer or ReadsDiffer.
+    WriteCheck lastVersionReads() const { return versionReads_; }
     // Ports the last search could not open, and why (busy, no permission).
     const std::vector<std::pair<std::string, OpenError>>& searchOpenErrors() const { return searchErrors_; }
     // True while ComHandle is an open port.
@@ -96,6 +100,10 @@ public:
     // every reply came whole both times and agrees, so that a reply lost or
     // garbled at the connection is never printed as the device's.
     WriteCheck confirmConnectionReads();
+    // Reads the versions twice more: Ok when both came whole and agree, and
+    // they are then the device's (also for confirmConnectionReads); left as
+    // they were otherwise.
+    WriteCheck rereadVersions();
     // The clock label, as the status poll fills it, from a clock read
     // elsewhere ("TR": year - 2000, month, day, hour, minute, second).
     void showClock(const std::array<std::uint8_t, 6>& tr);
@@ -157,10 +165,13 @@ private:
     } shown_;
     // One read of block 0: whether its first ten bytes came and are all 0xFF.
     std::optional<bool> blockZeroLooksBlank();
-    // After "VV" said 0 or 255: reads the versions twice more; true when
-    // both say the device does not know its hardware version. Reads that
-    // differ or do not come leave it unidentified, with their message.
-    bool stillUnidentified(util::Prompter& prompter);
+    // Versions this program takes without a second look: a hardware version
+    // known and supported, a supported firmware.
+    bool versionsAccepted() const;
+    // Before versions refuse the device or ask for a hardware version to
+    // write: read twice more. False, with the read's message, when those
+    // reads differ or do not come.
+    bool confirmRefusingVersions(util::Prompter& prompter);
 
     COMPort port_;
     util::Waiter& waiter_;
@@ -168,6 +179,7 @@ private:
     ConnectOutcome outcome_ = ConnectOutcome::None;
     OpenError openError_ = OpenError::None;
     VersionCheck versionCheck_ = VersionCheck::NotRun;
+    WriteCheck versionReads_ = WriteCheck::Ok;
     bool redetecting_ = false;
     std::vector<std::pair<std::string, OpenError>> searchErrors_;
 };

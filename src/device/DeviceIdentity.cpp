@@ -68,6 +68,15 @@ void Device::GetWakeupTime() {
     panel_.Lb_Wakeup = buf;
 }
 
+WriteCheck Device::rereadVersions() {
+    Identity identity{};
+    auto check = readTwice(*this, [this] { return readIdentity(); }, identity);
+    if (check != WriteCheck::Ok) return check;
+    shown_.identity = {identity, true};
+    takeVersions(identity[0], identity[1], identity[2]);
+    return check;
+}
+
 WriteCheck Device::confirmConnectionReads() {
     Reading<Identity> identity = readIdentity();
     auto check = judgeReadings(connected(), shown_.identity, identity);

@@ -39,23 +39,29 @@ std::optional<bool> Device::blockZeroLooksBlank() {
     return std::all_of(block.begin(), block.begin() + kBlankProbeBytes, [](std::uint8_t b) { return b == 0xFF; });
 }
 
-bool Device::stillUnidentified(util::Prompter& prompter) {
-    // A "VV" reply lost on the way reads as 255 as well: only a device that
-    // says twice over that it does not know its version is asked for one.
-    Identity identity{};
-    if (auto check = readTwice(*this, [this] { return readIdentity(); }, identity); check != WriteCheck::Ok) {
-        reportWriteCheck(prompter, check, false);
-        DeviceVersion = kUnidentified;
-        return false;
-    }
-    // Read twice alike: what the connection shows from now on.
-    shown_.identity = {identity, true};
-    takeVersions(identity[0], identity[1], identity[2]);
-    return DeviceVersion == 0 || DeviceVersion == kUnidentified;
+bool Device::versionsAccepted() const {
+    return DeviceVersion != 0 && DeviceVersion != kUnidentified && SupportedDeviceVersions.contains(DeviceVersion) &&
+           SupportedFirmwareVersions.contains(FirmwareVersion);
+}
+
+bool Device::confirmRefusingVersions(util::Prompter& prompter) {
+    versionReads_ = rereadVersions();
+    if (versionReads_ == WriteCheck::Ok) return true;
+    reportWriteCheck(prompter, versionReads_, false);
+    DeviceVersion = kUnidentified;
+    panel_.Lb_Version1 = panel_.Lb_Version2 = panel_.Lb_Devicename = panel_.Lb_Ausfuehrung = texts::kUnknown;
+    return false;
 }
 
 bool Device::checkVersions(util::Prompter& prompter) {
-    if ((DeviceVersion == 0 || DeviceVersion == kUnidentified) && stillUnidentified(prompter)) {
+    // A "VV" reply lost on the way reads as 255, one garbled as a version
+    // this program does not support: before the versions refuse the device
+    // or ask for a hardware version to write, they are read twice more, and
+    // only two readings that agree decide. Readings that do not are a read
+    // fault, not a device of another kind.
+    versionReads_ = WriteCheck::Ok;
+    if (!versionsAccepted() && !confirmRefusingVersions(prompter)) return refuse(VersionCheck::VersionsUnclear);
+    if (DeviceVersion == 0 || DeviceVersion == kUnidentified) {
         DeviceVersion = chooseHardwareVersion ? chooseHardwareVersion() : kUnidentified;
         // What the device reported after the write (a version read back), not
         // the 0 or 255 before it, is what a later look must find again; with

@@ -117,8 +117,9 @@ bool initializeEEPROM1(FirmwareTransfer& transfer) {
     return true;
 }
 
-void initInterval(FirmwareTransfer& transfer, int version) {
-    device::Device& d = transfer.device();
+namespace {
+
+IntervalOutcome setIntervalsOnce(device::Device& d, int version) {
     // The block goes back whole with two bytes changed: read twice, so that
     // a byte lost or garbled on the way is never written back.
     auto read = [&d] {
@@ -126,9 +127,10 @@ void initInterval(FirmwareTransfer& transfer, int version) {
         return device::Reading<ConfigBlock>{b.value_or(ConfigBlock{}), b.has_value()};
     };
     ConfigBlock block{};
-    if (device::readTwice(d, read, block) != device::WriteCheck::Ok) {
-        transfer.log(texts::kIntervalNotAdjusted);
-        return;
+    switch (device::readTwice(d, read, block)) {
+        case device::WriteCheck::Ok: break;
+        case device::WriteCheck::NoAnswer: return IntervalOutcome::NoAnswer;
+        default: return IntervalOutcome::ReadsDiffer;
     }
     if (version == 32) {
         block[kFirstIntervalByte] = 36;
@@ -138,18 +140,48 @@ void initInterval(FirmwareTransfer& transfer, int version) {
         block[kFirstIntervalByte + 1] = 24;
     }
     if (!writeConfigBlock(d, 1, block, BlockToken::Always) || device::readBack(d, read, block) != device::WriteCheck::Ok)
-        transfer.log(texts::kIntervalNotConfirmed);
+        return IntervalOutcome::NotConfirmed;
+    return IntervalOutcome::Set;
 }
 
-bool reinitialiseAfterUpdate(FirmwareTransfer& transfer, bool blankMemory, int oldVersion, int newVersion) {
+}  // namespace
+
+IntervalOutcome initInterval(FirmwareTransfer& transfer, int version) {
+    device::Device& d = transfer.device();
+    IntervalOutcome outcome = setIntervalsOnce(d, version);
+    // The carry-over happens once per update: a reply garbled on the way
+    // while the device still answers gets one more round rather than
+    // costing the new version its intervals.
+    if (outcome == IntervalOutcome::ReadsDiffer || outcome == IntervalOutcome::NotConfirmed) {
+        IntervalOutcome again = setIntervalsOnce(d, version);
+        // A block that may have been written stays "not confirmed" when the
+        // device then falls silent.
+        outcome = again == IntervalOutcome::NoAnswer && outcome == IntervalOutcome::NotConfirmed ? outcome : again;
+    }
+    return outcome;
+}
+
+std::string intervalFailure(IntervalOutcome outcome) {
+    const char* why = outcome == IntervalOutcome::ReadsDiffer ? texts::kIntervalReadsDiffer
+                      : outcome == IntervalOutcome::NoAnswer  ? texts::kIntervalNoAnswer
+                                                              : texts::kIntervalNotConfirmed;
+    return std::string(texts::kNotAdapted) + why + texts::kIntervalAdvice;
+}
+
+std::string reinitialiseAfterUpdate(FirmwareTransfer& transfer, bool blankMemory, int oldVersion, int newVersion) {
     // A partly written memory gets no interval bytes on top: "Zurücksetzen"
     // writes the whole configuration anew.
-    if (blankMemory && !initializeEEPROM1(transfer)) return false;
+    if (blankMemory && !initializeEEPROM1(transfer)) {
+        transfer.log("Die Konfiguration nach dem Update ist nur zum Teil geschrieben; \"Zurücksetzen\" schreibt sie neu.");
+        return std::string(texts::kConfigWriteFailed) + "\n\n" + texts::kInitialisationFailed + "\n\n" +
+               texts::kResetAdvice;
+    }
+    IntervalOutcome outcome = IntervalOutcome::Set;
     if (newVersion == 33 && oldVersion < 33)
-        initInterval(transfer, 33);
+        outcome = initInterval(transfer, 33);
     else if (newVersion == 32 && oldVersion == 33)
-        initInterval(transfer, 32);
-    return true;
+        outcome = initInterval(transfer, 32);
+    return outcome == IntervalOutcome::Set ? std::string() : intervalFailure(outcome);
 }
 
 }  // namespace rivo::maintenance

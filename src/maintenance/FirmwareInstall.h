@@ -47,14 +47,22 @@ bool confirmPowerButton(device::Device& device, util::Prompter& prompter);
 // (the caller says so: the memory is then only partly written).
 bool initializeEEPROM1(FirmwareTransfer& transfer);
 
+// How the repeat intervals of block 1 ended: set, or why not.
+enum class IntervalOutcome { Set, ReadsDiffer, NoAnswer, NotConfirmed };
+
 // The repeat intervals of block 1 that firmware 2.1 (33) or 2.0 (32) needs.
-// The block is written back only when it was read whole; otherwise the
-// bytes stay as they are and the log says so.
-void initInterval(FirmwareTransfer& transfer, int version);
+// The block is written back only from two reads that came whole and agree,
+// and read back; a garbled reply while the device still answers gets one
+// more round.
+IntervalOutcome initInterval(FirmwareTransfer& transfer, int version);
+
+// What the user is told when the intervals were not set: the firmware runs,
+// the configuration is not adapted to it, and what to do.
+std::string intervalFailure(IntervalOutcome outcome);
 
 // The re-initialisation after every update: initializeEEPROM1 on a blank
 // memory, initInterval when going to 2.1 from below it or from 2.1 to 2.0.
-// False when the fresh configuration could not be written whole.
-bool reinitialiseAfterUpdate(FirmwareTransfer& transfer, bool blankMemory, int oldVersion, int newVersion);
+// The message of what was left undone; empty when everything went through.
+std::string reinitialiseAfterUpdate(FirmwareTransfer& transfer, bool blankMemory, int oldVersion, int newVersion);
 
 }  // namespace rivo::maintenance

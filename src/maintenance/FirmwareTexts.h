@@ -28,6 +28,13 @@ inline constexpr const char* kTransferring = "Die Firmware wird auf das Gerät �
 inline constexpr const char* kRestarting = "Das Gerät wird neu gestartet...";
 inline constexpr const char* kInitialising = "Die Konfiguration wird initialisiert";
 inline constexpr const char* kUpdateModeFailed = "Der Update-Modus konnte nicht aktiviert werden!";
+// Nothing answered after the switch: the device may well be in update mode
+// already, with its old firmware untouched.
+inline constexpr const char* kUpdateModeNoAnswer =
+    "Das Gerät antwortet nach dem Umschalten in den Update-Modus nicht mehr. Es ist möglicherweise schon im "
+    "Update-Modus; seine bisherige Firmware ist unverändert, es wurde nichts gelöscht.\n\nDer Update-Vorgang muss "
+    "wiederholt werden: Trennen Sie kurz die USB-Verbindung und starten Sie das Update danach erneut. (Meldet sich "
+    "das Gerät im Update-Modus, führt auch der Reset-Button zurück zum Normalbetrieb.)";
 inline constexpr const char* kTransferError =
     "Beim Update ist ein unerwarteter Fehler aufgetreten.\n\nWahrscheinlich wurde die USB-Verbindung getrennt oder "
     "gestört.\nDer Update-Vorgang muss wiederholt werden.\n\nFalls erneut Probleme auftreten, beenden Sie das "
@@ -37,10 +44,12 @@ inline constexpr const char* kRestartFailed =
     "diese Software neu.";
 inline constexpr const char* kConfigWriteFailed = "Beim Übertragen der Konfiguration ist ein Fehler aufgetreten!";
 // The firmware is in, but the fresh configuration after it is not complete.
-inline constexpr const char* kInitialisationFailed =
-    "Die Firmware wurde installiert, die Konfiguration konnte aber nicht vollständig initialisiert werden.\n\n"
+inline constexpr const char* kResetAdvice =
     "Bitte setzen Sie die Konfiguration unter \"Konfiguration\" mit \"Zurücksetzen\" auf die "
     "Standard-Einstellungen zurück.";
+// Followed by "\n\n" and kResetAdvice.
+inline constexpr const char* kInitialisationFailed =
+    "Die Firmware wurde installiert, die Konfiguration konnte aber nicht vollständig initialisiert werden.";
 // Followed by the image's and the device's hardware version ("1.0", "1.2").
 inline constexpr const char* kOtherHardware =
     "Die ausgewählte Firmware ist für eine andere Hardware-Version bestimmt und wird nicht installiert!";
@@ -48,12 +57,24 @@ inline constexpr const char* kOtherHardware =
 inline constexpr const char* kImageForHardware =
     "Die Firmware-Datei nennt keine Hardware-Version.\nIst sie für die Hardware-Version des angeschlossenen "
     "Geräts bestimmt: ";
-inline constexpr const char* kIntervalNotAdjusted =
-    "Die Wiederholungszeiten der neuen Firmware-Version konnten nicht eingestellt werden: Block 1 des "
-    "Konfigurationsspeichers kam nicht vollständig oder nicht zweimal gleich an. Die bisherigen Werte bleiben "
-    "erhalten; das Update selbst ist abgeschlossen.";
+// The firmware runs, but the repeat times of block 1 were not set for it.
+// Opens every message of that kind, followed by why and what to do.
+inline constexpr const char* kNotAdapted =
+    "Die Firmware wurde installiert, die Konfiguration aber nicht vollständig an die neue Version angepasst: ";
+inline constexpr const char* kIntervalReadsDiffer =
+    "Block 1 des Konfigurationsspeichers, der die Wiederholungszeiten enthält, kam nicht zweimal gleich an. Es wurde "
+    "nichts davon geschrieben; das Gerät hat noch die bisherigen Wiederholungszeiten.";
+inline constexpr const char* kIntervalNoAnswer =
+    "Das Gerät antwortet nicht mehr, bevor die Wiederholungszeiten eingestellt waren.";
 inline constexpr const char* kIntervalNotConfirmed =
-    "Die Wiederholungszeiten wurden gesendet, das Gerät hat sie aber nicht bestätigt.";
+    "Die Wiederholungszeiten wurden gesendet, das Gerät hat sie aber nicht bestätigt; ob es sie übernommen hat, ist "
+    "unbekannt.";
+inline constexpr const char* kVersionUnclear =
+    "Das Gerät hat nach dem Neustart seine Firmware-Version nicht zweimal gleich gemeldet, deshalb wurde nichts "
+    "eingestellt.";
+inline constexpr const char* kIntervalAdvice =
+    "\n\nBitte verbinden Sie das Gerät neu und stellen Sie die Tasten-Wiederholung (ab Firmware 2.1; ab Werk 480 ms "
+    "und 240 ms) bzw. die Tasten-Pause (Firmware 2.0) im Fenster \"Protokoll Details\" neu ein.";
 inline constexpr const char* kCorrectionNotCarried =
     "Der Korrektur-Wert der Uhr kam nicht zweimal gleich an; die neue Konfiguration erhält den Standard-Wert.";
 inline constexpr const char* kCloseWhileRunning =

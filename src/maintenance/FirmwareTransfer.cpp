@@ -159,7 +159,11 @@ FirmwareTransfer::TickResult FirmwareTransfer::tick() {
 
         case Phase::FindUpdateMode:
             if (!device_.BootloaderFound) {
-                if (attempts_ >= kDetectionAttempts) return fail(texts::kUpdateModeFailed, false);
+                // A device that answered as the normal firmware did not
+                // switch; one that answered nothing may well be waiting in
+                // update mode, and the message must not say otherwise.
+                if (attempts_ >= kDetectionAttempts)
+                    return fail(device_.DeviceFound ? texts::kUpdateModeFailed : texts::kUpdateModeNoAnswer, false);
                 ++attempts_;
                 device_.CheckBootloaderStatus(prompter_);
                 if (!device_.BootloaderFound) return stay(kBetweenDetections);
@@ -249,11 +253,20 @@ bool FirmwareTransfer::configLooksBlank() {
 }
 
 FirmwareTransfer::TickResult FirmwareTransfer::reinitialise() {
-    device_.GetVersionsFromDevice();
+    // The configuration is set up for the version the device runs: two
+    // reads that agree decide it, not one that may have come garbled (once
+    // more if they differ while the device answers).
+    auto versions = device_.rereadVersions();
+    if (versions == device::WriteCheck::ReadsDiffer) versions = device_.rereadVersions();
     // A device that was found again and then stopped answering reads 0xFF
     // for every version: no firmware to set the configuration up for, and
     // whether the update took is unknown.
-    if (!device_.connected() || device_.FirmwareVersion == device::kNoByte) return fail(texts::kRestartFailed, false);
+    if (!device_.connected() || versions == device::WriteCheck::NoAnswer || device_.FirmwareVersion == device::kNoByte)
+        return fail(texts::kRestartFailed, false);
+    if (versions != device::WriteCheck::Ok)
+        return fail(std::string(texts::kNotAdapted) + texts::kVersionUnclear +
+                        (blank_ ? std::string("\n\n") + texts::kResetAdvice : std::string(texts::kIntervalAdvice)),
+                    true);
     device_.showPanelConnected();
     // What the device runs decides its configuration, not the version the
     // image was said to be (a file's is typed by hand).
@@ -263,9 +276,9 @@ FirmwareTransfer::TickResult FirmwareTransfer::reinitialise() {
             util::versionText(static_cast<std::uint8_t>(installedVersion_)) + " statt " +
             util::versionText(static_cast<std::uint8_t>(newVersion_)) +
             "; die Konfiguration wird für die gemeldete Version eingerichtet.");
-    if (reinitialise_ && !reinitialise_(*this, blank_, oldVersion_, installedVersion_)) {
-        log("Die Konfiguration nach dem Update ist nur zum Teil geschrieben; \"Zurücksetzen\" schreibt sie neu.");
-        return fail(std::string(texts::kConfigWriteFailed) + "\n\n" + texts::kInitialisationFailed, true);
+    if (reinitialise_) {
+        if (std::string undone = reinitialise_(*this, blank_, oldVersion_, installedVersion_); !undone.empty())
+            return fail(undone, true);
     }
     updateRunning_ = false;
     phase_ = Phase::Done;

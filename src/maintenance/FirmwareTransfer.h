@@ -62,9 +62,11 @@ public:
 
     // Re-initialisation after the restart (fresh configuration on a blank
     // memory, repeat intervals between 2.0 and 2.1); given by the caller so
-    // that the transfer itself needs no configuration-block code. False when
-    // the configuration could not be written whole: the transfer fails.
-    using Reinitialise = std::function<bool(FirmwareTransfer&, bool blankMemory, int oldVersion, int newVersion)>;
+    // that the transfer itself needs no configuration-block code. Returns
+    // what was left undone, empty when all went through; otherwise the
+    // transfer fails with that message (the firmware itself runs).
+    using Reinitialise =
+        std::function<std::string(FirmwareTransfer&, bool blankMemory, int oldVersion, int newVersion)>;
 
     FirmwareTransfer(device::Device& device, util::Prompter& prompter);
 

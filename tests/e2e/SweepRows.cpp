@@ -18,6 +18,7 @@
 #include "lirc/LircDocument.h"
 #include "lirc/LircFile.h"
 #include "maintenance/ConfigImage.h"
+#include "maintenance/FirmwareTexts.h"
 #include "maintenance/OtherSettings.h"
 #include "remote/ProfileFile.h"
 #include "remote/ProfileStorage.h"
@@ -223,12 +224,17 @@ const std::vector<SweepRow>& sweepRows() {
          .files = {{"fw.hex", hexImage(firmwareImage())}},
          .args = [](Dir d) { return argsOf({"firmware", "install", "--file", d + "/fw.hex", "--version", "2.1"}); },
          .successTexts = {"ist installiert"},
-         // The update's own messages: it must be run again.
-         .partialTexts = {"Der Update-Vorgang muss wiederholt werden", "konnte nicht neu gestartet werden"},
-         // Entering update mode, the first and the last erase, the first
-         // write, the configuration write on the way out, the restart and
-         // the configuration check after it.
-         .namedSteps = {{"VB", 1}, {"EF", 1}, {"0x03", 1}, {"0x03", 480}, {"0x02", 1}, {"0x05", 1}, {"0xFF", 1}, {"EB", 2}},
+         // The update's own messages: it must be run again, or the new
+         // firmware runs with a configuration not adapted to it.
+         .partialTexts = {"Der Update-Vorgang muss wiederholt werden", "konnte nicht neu gestartet werden",
+                          maintenance::texts::kNotAdapted},
+         // The connection's second look at block 0, entering update mode
+         // and the probe there, the first and the last erase, the first
+         // write, the configuration write on the way out, the restart, the
+         // versions read after it and block 1's repeat times carried over
+         // (first read, read-back).
+         .namedSteps = {{"EB", 2}, {"VB", 1}, {"EF", 1}, {"0xFE", 2}, {"0x03", 1}, {"0x03", 480}, {"0x02", 1},
+                        {"0x05", 1}, {"0xFF", 1}, {"VV", 3}, {"EB", 5}, {"EB", 7}},
          // The file names no hardware version: the program asks.
          .answers = {"1"}},
     };

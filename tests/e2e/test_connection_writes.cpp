@@ -27,6 +27,7 @@ namespace {
 
 constexpr int kExitUnsupported = 7;
 constexpr int kExitNotInitialised = 10;
+constexpr int kExitReadsDiffer = 14;
 
 Json stored(const SimProcess& sim) { return Json::parse(simStoredState(sim)); }
 
@@ -72,6 +73,14 @@ std::vector<ReadOnlyCase> readOnlyCases() {
         // A Basic 1.0 whose first "VV" reply is lost: read as 255 255, it
         // looks like a device without a hardware version.
         {"versionReplyLost", {"--hardware", "16", "--edition", "0"}, "fault-at 1 drop-reply VV", 0},
+        // A garbled "VV" reads as a hardware version nobody supports: read
+        // twice more, the device is what it is.
+        {"versionReplyGarbled", {"--hardware", "16", "--edition", "0"}, "fault-at 1 corrupt VV", 0},
+        // A firmware this program does not support, said twice over; and
+        // the same device whose second look comes garbled: a read fault,
+        // not a verdict on the device.
+        {"unsupportedFirmware", {"--firmware", "34"}, nullptr, kExitUnsupported},
+        {"unsupportedFirmwareGarbledSecondLook", {"--firmware", "34"}, "fault-at 2 corrupt VV", kExitReadsDiffer},
     };
     std::vector<ReadOnlyCase> out;
     for (const auto& d : devices)

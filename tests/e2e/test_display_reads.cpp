@@ -134,7 +134,8 @@ constexpr int kDiffer = 14;
 
 // The connection's own reads and the clock, as `info` and `status` print them.
 INSTANTIATE_TEST_SUITE_P(Connection, DisplayReads,
-                         ::testing::Values(ReadRow{"fault-at 1 drop-reply VN", {"info"}, kDiffer, kReadsDiffer},
+                         ::testing::Values(ReadRow{"fault-at 1 silent VV", {"info"}, kLost, kNoAnswer},
+                                           ReadRow{"fault-at 1 drop-reply VN", {"info"}, kDiffer, kReadsDiffer},
                                            ReadRow{"fault-at 1 corrupt VH", {"info"}, kDiffer, kReadsDiffer},
                                            ReadRow{"fault-at 1 corrupt WR", {"info"}, kDiffer, kReadsDiffer},
                                            ReadRow{"fault-at 1 corrupt TR", {"info"}, kDiffer, kReadsDiffer},

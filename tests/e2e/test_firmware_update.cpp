@@ -158,6 +158,85 @@ std::string writeFile(const TempDir& dir, const std::string& name, const std::st
     return path;
 }
 
+// One fault on the way into update mode or after the restart. After the
+// restart the device is found again (block 0 read twice), its versions are
+// read twice, and block 1 is read twice, written with the new repeat times
+// and read back: "EB" 3 is the carry-over's first read. A reply garbled
+// while the device answers costs nothing; a device that stops answering
+// leaves the old repeat times (nothing is written from a read that did not
+// come) and the update ends with a message that says the firmware runs with
+// a configuration not adapted to it. A device silent right after the switch
+// to update mode is said to be possibly there, old firmware untouched.
+TEST(FirmwareUpdate, AFaultAroundTheRestartIsSaidAndNothingIsWrittenFromABadRead) {
+    struct Case {
+        const char* fault;
+        bool succeeds;
+        bool updateMode;     // the device waits in update mode afterwards
+        bool intervalsSet;   // block 1 holds 2.1's repeat times
+        std::string said;    // the message shown (empty: none)
+    };
+    const Case cases[] = {
+        {"fault-at 3 silent EB", false, false, false,
+         std::string(maintenance::texts::kNotAdapted) + maintenance::texts::kIntervalNoAnswer +
+             maintenance::texts::kIntervalAdvice},
+        {"fault-at 3 corrupt EB", true, false, true, ""},
+        {"fault-at 5 drop-reply EB", true, false, true, ""},
+        {"fault-at 2 corrupt VV", true, false, true, ""},
+        {"fault-at 1 silent 0xFE", false, true, false, maintenance::texts::kUpdateModeNoAnswer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        SimDevice d({"--firmware", "32", "--hardware", "18"});
+        ASSERT_TRUE(d.ready());
+        const auto before = simEeprom(d.sim);
+        const auto flashBefore = simFlash(d.sim);
+        ASSERT_EQ(d.sim.control(c.fault), "ok");
+        Install install(d);
+        Memory v21 = imageFor(33, 2);
+        EXPECT_EQ(install.run(v21, 33), c.succeeds) << install.transfer.failure();
+        EXPECT_TRUE(simFaultStruck(d.sim)) << "the fault never struck";
+        const auto texts = d.prompter.texts();
+        EXPECT_EQ(texts.empty() ? std::string() : texts.back(), c.said);
+        EXPECT_FALSE(install.transfer.UpdateRunning());
+        EXPECT_EQ(simState(d.sim)["update_mode"], c.updateMode);
+        EXPECT_EQ(simFlash(d.sim), c.updateMode ? flashBefore : expectedFlash(v21));
+        auto after = simEeprom(d.sim);
+        ASSERT_EQ(after.size(), 256u);
+        auto expected = before;
+        if (c.intervalsSet) {
+            expected[34] = 48;
+            expected[35] = 24;
+        }
+        // Byte 254 is where the way out of update mode writes its 0.
+        if (!c.updateMode) expected[254] = 0;
+        EXPECT_EQ(after, expected);
+    }
+}
+
+TEST(FirmwareCli, RepeatTimesLostAfterTheRestartEndWithExitCode16AndSaySo) {
+    SimProcess sim({"--firmware", "32", "--hardware", "18"});
+    ScopedSettings settings({sim.link()});
+    TempDir dir;
+    Memory m = imageFor(33, 13);
+    std::string file = writeFile(dir, "fw.hex", hexImage(m));
+    const auto before = simEeprom(sim);
+    // Two block-0 reads at the start and two after the restart: the fifth
+    // "EB" is block 1's first.
+    ASSERT_EQ(sim.control("fault-at 5 unplug EB"), "ok");
+    auto r = runCli({"--port", sim.link(), "firmware", "install", "--file", file, "--version", "2.1", "--hardware",
+                     "1.2", "--yes"});
+    EXPECT_EQ(r.exitCode, 16) << r.err;
+    EXPECT_NE(r.err.find(maintenance::texts::kNotAdapted), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Tasten-Wiederholung"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("ist installiert."), std::string::npos) << r.err;
+    EXPECT_TRUE(simFaultStruck(sim));
+    EXPECT_EQ(simFlash(sim), expectedFlash(m));
+    auto after = simEeprom(sim);
+    ASSERT_EQ(after.size(), 256u);
+    EXPECT_EQ(after[34], before[34]);
+    EXPECT_EQ(after[35], before[35]);
+}
+
 TEST(FirmwareCli, InstallFromFileShowsProgressAndTheWarningForOldHardware) {
     SimProcess sim({"--firmware", "32", "--hardware", "16"});
     ScopedSettings settings({sim.link()});

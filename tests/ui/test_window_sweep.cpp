@@ -33,6 +33,7 @@
 #include "lirc/ui/LircUiContext.h"
 #include "lirc/ui/TFLircdConf.h"
 #include "maintenance/ConfigImage.h"
+#include "maintenance/FirmwareTexts.h"
 #include "maintenance/ui/TF_Firmware.h"
 #include "maintenance/ui/TF_OtherSettings.h"
 #include "maintenance/ui/TF_SaveConfig.h"
@@ -404,8 +405,10 @@ const std::vector<WindowRow>& windowRows() {
              .writesDevice = true,
              .server = true,
              .task = installFirmware,
-             // The update's own messages: it must be run again.
-             .partialTexts = {"Der Update-Vorgang muss wiederholt werden", "konnte nicht neu gestartet werden"}},
+             // The update's own messages: it must be run again, or the new
+             // firmware runs with a configuration not adapted to it.
+             .partialTexts = {"Der Update-Vorgang muss wiederholt werden", "konnte nicht neu gestartet werden",
+                              maintenance::texts::kNotAdapted}},
         };
         return r;
     }();

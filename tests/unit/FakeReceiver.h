@@ -35,6 +35,7 @@ public:
     bool ackWrites = true;
     std::size_t blockBytes = 32;   // how much of a block "EB" answers
     int garbleBlockRead = 0;       // the N-th "EB" reply from now has byte 5 XOR 0x5A (0: none)
+    int garbleEveryNthBlockRead = 0;  // so has every N-th "EB" reply from now (a line that stays bad)
     std::uint32_t sinceSet = 0;    // "TCL": seconds since the clock was set
 
     FakeReceiver() { eeprom.fill(0); }
@@ -124,6 +125,8 @@ private:
             int block = static_cast<std::uint8_t>(b[2]) & 7;
             std::string r(reinterpret_cast<const char*>(eeprom.data()) + block * 32, blockBytes);
             if (garbleBlockRead > 0 && --garbleBlockRead == 0 && r.size() > 5) r[5] ^= 0x5A;
+            if (garbleEveryNthBlockRead > 0 && ++blockReadsSinceGarble_ % garbleEveryNthBlockRead == 0 && r.size() > 5)
+                r[5] ^= 0x5A;
             reply(r);
             return 3;
         }
@@ -143,6 +146,7 @@ private:
     std::thread worker_;
     std::atomic<bool> done_{false};
     std::mutex mutex_;
+    int blockReadsSinceGarble_ = 0;
     std::string received_;
 };
 

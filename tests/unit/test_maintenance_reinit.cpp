@@ -1,6 +1,7 @@
 // What the firmware update changes in the configuration memory once the
 // device is back: the repeat intervals between 2.0 and 2.1, only from a
-// block that arrived whole.
+// block that arrived whole and twice alike, and what the user is told when
+// they could not be set.
 #include <gtest/gtest.h>
 
 #include "FakeReceiver.h"
@@ -55,7 +56,7 @@ TEST_F(Reinit, IntervalBytesFollowTheVersionChange) {
         }
         auto before = memory();
         std::size_t mark = fake.received().size();
-        reinitialiseAfterUpdate(transfer, false, c.oldVersion, c.newVersion);
+        EXPECT_EQ(reinitialiseAfterUpdate(transfer, false, c.oldVersion, c.newVersion), "");
         auto after = memory();
         for (int i = 0; i < 256; ++i) {
             if (c.written && i == 34) {
@@ -72,57 +73,55 @@ TEST_F(Reinit, IntervalBytesFollowTheVersionChange) {
     EXPECT_TRUE(prompter.texts().empty());
 }
 
-TEST_F(Reinit, IncompleteBlockLeavesTheIntervalBytesAndSaysSo) {
-    {
-        auto g = fake.lock();
-        fake.blockBytes = 20;
-    }
-    auto before = memory();
-    std::size_t mark = fake.received().size();
-    reinitialiseAfterUpdate(transfer, false, 32, 33);
-    EXPECT_EQ(memory(), before);
-    EXPECT_EQ(fake.received().substr(mark).find("EC"), std::string::npos);
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0], texts::kIntervalNotAdjusted);
-    // No question or message box: the update itself has succeeded.
-    EXPECT_TRUE(prompter.texts().empty());
-}
-
-// The block goes back whole with two bytes changed: a garbled byte in one
-// of its two reads writes nothing; a garbled read-back after the write is
-// said. Either way the update itself stands (no message box).
-TEST_F(Reinit, BlockReadsThatDifferAreNotWrittenBackAndTheWriteIsReadBack) {
+// Nothing is written from a block that did not come whole or twice alike,
+// and the update does not end as a success: the firmware runs, the
+// intervals are the old ones, and the message says so and what to do. One
+// garbled reply gets a second round; a line that stays bad does not.
+TEST_F(Reinit, IntervalsAreWrittenOnlyFromGoodReadsAndAFailureIsSaid) {
     struct Case {
-        int garbledRead;  // which "EB" reply from now
+        const char* name;
+        std::size_t blockBytes;
+        int garbledRead;       // one "EB" reply from now garbled
+        int garbledEveryNth;   // every n-th "EB" reply from now garbled
         bool written;
-        const char* logged;
+        IntervalOutcome outcome;
     } cases[] = {
-        {1, false, texts::kIntervalNotAdjusted},
-        {2, false, texts::kIntervalNotAdjusted},
-        {3, true, texts::kIntervalNotConfirmed},
+        {"block cut short", 20, 0, 0, false, IntervalOutcome::NoAnswer},
+        {"first read garbled", 32, 1, 0, true, IntervalOutcome::Set},
+        {"second read garbled", 32, 2, 0, true, IntervalOutcome::Set},
+        {"read-back garbled", 32, 3, 0, true, IntervalOutcome::Set},
+        {"every second read garbled", 32, 0, 2, false, IntervalOutcome::ReadsDiffer},
+        {"every read-back garbled", 32, 0, 3, true, IntervalOutcome::NotConfirmed},
     };
+    const auto before = memory();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.garbledRead);
+        SCOPED_TRACE(c.name);
         log.clear();
-        auto before = memory();
         {
             auto g = fake.lock();
+            fake.eeprom = before;
+            fake.blockBytes = c.blockBytes;
             fake.garbleBlockRead = c.garbledRead;
+            fake.garbleEveryNthBlockRead = c.garbledEveryNth;
         }
         std::size_t mark = fake.received().size();
-        reinitialiseAfterUpdate(transfer, false, 32, 33);
-        auto after = memory();
+        const std::string undone = reinitialiseAfterUpdate(transfer, false, 32, 33);
         auto expected = before;
         if (c.written) {
             expected[34] = 48;
             expected[35] = 24;
         }
-        EXPECT_EQ(after, expected);
+        EXPECT_EQ(memory(), expected);
         EXPECT_EQ(fake.received().substr(mark).find("EC") != std::string::npos, c.written);
-        EXPECT_EQ(log, std::vector<std::string>{c.logged});
+        if (c.outcome == IntervalOutcome::Set) {
+            EXPECT_EQ(undone, "");
+        } else {
+            EXPECT_EQ(undone, intervalFailure(c.outcome));
+            EXPECT_EQ(undone.rfind(texts::kNotAdapted, 0), 0u) << undone;
+        }
+        EXPECT_TRUE(log.empty());
+        // The transfer shows the message; nothing is asked here.
         EXPECT_TRUE(prompter.texts().empty());
-        auto g = fake.lock();
-        fake.eeprom = before;
     }
 }
 
