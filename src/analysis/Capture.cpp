@@ -144,6 +144,21 @@ void joinTables(AnalysisState& s) {
 
 }  // namespace
 
+int periodJitter(const AnalysisState& s, int period) { return std::max(2 * s.Tolerance, period / 8); }
+
+int constantBitPeriod(const AnalysisState& s, int first) {
+    constexpr int kMinSymbols = 4;
+    const int n = storedLength(s);
+    int period = 0, symbols = 0;
+    for (int i = first; i + 1 < n; i += 2) {
+        const int sum = lengthAt(s, i) + lengthAt(s, i + 1);
+        if (period == 0) period = sum;
+        if (std::abs(sum - period) > periodJitter(s, period)) return 0;
+        ++symbols;
+    }
+    return symbols >= kMinSymbols ? period : 0;
+}
+
 void decodeIR_Buffer(AnalysisState& s) {
     clearDecoder(s);
     const std::uint8_t headerPulse = lengthAt(s, 0);
@@ -160,8 +175,13 @@ void decodeIR_Buffer(AnalysisState& s) {
     const int shortSpace = getSortedBitLength(s.SpaceLengths, 0);
     const bool longHalf = s.SpaceLengths.size() == 1 && shortSpace > 0 &&
                           std::abs(headerSpace - 2 * shortSpace) <= std::max<int>(s.Tolerance, shortSpace / 4);
+    // So is one that lasts the constant bit period of the data, with a pulse
+    // the data uses: a pulse-width code whose first bit is a one while the
+    // only other one is the last bit, whose space the capture does not hold.
+    const int period = constantBitPeriod(s, 2);
+    const bool oneBit = period > 0 && std::abs(headerPulse + headerSpace - period) <= periodJitter(s, period);
     if (occursInTable(s, s.PulseLengths, headerPulse) &&
-        (longHalf || occursInTable(s, s.SpaceLengths, headerSpace))) {
+        (longHalf || oneBit || occursInTable(s, s.SpaceLengths, headerSpace))) {
         DecodeBits(s, s.PulseLengths, headerPulse);
         DecodeBits(s, s.SpaceLengths, headerSpace);
         s.HeaderPulseLengths.clear();
@@ -221,6 +241,16 @@ bool nearHeaderSpace(int space, int headerSpace, int tolerance) {
     return headerSpace > 0 && std::abs(space - headerSpace) <= std::max(tolerance, headerSpace / 10);
 }
 
+// What follows a pause at `pos` does not start as the capture does: the
+// pause lies inside one message of several blocks (an air conditioner's),
+// not between a frame and its repetition. The capture's first mark may be
+// measured short by a quarter.
+bool continuesFrame(const CaptureTables& cap, int pos, int tolerance) {
+    if (pos + 1 >= storedLength(cap)) return false;
+    const auto near = [&](int a, int b) { return std::abs(a - b) <= std::max(tolerance, b / 4); };
+    return !(near(lengthAt(cap, pos), lengthAt(cap, 0)) && near(lengthAt(cap, pos + 1), lengthAt(cap, 1)));
+}
+
 }  // namespace
 
 int firstFrameLength(const CaptureTables& cap, int tolerance) {
@@ -234,7 +264,7 @@ int firstFrameLength(const CaptureTables& cap, int tolerance) {
     constexpr int kMinHeaderPulse = 50;
     const int n = storedLength(cap);
     const int headerPulse = lengthAt(cap, 0), headerSpace = lengthAt(cap, 1);
-    int maxPulse = 0, maxSpace = 0;
+    int maxPulse = 0, maxSpace = 0, maxSymbol = 0;
     for (int i = 2; i + 1 < n; i += 2) {
         maxPulse = std::max<int>(maxPulse, lengthAt(cap, i));
         const int space = lengthAt(cap, i + 1), next = lengthAt(cap, i + 2);
@@ -244,16 +274,23 @@ int firstFrameLength(const CaptureTables& cap, int tolerance) {
             // The capture's first mark is often measured short while the
             // receiver's gain settles: a repeated header may be longer by a
             // quarter.
+            // A header lasts longer than a symbol by a quarter at least; a
+            // first pair no longer than the symbols after it is a symbol
+            // itself (a pulse-width code of constant bit period whose long
+            // pulse opens the frame), and its recurrence no repetition.
             const bool header = headerPulse >= kMinHeaderPulse && 2 * headerPulse >= 3 * maxPulse &&
+                                4 * (headerPulse + headerSpace) > 5 * maxSymbol &&
                                 next - headerPulse <= std::max(tolerance, headerPulse / 4) &&
                                 headerPulse - next <= std::max(tolerance, headerPulse / 8) &&
                                 std::abs(lengthAt(cap, i + 3) - headerSpace) <= std::max(tolerance, headerSpace / 4);
             const bool ordinarySpace = maxSpace > 0 && space <= maxSpace + tolerance;
             if (header) return ordinarySpace ? i + 2 : i + 1;
-            if (space >= kMinPause && 2 * space > 5 * maxSpace && !nearHeaderSpace(space, headerSpace, tolerance))
+            if (space >= kMinPause && 2 * space > 5 * maxSpace && !nearHeaderSpace(space, headerSpace, tolerance) &&
+                !continuesFrame(cap, i + 2, tolerance))
                 return i + 1;
         }
         maxSpace = std::max(maxSpace, space);
+        maxSymbol = std::max(maxSymbol, lengthAt(cap, i) + space);
     }
     return n;
 }
