@@ -241,14 +241,15 @@ bool nearHeaderSpace(int space, int headerSpace, int tolerance) {
     return headerSpace > 0 && std::abs(space - headerSpace) <= std::max(tolerance, headerSpace / 10);
 }
 
-// What follows a pause at `pos` does not start as the capture does: the
-// pause lies inside one message of several blocks (an air conditioner's),
-// not between a frame and its repetition. The capture's first mark may be
-// measured short by a quarter.
+// The mark after a pause at `pos` is not the capture's first mark again:
+// the pause lies inside one message of several blocks (an air
+// conditioner's), not between a frame and its repetition. The capture's
+// first mark may be measured short by a quarter. (The space after it is not
+// compared: a short header space jitters by more than a quarter.)
 bool continuesFrame(const CaptureTables& cap, int pos, int tolerance) {
     if (pos + 1 >= storedLength(cap)) return false;
-    const auto near = [&](int a, int b) { return std::abs(a - b) <= std::max(tolerance, b / 4); };
-    return !(near(lengthAt(cap, pos), lengthAt(cap, 0)) && near(lengthAt(cap, pos + 1), lengthAt(cap, 1)));
+    const int first = lengthAt(cap, 0);
+    return std::abs(lengthAt(cap, pos) - first) > std::max(tolerance, first / 4);
 }
 
 }  // namespace
