@@ -172,15 +172,22 @@ void decodeIR_Buffer(AnalysisState& s) {
     // A first pair whose lengths both occur as data lengths is data, not a
     // header; so is one whose space is the long half of a bi-phase frame
     // whose later spaces all happen to be short.
+    const auto twice = [&](int length, int half) {
+        return half > 0 && std::abs(length - 2 * half) <= std::max<int>(s.Tolerance, half / 4);
+    };
     const int shortSpace = getSortedBitLength(s.SpaceLengths, 0);
-    const bool longHalf = s.SpaceLengths.size() == 1 && shortSpace > 0 &&
-                          std::abs(headerSpace - 2 * shortSpace) <= std::max<int>(s.Tolerance, shortSpace / 4);
+    const bool longHalf = s.SpaceLengths.size() == 1 && twice(headerSpace, shortSpace);
+    // The same for the pulse: the long half of a bi-phase frame (its spaces
+    // short and long halves) whose later pulses all happen to be short.
+    const bool longPulseHalf = s.PulseLengths.size() == 1 && s.SpaceLengths.size() == 2 &&
+                               twice(headerPulse, getSortedBitLength(s.PulseLengths, 0)) &&
+                               twice(getSortedBitLength(s.SpaceLengths, 1), shortSpace);
     // So is one that lasts the constant bit period of the data, with a pulse
     // the data uses: a pulse-width code whose first bit is a one while the
     // only other one is the last bit, whose space the capture does not hold.
     const int period = constantBitPeriod(s, 2);
     const bool oneBit = period > 0 && std::abs(headerPulse + headerSpace - period) <= periodJitter(s, period);
-    if (occursInTable(s, s.PulseLengths, headerPulse) &&
+    if ((longPulseHalf || occursInTable(s, s.PulseLengths, headerPulse)) &&
         (longHalf || oneBit || occursInTable(s, s.SpaceLengths, headerSpace))) {
         DecodeBits(s, s.PulseLengths, headerPulse);
         DecodeBits(s, s.SpaceLengths, headerSpace);
@@ -377,22 +384,22 @@ std::uint8_t countRawByteCount(const AnalysisState& s) {
     return static_cast<std::uint8_t>(highest + 1);
 }
 
-int getBiphaseBitcount(const AnalysisState& s, const CaptureTables& cap, int type) {
+int biphaseHalves(const AnalysisState& s, const CaptureTables& cap, int start) {
     const int p0 = getSortedBitLength(cap.PulseLengths, 0), p1 = getSortedBitLength(cap.PulseLengths, 1);
     const int s0 = getSortedBitLength(cap.SpaceLengths, 0), s1 = getSortedBitLength(cap.SpaceLengths, 1);
-    int start = 2, halves = 0;
-    if (type == kBiphaseRC5) {
-        start = 0;
-        halves = 1;
-    } else if (type == kBiphaseSonavis) {
-        start = 0;
-    }
+    int halves = 0;
     for (int i = start, n = storedLength(cap); i < n; ++i) {
         const int len = lengthAt(cap, i);
         const int shortLen = i % 2 == 0 ? p0 : s0, longLen = i % 2 == 0 ? p1 : s1;
         halves += compareBitLength(s, len, shortLen) ? 1 : compareBitLength(s, len, longLen) ? 2 : 3;
     }
-    return (halves + 1) / 2;
+    return halves;
+}
+
+int getBiphaseBitcount(const AnalysisState& s, const CaptureTables& cap, int type) {
+    if (type == kBiphaseRC5) return (biphaseHalves(s, cap, 0) + 2) / 2;
+    if (type == kBiphaseSonavis) return (biphaseHalves(s, cap, 0) + 1) / 2;
+    return (biphaseHalves(s, cap, 2) + 1) / 2;
 }
 
 }  // namespace rivo::analysis

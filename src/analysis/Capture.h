@@ -115,6 +115,10 @@ std::uint8_t countRawByteCount(const AnalysisState& s);
 constexpr int kBiphasePlain = 0;
 constexpr int kBiphaseRC5 = 5;
 constexpr int kBiphaseSonavis = 11;
+// Half bits of a bi-phase frame from position `start` on: a length of the
+// smallest pulse or space cluster is one, of the next one two, any other
+// three.
+int biphaseHalves(const AnalysisState& s, const CaptureTables& cap, int start);
 // Number of bits of a bi-phase frame, counted in half bits from the smallest
 // pulse and space clusters.
 int getBiphaseBitcount(const AnalysisState& s, const CaptureTables& cap, int type);

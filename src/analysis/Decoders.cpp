@@ -337,15 +337,19 @@ void decodeBiPhase(AnalysisState& s, TProtocol& p) {
     p.Modulation = BIPHASE;
     setHalfLengths(s, p);
     if (!hasHeader(s)) {
-        ++bits;
-        p.Bits = toByte(bits);
         // The first pulse is the first half of a bit, and the walk starts
-        // at the space after it, unless that loses the phase where the
-        // walk from the first pulse keeps it: then the frame began with a
-        // half the receiver cannot see (a space) and the first pulse is
-        // the second half of the first bit.
-        const bool fromFirstPulse = !walkKeepsPhase(s, s, 1, p.Zero.Pulse, p.Zero.Space) &&
-                                    walkKeepsPhase(s, s, 0, p.Zero.Pulse, p.Zero.Space);
+        // at the space after it, unless the frame began with a half the
+        // receiver cannot see (a space): then the first pulse is the second
+        // half of the first bit and the walk starts there. So it is when
+        // the first pulse is long (the second half of one bit and the first
+        // of the next), or when the walk from the space loses the phase
+        // where the walk from the pulse keeps it. Every half, seen or not,
+        // counts towards the bits.
+        const bool fromFirstPulse = compareBitLength(s, lengthAt(s, 0), p.One.Pulse) ||
+                                    (!walkKeepsPhase(s, s, 1, p.Zero.Pulse, p.Zero.Space) &&
+                                     walkKeepsPhase(s, s, 0, p.Zero.Pulse, p.Zero.Space));
+        bits = (biphaseHalves(s, s, 0) + (fromFirstPulse ? 2 : 1)) / 2;
+        p.Bits = toByte(bits);
         walk(s, s, fromFirstPulse ? 0 : 1, bits, p.Zero.Pulse, p.Zero.Space, 1, p.Code);
         return;
     }

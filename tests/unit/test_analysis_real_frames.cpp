@@ -401,28 +401,44 @@ TEST(Manchester, OnlyCodesWithALevelChangeInEveryBitReadAsManchester) {
     }
 }
 
-// Keys of a jukebox remote: bi-phase without header, halves of 12 ticks,
-// ten bits. The frame opens with a half the receiver cannot see (a space),
-// so its first pulse is the second half of the first bit; read from the
-// space after it, the walk skips a long half as the partner of a short one
-// and the keys lose the bits that tell them apart.
+// Bi-phase frames without header that open with a half the receiver cannot
+// see (a space): their first pulse is the second half of the first bit.
+// Keys of a jukebox remote (halves of 12 ticks, ten bits): read from the
+// space after the first pulse, the walk skips a long half as the partner of
+// a short one and the keys lose the bits that tell them apart. Keys of a
+// projector remote (halves of 14, 18 bits) whose first pulse is long: the
+// bits were counted as if it were one half, 16 for one key and 17 for the
+// next, and a key whose later pulses are all short was read as pulse
+// distance behind a header.
 TEST_F(RealFrames, ABiPhaseFrameThatOpensWithAnUnseenHalfKeepsItsPhase) {
     struct Case {
         const char* key;
         Ticks capture;
+        int bits;
         int code;
     };
     const std::vector<Case> cases = {
-        {"F2", {12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 23, 24, 12, 12, 12}, 0b1111111011},
-        {"F3", {12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 23, 12, 12, 24, 12, 12, 12}, 0b1111110011},
-        {"Vol Down", {12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 23, 12, 12, 24, 12}, 0b1111111001},
+        {"F2", {12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 23, 24, 12, 12, 12}, 10, 0b1111111011},
+        {"F3", {12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 23, 12, 12, 24, 12, 12, 12}, 10, 0b1111110011},
+        {"Vol Down", {12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 23, 12, 12, 24, 12}, 10, 0b1111111001},
+        {"Cur_up", {28, 27, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14,
+                    14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 29, 14, 14},
+         18, 0b101111111111111100},
+        {"Cur_right", {30, 26, 15, 13, 15, 13, 15, 13, 15, 13, 30, 26, 15, 13, 15, 13,
+                       15, 13, 15, 13, 15, 13, 15, 13, 15, 13, 15, 13, 15, 13, 15},
+         18, 0b101111101111111111},
+        // Its later pulses all short: the long first pulse is still a half,
+        // not a header's pulse.
+        {"Cur_right_btn", {28, 14, 14, 27, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14,
+                           14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14},
+         18, 0b100111111111111111},
     };
     for (const auto& c : cases) {
         const TProtocol* p = analyse(c.capture);
         ASSERT_NE(p, nullptr) << c.key;
         EXPECT_EQ(p->Modulation, BIPHASE) << c.key;
-        EXPECT_EQ(p->Bits, 10) << c.key;
-        EXPECT_EQ(p->Code[0] | p->Code[1] << 8, c.code) << c.key;
+        EXPECT_EQ(p->Bits, c.bits) << c.key;
+        EXPECT_EQ(p->Code[0] | p->Code[1] << 8 | p->Code[2] << 16, c.code) << c.key;
     }
 }
 
