@@ -144,6 +144,21 @@ void joinTables(AnalysisState& s) {
 
 }  // namespace
 
+int periodJitter(const AnalysisState& s, int period) { return std::max(2 * s.Tolerance, period / 8); }
+
+int constantBitPeriod(const AnalysisState& s, int first) {
+    constexpr int kMinSymbols = 4;
+    const int n = storedLength(s);
+    int period = 0, symbols = 0;
+    for (int i = first; i + 1 < n; i += 2) {
+        const int sum = lengthAt(s, i) + lengthAt(s, i + 1);
+        if (period == 0) period = sum;
+        if (std::abs(sum - period) > periodJitter(s, period)) return 0;
+        ++symbols;
+    }
+    return symbols >= kMinSymbols ? period : 0;
+}
+
 void decodeIR_Buffer(AnalysisState& s) {
     clearDecoder(s);
     const std::uint8_t headerPulse = lengthAt(s, 0);
@@ -157,11 +172,23 @@ void decodeIR_Buffer(AnalysisState& s) {
     // A first pair whose lengths both occur as data lengths is data, not a
     // header; so is one whose space is the long half of a bi-phase frame
     // whose later spaces all happen to be short.
+    const auto twice = [&](int length, int half) {
+        return half > 0 && std::abs(length - 2 * half) <= std::max<int>(s.Tolerance, half / 4);
+    };
     const int shortSpace = getSortedBitLength(s.SpaceLengths, 0);
-    const bool longHalf = s.SpaceLengths.size() == 1 && shortSpace > 0 &&
-                          std::abs(headerSpace - 2 * shortSpace) <= std::max<int>(s.Tolerance, shortSpace / 4);
-    if (occursInTable(s, s.PulseLengths, headerPulse) &&
-        (longHalf || occursInTable(s, s.SpaceLengths, headerSpace))) {
+    const bool longHalf = s.SpaceLengths.size() == 1 && twice(headerSpace, shortSpace);
+    // The same for the pulse: the long half of a bi-phase frame (its spaces
+    // short and long halves) whose later pulses all happen to be short.
+    const bool longPulseHalf = s.PulseLengths.size() == 1 && s.SpaceLengths.size() == 2 &&
+                               twice(headerPulse, getSortedBitLength(s.PulseLengths, 0)) &&
+                               twice(getSortedBitLength(s.SpaceLengths, 1), shortSpace);
+    // So is one that lasts the constant bit period of the data, with a pulse
+    // the data uses: a pulse-width code whose first bit is a one while the
+    // only other one is the last bit, whose space the capture does not hold.
+    const int period = constantBitPeriod(s, 2);
+    const bool oneBit = period > 0 && std::abs(headerPulse + headerSpace - period) <= periodJitter(s, period);
+    if ((longPulseHalf || occursInTable(s, s.PulseLengths, headerPulse)) &&
+        (longHalf || oneBit || occursInTable(s, s.SpaceLengths, headerSpace))) {
         DecodeBits(s, s.PulseLengths, headerPulse);
         DecodeBits(s, s.SpaceLengths, headerSpace);
         s.HeaderPulseLengths.clear();
@@ -221,6 +248,17 @@ bool nearHeaderSpace(int space, int headerSpace, int tolerance) {
     return headerSpace > 0 && std::abs(space - headerSpace) <= std::max(tolerance, headerSpace / 10);
 }
 
+// The mark after a pause at `pos` is not the capture's first mark again:
+// the pause lies inside one message of several blocks (an air
+// conditioner's), not between a frame and its repetition. The capture's
+// first mark may be measured short by a quarter. (The space after it is not
+// compared: a short header space jitters by more than a quarter.)
+bool continuesFrame(const CaptureTables& cap, int pos, int tolerance) {
+    if (pos + 1 >= storedLength(cap)) return false;
+    const int first = lengthAt(cap, 0);
+    return std::abs(lengthAt(cap, pos) - first) > std::max(tolerance, first / 4);
+}
+
 }  // namespace
 
 int firstFrameLength(const CaptureTables& cap, int tolerance) {
@@ -234,7 +272,7 @@ int firstFrameLength(const CaptureTables& cap, int tolerance) {
     constexpr int kMinHeaderPulse = 50;
     const int n = storedLength(cap);
     const int headerPulse = lengthAt(cap, 0), headerSpace = lengthAt(cap, 1);
-    int maxPulse = 0, maxSpace = 0;
+    int maxPulse = 0, maxSpace = 0, maxSymbol = 0;
     for (int i = 2; i + 1 < n; i += 2) {
         maxPulse = std::max<int>(maxPulse, lengthAt(cap, i));
         const int space = lengthAt(cap, i + 1), next = lengthAt(cap, i + 2);
@@ -244,16 +282,23 @@ int firstFrameLength(const CaptureTables& cap, int tolerance) {
             // The capture's first mark is often measured short while the
             // receiver's gain settles: a repeated header may be longer by a
             // quarter.
+            // A header lasts longer than a symbol by a quarter at least; a
+            // first pair no longer than the symbols after it is a symbol
+            // itself (a pulse-width code of constant bit period whose long
+            // pulse opens the frame), and its recurrence no repetition.
             const bool header = headerPulse >= kMinHeaderPulse && 2 * headerPulse >= 3 * maxPulse &&
+                                4 * (headerPulse + headerSpace) > 5 * maxSymbol &&
                                 next - headerPulse <= std::max(tolerance, headerPulse / 4) &&
                                 headerPulse - next <= std::max(tolerance, headerPulse / 8) &&
                                 std::abs(lengthAt(cap, i + 3) - headerSpace) <= std::max(tolerance, headerSpace / 4);
             const bool ordinarySpace = maxSpace > 0 && space <= maxSpace + tolerance;
             if (header) return ordinarySpace ? i + 2 : i + 1;
-            if (space >= kMinPause && 2 * space > 5 * maxSpace && !nearHeaderSpace(space, headerSpace, tolerance))
+            if (space >= kMinPause && 2 * space > 5 * maxSpace && !nearHeaderSpace(space, headerSpace, tolerance) &&
+                !continuesFrame(cap, i + 2, tolerance))
                 return i + 1;
         }
         maxSpace = std::max(maxSpace, space);
+        maxSymbol = std::max(maxSymbol, lengthAt(cap, i) + space);
     }
     return n;
 }
@@ -339,22 +384,22 @@ std::uint8_t countRawByteCount(const AnalysisState& s) {
     return static_cast<std::uint8_t>(highest + 1);
 }
 
-int getBiphaseBitcount(const AnalysisState& s, const CaptureTables& cap, int type) {
+int biphaseHalves(const AnalysisState& s, const CaptureTables& cap, int start) {
     const int p0 = getSortedBitLength(cap.PulseLengths, 0), p1 = getSortedBitLength(cap.PulseLengths, 1);
     const int s0 = getSortedBitLength(cap.SpaceLengths, 0), s1 = getSortedBitLength(cap.SpaceLengths, 1);
-    int start = 2, halves = 0;
-    if (type == kBiphaseRC5) {
-        start = 0;
-        halves = 1;
-    } else if (type == kBiphaseSonavis) {
-        start = 0;
-    }
+    int halves = 0;
     for (int i = start, n = storedLength(cap); i < n; ++i) {
         const int len = lengthAt(cap, i);
         const int shortLen = i % 2 == 0 ? p0 : s0, longLen = i % 2 == 0 ? p1 : s1;
         halves += compareBitLength(s, len, shortLen) ? 1 : compareBitLength(s, len, longLen) ? 2 : 3;
     }
-    return (halves + 1) / 2;
+    return halves;
+}
+
+int getBiphaseBitcount(const AnalysisState& s, const CaptureTables& cap, int type) {
+    if (type == kBiphaseRC5) return (biphaseHalves(s, cap, 0) + 2) / 2;
+    if (type == kBiphaseSonavis) return (biphaseHalves(s, cap, 0) + 1) / 2;
+    return (biphaseHalves(s, cap, 2) + 1) / 2;
 }
 
 }  // namespace rivo::analysis

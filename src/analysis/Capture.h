@@ -53,6 +53,12 @@ void sortArray(TByteArray& values);
 // Clusters that a receiver's jitter split are joined again afterwards
 // (joinSplitClusters).
 void decodeIR_Buffer(AnalysisState& s);
+// The bit period of a frame whose every pulse and the space after it, from
+// position `first` on, last the same time (at least four of them); 0 when
+// they do not. Both halves jitter: a sum may miss by twice the tolerance,
+// more for long periods (periodJitter).
+int constantBitPeriod(const AnalysisState& s, int first);
+int periodJitter(const AnalysisState& s, int period);
 
 // Joins neighbouring clusters of a table whose members run into each other
 // (the largest member of one lies within 2 ticks of the smallest of the
@@ -109,6 +115,10 @@ std::uint8_t countRawByteCount(const AnalysisState& s);
 constexpr int kBiphasePlain = 0;
 constexpr int kBiphaseRC5 = 5;
 constexpr int kBiphaseSonavis = 11;
+// Half bits of a bi-phase frame from position `start` on: a length of the
+// smallest pulse or space cluster is one, of the next one two, any other
+// three.
+int biphaseHalves(const AnalysisState& s, const CaptureTables& cap, int start);
 // Number of bits of a bi-phase frame, counted in half bits from the smallest
 // pulse and space clusters.
 int getBiphaseBitcount(const AnalysisState& s, const CaptureTables& cap, int type);

@@ -150,6 +150,21 @@ void walk(const AnalysisState& s, const CaptureTables& cap, int start, int bitCo
     }
 }
 
+// Whether a Manchester walk from `start` keeps its phase to the frame's
+// end: every length it skips as the partner of a short half is short too.
+// A walk that skips a long half has lost a half and reads every bit after
+// it wrongly.
+bool walkKeepsPhase(const AnalysisState& s, const CaptureTables& cap, int start, std::uint8_t shortPulse,
+                    std::uint8_t shortSpace) {
+    for (int pos = start, n = storedLength(cap); pos + 1 < n; ++pos) {
+        const auto expected = [&](int at) { return at % 2 == 0 ? shortPulse : shortSpace; };
+        if (!compareBitLength(s, lengthAt(cap, pos), expected(pos))) continue;
+        ++pos;
+        if (!compareBitLength(s, lengthAt(cap, pos), expected(pos))) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string codeLogText(const T6ByteArray& code) {
@@ -322,9 +337,20 @@ void decodeBiPhase(AnalysisState& s, TProtocol& p) {
     p.Modulation = BIPHASE;
     setHalfLengths(s, p);
     if (!hasHeader(s)) {
-        ++bits;
+        // The first pulse is the first half of a bit, and the walk starts
+        // at the space after it, unless the frame began with a half the
+        // receiver cannot see (a space): then the first pulse is the second
+        // half of the first bit and the walk starts there. So it is when
+        // the first pulse is long (the second half of one bit and the first
+        // of the next), or when the walk from the space loses the phase
+        // where the walk from the pulse keeps it. Every half, seen or not,
+        // counts towards the bits.
+        const bool fromFirstPulse = compareBitLength(s, lengthAt(s, 0), p.One.Pulse) ||
+                                    (!walkKeepsPhase(s, s, 1, p.Zero.Pulse, p.Zero.Space) &&
+                                     walkKeepsPhase(s, s, 0, p.Zero.Pulse, p.Zero.Space));
+        bits = (biphaseHalves(s, s, 0) + (fromFirstPulse ? 2 : 1)) / 2;
         p.Bits = toByte(bits);
-        walk(s, s, 1, bits, p.Zero.Pulse, p.Zero.Space, 1, p.Code);
+        walk(s, s, fromFirstPulse ? 0 : 1, bits, p.Zero.Pulse, p.Zero.Space, 1, p.Code);
         return;
     }
     p.Bits = toByte(bits);

@@ -151,17 +151,7 @@ bool checkIMON(const AnalysisState& s) {
 
 bool checkConstantPeriod(const AnalysisState& s) {
     if (clusterCount(s.PulseLengths) != 2 || clusterCount(s.SpaceLengths) != 2) return false;
-    const int n = storedLength(s);
-    const int first = s.HeaderPulseLengths.empty() ? 0 : 2;
-    int period = 0, symbols = 0;
-    for (int i = first; i + 1 < n; i += 2) {
-        const int sum = lengthAt(s, i) + lengthAt(s, i + 1);
-        if (period == 0) period = sum;
-        // Both halves jitter: allow twice the tolerance, more for long periods.
-        if (std::abs(sum - period) > std::max(2 * s.Tolerance, period / 8)) return false;
-        ++symbols;
-    }
-    return symbols >= 4;
+    return constantBitPeriod(s, s.HeaderPulseLengths.empty() ? 0 : 2) > 0;
 }
 
 bool checkSerial(AnalysisState& s) {

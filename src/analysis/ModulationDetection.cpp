@@ -155,11 +155,31 @@ void preferKnownPulseDistance(AnalysisState& s, TProtocol& entry) {
 
 }  // namespace
 
+namespace {
+
+// The previous frame read this length as a data space (and had no separator
+// of its length): a long space that occurs once is then a symbol of a frame
+// with few of them, such as a pulse-distance code whose one bit lasts 3 ms
+// in a key with a single one bit.
+bool dataSpaceOfPreviousFrame(const AnalysisState& s, int length) {
+    if (s.Protocols.empty()) return false;
+    const int prev = std::clamp(s.ProtocolIndex, 0, static_cast<int>(s.Protocols.size()) - 1);
+    const TProtocol& previous = s.Protocols[static_cast<std::size_t>(prev)];
+    if (previous.Separator != 0 && compareBitLength(s, length, previous.Separator)) return false;
+    for (int k = 0; k < 8; ++k) {
+        const int space = previous.symbol(k).Space;
+        if (space > kSeparatorMinLength && compareBitLength(s, length, space)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::uint8_t removeSeparator(AnalysisState& s) {
     std::uint8_t separator = 0;
     auto& spaces = s.SpaceLengths;
     for (auto it = spaces.begin(); it != spaces.end();) {
-        if (it->Buffer.size() == 1 && it->Laenge > kSeparatorMinLength) {
+        if (it->Buffer.size() == 1 && it->Laenge > kSeparatorMinLength && !dataSpaceOfPreviousFrame(s, it->Laenge)) {
             separator = it->Laenge;
             it = spaces.erase(it);
         } else {

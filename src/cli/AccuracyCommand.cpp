@@ -3,9 +3,10 @@
 // with "key" and "ticks", one file per remote) runs through the teach-in
 // engine's protocol detection; per remote: stored or not, which protocol,
 // and whether keys a receiver tells apart give codes of their own. Per
-// folder (and, on request, per group of remotes) four figures: frames
-// decoded, remotes stored, remotes with every pair of keys apart, and keys
-// given another key's code.
+// folder (and, on request, per group of remotes) the figures: frames
+// decoded, remotes stored, remotes in which no two keys a receiver tells
+// apart get one code (and, stricter, in which every such key is also read),
+// and keys given another key's code.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -51,8 +52,8 @@ struct Tally {
     int remotes = 0;
     int frames = 0, framesDecoded = 0;
     int storable = 0, stored = 0, storedRaw = 0;
-    int withPairs = 0, apart = 0, neverMixed = 0;
-    int falseKeys = 0, falseRemotes = 0;
+    int withPairs = 0, apart = 0, allRead = 0;
+    int falseKeys = 0, falseRemotes = 0, falseKeysRaw = 0;
 
     void add(const remote::RemoteScore& r) {
         ++remotes;
@@ -66,10 +67,11 @@ struct Tally {
         if (r.distinguishablePairs > 0) {
             ++withPairs;
             apart += r.distinguishableApart();
-            neverMixed += r.stored && !r.raw && r.falseDecodes.empty();
+            allRead += r.distinguishableAllRead();
         }
         falseKeys += static_cast<int>(r.falseDecodes.size());
         falseRemotes += !r.falseDecodes.empty();
+        if (r.raw) falseKeysRaw += static_cast<int>(r.falseDecodes.size());
     }
 
     nlohmann::ordered_json json() const {
@@ -82,9 +84,10 @@ struct Tally {
         j["stored_raw"] = storedRaw;
         j["remotes_with_distinguishable_keys"] = withPairs;
         j["keys_apart"] = apart;
-        j["keys_never_mixed"] = neverMixed;
+        j["keys_apart_all_read"] = allRead;
         j["false_decode_keys"] = falseKeys;
         j["false_decode_remotes"] = falseRemotes;
+        j["false_decode_keys_raw"] = falseKeysRaw;
         return j;
     }
 };
@@ -96,12 +99,12 @@ void printTally(const Tally& t) {
                 percent(t.framesDecoded, t.frames));
     std::printf("  gespeichert (mind. %d Tasten):          %5d von %5d (%.1f %%), davon im RAW-Modus: %d\n",
                 kKeysForStoring, t.stored, t.storable, percent(t.stored, t.storable), t.storedRaw);
-    std::printf("  unterscheidbare Tasten alle getrennt:  %5d von %5d (%.1f %%)\n", t.apart, t.withPairs,
+    std::printf("  unterscheidbare Tasten getrennt:       %5d von %5d (%.1f %%)\n", t.apart, t.withPairs,
                 percent(t.apart, t.withPairs));
-    std::printf("  nie verwechselt (nicht lesbare Tasten ungezählt): %d von %d (%.1f %%)\n", t.neverMixed, t.withPairs,
-                percent(t.neverMixed, t.withPairs));
-    std::printf("  falsch dekodiert (Code einer anderen Taste): %d Tasten in %d Fernbedienungen\n", t.falseKeys,
-                t.falseRemotes);
+    std::printf("    davon jede dieser Tasten lesbar:     %5d von %5d (%.1f %%)\n", t.allRead, t.withPairs,
+                percent(t.allRead, t.withPairs));
+    std::printf("  falsch dekodiert (Code einer anderen Taste): %d Tasten in %d Fernbedienungen, davon im RAW-Modus: %d Tasten\n",
+                t.falseKeys, t.falseRemotes, t.falseKeysRaw);
 }
 
 void printRemote(const std::string& name, const remote::RemoteScore& r) {
@@ -110,15 +113,16 @@ void printRemote(const std::string& name, const remote::RemoteScore& r) {
         std::printf("nicht gespeichert (%d Tastendrücke, %d nicht dekodierbar)\n", r.presses, r.undecoded);
         return;
     }
-    if (r.raw) {
-        std::printf("RAW-Modus nach %d Tastendrücken (%s)\n", r.presses,
+    if (r.raw)
+        std::printf("RAW-Modus nach %d Tastendrücken (%s), %d Tasten%s\n", r.presses,
                     r.rawAdvice == analysis::kFrameTooLongAdvice ? "Signal länger als die Aufzeichnung"
-                                                                 : "gleicher Code für verschiedene Tasten");
-        return;
-    }
-    std::printf("%s (%s, %d Bits), %d Tasten%s\n", r.protocolName.empty() ? "ohne Definition" : r.protocolName.c_str(),
-                analysis::modulationName(r.protocol.Modulation), r.protocol.Bits, r.keys,
-                r.keysApart() ? ", alle unterscheidbar" : "");
+                                                                 : "gleicher Code für verschiedene Tasten",
+                    r.keys, r.keysApart() ? ", alle unterscheidbar" : "");
+    else
+        std::printf("%s (%s, %d Bits), %d Tasten%s\n",
+                    r.protocolName.empty() ? "ohne Definition" : r.protocolName.c_str(),
+                    analysis::modulationName(r.protocol.Modulation), r.protocol.Bits, r.keys,
+                    r.keysApart() ? ", alle unterscheidbar" : "");
     if (!r.unreadKeys.empty()) std::printf("    nicht lesbar: %s\n", joined(r.unreadKeys, ", ").c_str());
     for (const auto& group : r.sameCode) std::printf("    gleicher Code: %s\n", joined(group, " = ").c_str());
     if (!r.falseDecodes.empty())
@@ -140,9 +144,14 @@ nlohmann::ordered_json remoteJson(const std::string& folder, const std::string& 
     j["bits"] = r.stored ? nlohmann::ordered_json(r.protocol.Bits) : nullptr;
     j["keys"] = r.keys;
     j["different_keys"] = r.differentKeys;
-    j["keys_apart"] = r.keysApart();
+    j["all_keys_apart"] = r.keysApart();
     j["distinguishable_pairs"] = r.distinguishablePairs;
     j["pairs_apart"] = r.pairsApart;
+    j["pairs_mixed"] = r.pairsMixed;
+    j["pairs_unread"] = r.pairsUnread;
+    j["keys_apart"] = r.distinguishablePairs > 0 ? nlohmann::ordered_json(r.distinguishableApart()) : nullptr;
+    j["keys_apart_all_read"] =
+        r.distinguishablePairs > 0 ? nlohmann::ordered_json(r.distinguishableAllRead()) : nullptr;
     j["unread_keys"] = r.unreadKeys;
     j["same_code"] = r.sameCode;
     j["false_decodes"] = r.falseDecodes;

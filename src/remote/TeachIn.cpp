@@ -544,9 +544,12 @@ void TeachIn::finishRaw() {
     const int n = countRawByteCount(s_);
     s_.CurrentProtocol.Bits = static_cast<std::uint8_t>(n);
     if (n > kRawKeptBytes) {
-        for (int i = 0; i <= n - kRawKeptBytes; ++i) {
+        // The kept bytes start at the first one the frames differ in; where
+        // that lies among the last few, the kept bytes are the last ones
+        // (the keys would otherwise all report the bytes they share).
+        for (int i = 0; i < n; ++i) {
             if (!compareByteInRawBuffer(s_, i)) {
-                s_.CurrentProtocol.Mode = static_cast<std::uint8_t>(i);
+                s_.CurrentProtocol.Mode = static_cast<std::uint8_t>(std::min(i, n - kRawKeptBytes));
                 break;
             }
         }

@@ -52,6 +52,24 @@ bool readKey(analysis::AnalysisState& s, const RecordedPress& press, analysis::T
     return analysis::compareCoding(s, learned, frame);
 }
 
+// What the device reports for a key learned in RAW mode: the frame reduced
+// to its bit image with the learned tolerance, and of the image the six
+// bytes from the first one the profile ignores no more.
+bool readRawKey(analysis::AnalysisState& s, const RecordedPress& press, analysis::T6ByteArray& code) {
+    s.RawMode = true;
+    s.Tolerance = s.CurrentProtocol.EPS;
+    s.Protocols.assign(1, s.CurrentProtocol);
+    s.ProtocolIndex = 0;
+    analysis::storeCapture(s, press.ticks);
+    if (!analysis::analyseCapture(s)) return false;
+    const analysis::T32ByteArray& image = s.RawFrames[5];
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        const std::size_t at = s.CurrentProtocol.Mode + i;
+        code[i] = at < image.size() ? image[at] : 0;
+    }
+    return true;
+}
+
 // Index pairs of the captures a receiver tells apart.
 std::vector<std::pair<std::size_t, std::size_t>> distinguishablePairs(
     const std::vector<const std::vector<std::uint8_t>*>& captures) {
@@ -81,10 +99,13 @@ RemoteScore scoreRemote(analysis::AnalysisState& s, const std::vector<RecordedPr
     std::vector<const RecordedPress*> usable;
     for (const auto& p : presses)
         if (!p.ticks.empty()) usable.push_back(&p);
-    std::map<std::string, const RecordedPress*> firstOfKey;
+    std::map<std::string, std::vector<const RecordedPress*>> pressesOfKey;
     std::vector<std::string> keyOrder;
-    for (const auto* p : usable)
-        if (firstOfKey.emplace(p->key, p).second) keyOrder.push_back(p->key);
+    for (const auto* p : usable) {
+        auto& ofKey = pressesOfKey[p->key];
+        if (ofKey.empty()) keyOrder.push_back(p->key);
+        ofKey.push_back(p);
+    }
     score.keys = static_cast<int>(keyOrder.size());
     if (usable.empty()) return score;
     for (const auto* p : usable) {
@@ -92,7 +113,7 @@ RemoteScore scoreRemote(analysis::AnalysisState& s, const std::vector<RecordedPr
         score.framesDecoded += decodesAlone(s, p->ticks);
     }
     std::vector<const std::vector<std::uint8_t>*> keyCaptures;
-    for (const auto& key : keyOrder) keyCaptures.push_back(&firstOfKey[key]->ticks);
+    for (const auto& key : keyOrder) keyCaptures.push_back(&pressesOfKey[key].front()->ticks);
     std::vector<const std::vector<std::uint8_t>*> different;
     for (const auto* t : keyCaptures)
         if (std::none_of(different.begin(), different.end(), [&](const auto* c) { return *c == *t; }))
@@ -122,32 +143,46 @@ RemoteScore scoreRemote(analysis::AnalysisState& s, const std::vector<RecordedPr
     score.raw = engine.view().page == WizardPage::RawResult;
     score.rawAdvice = frontEnd.rawAdvice;
     s.Log = savedLog;
-    if (score.raw) score.stored = true;
-    if (!score.stored || score.raw) return score;
+    if (score.raw) {
+        // What "Fertigstellen" stores of the RAW result page.
+        s.CurrentProtocol.Mode = static_cast<std::uint8_t>(engine.view().ignoreBits);
+        s.CurrentProtocol.EPS = static_cast<std::uint8_t>(engine.view().tolerance);
+        score.stored = true;
+    }
+    if (!score.stored) return score;
     score.protocol = s.CurrentProtocol;
     score.protocolName = engine.view().protocolName;
     analysis::readFramesAsLearned(s);
 
+    // A key's code is that of its first press the stored protocol reads: a
+    // damaged press of a key pressed again is no reason to lose the key.
     std::map<analysis::T6ByteArray, std::vector<std::string>> byCode;
     std::vector<std::optional<analysis::T6ByteArray>> codes;
     for (const auto& key : keyOrder) {
-        analysis::T6ByteArray code{};
-        if (!readKey(s, *firstOfKey[key], code)) {
-            score.unreadKeys.push_back(key);
-            codes.emplace_back();
-        } else {
-            byCode[code].push_back(key);
-            codes.emplace_back(code);
+        std::optional<analysis::T6ByteArray> found;
+        for (const auto* p : pressesOfKey[key]) {
+            analysis::T6ByteArray code{};
+            if (score.raw ? readRawKey(s, *p, code) : readKey(s, *p, code)) {
+                found = code;
+                break;
+            }
         }
+        if (found)
+            byCode[*found].push_back(key);
+        else
+            score.unreadKeys.push_back(key);
+        codes.push_back(found);
     }
     for (auto& [code, keys] : byCode)
         if (keys.size() > 1) score.sameCode.push_back(keys);
     std::vector<bool> wrong(keyOrder.size(), false);
     for (const auto& [i, j] : pairs) {
-        if (!codes[i] || !codes[j]) continue;
-        if (*codes[i] != *codes[j]) {
+        if (!codes[i] || !codes[j]) {
+            ++score.pairsUnread;
+        } else if (*codes[i] != *codes[j]) {
             ++score.pairsApart;
         } else {
+            ++score.pairsMixed;
             wrong[i] = true;
             wrong[j] = true;
         }

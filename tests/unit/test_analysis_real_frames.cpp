@@ -78,6 +78,18 @@ Ticks shortPdm(int headerPulse, int headerSpace, unsigned value) {
     return t;
 }
 
+// Six keys of a robot vacuum's remote: eight bits of 94 ticks each, a 1 a
+// long pulse and a short space (71/24), a 0 the other way round; the last
+// bit's space is the end of the capture. Codes 130, 129, 131, 136, 132, 133.
+const std::vector<Ticks> kVacuumKeys = {
+    {71, 24, 23, 71, 22, 72, 22, 71, 22, 71, 22, 71, 69, 24, 23},
+    {71, 24, 23, 72, 22, 71, 22, 71, 22, 71, 22, 71, 22, 71, 69},
+    {70, 24, 23, 71, 22, 71, 22, 71, 24, 70, 22, 71, 69, 25, 69},
+    {71, 24, 23, 71, 22, 71, 22, 72, 68, 24, 23, 71, 22, 71, 22},
+    {71, 24, 23, 71, 22, 71, 22, 71, 22, 72, 68, 24, 23, 71, 22},
+    {71, 24, 23, 71, 22, 72, 22, 71, 22, 71, 69, 25, 22, 71, 69},
+};
+
 TEST(FirstFrame, CaptureIsCutWhereTheNextFrameStarts) {
     const Ticks nec = lengths(exactFrame({"NEC", 0x04, 0x10}));
     const Ticks sony = lengths(exactFrame({"SIRC", 1, 0x15}));
@@ -105,6 +117,14 @@ TEST(FirstFrame, CaptureIsCutWhereTheNextFrameStarts) {
         // settles: the repetition's header is longer.
         {"header repeated a seventh longer", concat({shortPdm(169, 96, 0xA5), shortPdm(193, 96, 0xA5)}), 18},
         {"a mark a third longer repeats no header", concat({shortPdm(120, 96, 0xA5), shortPdm(160, 96, 0xA5)}), 0},
+        // The first pair lasts as long as every bit after it: it is a bit,
+        // and the same pair later in the frame is another one.
+        {"a first pair as long as a bit is no header", kVacuumKeys[0], 0},
+        // An air conditioner's message of two blocks 8 ms apart: the second
+        // block does not start as the first one, it goes on with data.
+        {"a pause inside a message of two blocks",
+         concat({pulseDistanceTicks(216, 106, 14, 13, 40, 0xA5, 8), {190}, pulseDistanceTicks(14, 13, 14, 13, 40, 0x3C, 8)}),
+         0},
     };
     for (const auto& c : cases) {
         AnalysisState s;
@@ -381,6 +401,47 @@ TEST(Manchester, OnlyCodesWithALevelChangeInEveryBitReadAsManchester) {
     }
 }
 
+// Bi-phase frames without header that open with a half the receiver cannot
+// see (a space): their first pulse is the second half of the first bit.
+// Keys of a jukebox remote (halves of 12 ticks, ten bits): read from the
+// space after the first pulse, the walk skips a long half as the partner of
+// a short one and the keys lose the bits that tell them apart. Keys of a
+// projector remote (halves of 14, 18 bits) whose first pulse is long: the
+// bits were counted as if it were one half, 16 for one key and 17 for the
+// next, and a key whose later pulses are all short was read as pulse
+// distance behind a header.
+TEST_F(RealFrames, ABiPhaseFrameThatOpensWithAnUnseenHalfKeepsItsPhase) {
+    struct Case {
+        const char* key;
+        Ticks capture;
+        int bits;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"F2", {12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 23, 24, 12, 12, 12}, 10, 0b1111111011},
+        {"F3", {12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 23, 12, 12, 24, 12, 12, 12}, 10, 0b1111110011},
+        {"Vol Down", {12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 23, 12, 12, 24, 12}, 10, 0b1111111001},
+        {"Cur_up", {28, 27, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14,
+                    14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 29, 14, 14},
+         18, 0b101111111111111100},
+        {"Cur_right", {30, 26, 15, 13, 15, 13, 15, 13, 15, 13, 30, 26, 15, 13, 15, 13,
+                       15, 13, 15, 13, 15, 13, 15, 13, 15, 13, 15, 13, 15, 13, 15},
+         18, 0b101111101111111111},
+        // Its later pulses all short: the long first pulse is still a half,
+        // not a header's pulse.
+        {"Cur_right_btn", {28, 14, 14, 27, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14,
+                           14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14, 14},
+         18, 0b100111111111111111},
+    };
+    for (const auto& c : cases) {
+        const TProtocol* p = analyse(c.capture);
+        ASSERT_NE(p, nullptr) << c.key;
+        EXPECT_EQ(p->Modulation, BIPHASE) << c.key;
+        EXPECT_EQ(p->Bits, c.bits) << c.key;
+        EXPECT_EQ(p->Code[0] | p->Code[1] << 8 | p->Code[2] << 16, c.code) << c.key;
+    }
+}
+
 // Read as Manchester, such codes lose their long halves and two keys give
 // one code; every mark and space is a symbol of its own instead.
 TEST_F(RealFrames, OnOffCodesAreReadAsPulseWidthAndDistance) {
@@ -427,6 +488,39 @@ TEST_F(RealFrames, ConstantPeriodPulseWidthDecodesItsPulses) {
     storeCapture(s, bytes(varying));
     decodeIR_Buffer(s);
     EXPECT_FALSE(checkConstantPeriod(s));
+}
+
+// The vacuum remote's first pair is its first bit, not a header: the whole
+// capture is one frame of eight bits, read from the pulses.
+TEST_F(RealFrames, AConstantPeriodCodeThatOpensWithALongPulseReadsItsEightBits) {
+    const std::vector<int> codes = {130, 129, 131, 136, 132, 133};
+    for (std::size_t k = 0; k < kVacuumKeys.size(); ++k) {
+        const TProtocol* p = analyse(kVacuumKeys[k]);
+        ASSERT_NE(p, nullptr) << k;
+        EXPECT_EQ(p->Modulation, PWM) << k;
+        EXPECT_EQ(p->Bits, 8) << k;
+        EXPECT_EQ(p->Code[0], codes[k]) << k;
+    }
+}
+
+// A toy robot's remote: header 160/80, marks of 20, a 0 a space of 20 and a
+// 1 one of 81; the last bit's space is the end of the capture. A key with a
+// single 1 has one long space, which is a bit like those of the keys before
+// it, not a separator.
+TEST_F(RealFrames, ALongSpaceTheRemoteUsesAsABitIsNoSeparator) {
+    const TProtocol* two = analyse({165, 80, 21, 20, 20, 20, 21, 20, 20, 81, 21, 19, 20, 20, 21, 81, 19});
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(two->Modulation, PDM);
+    EXPECT_EQ(two->Code[0], 0b0001001);
+    const TProtocol* last = analyse({162, 80, 19, 20, 21, 20, 20, 20, 21, 20, 21, 20, 20, 19, 20, 82, 19});
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->Separator, 0);
+    EXPECT_EQ(last->Bits, 7);
+    EXPECT_EQ(last->Code[0], 0b0000001);
+    const TProtocol* fifth = analyse({158, 80, 21, 20, 21, 20, 21, 20, 20, 20, 20, 81, 19, 20, 20, 20, 21});
+    ASSERT_NE(fifth, nullptr);
+    EXPECT_EQ(fifth->Bits, 7);
+    EXPECT_EQ(fifth->Code[0], 0b0000100);
 }
 
 // --- unlisted protocols --------------------------------------------------------

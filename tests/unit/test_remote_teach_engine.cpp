@@ -592,6 +592,12 @@ TEST_F(TeachEngineAdvice, FramesLongerThanACaptureWithOneCodeForTwoKeysBringRawA
     EXPECT_EQ(engine.view().page, WizardPage::RawResult);
     EXPECT_EQ(engine.currentProtocol().Modulation, analysis::RAW);
     EXPECT_TRUE(logHas(analysis::kLogFrameTooLong));
+    // The keys differ in the image's last bytes (their first bits): the six
+    // bytes the device reports are the last six, not the first six, which
+    // every key shares.
+    EXPECT_EQ(engine.currentProtocol().Bits, 24);
+    EXPECT_EQ(engine.currentProtocol().Mode, 18);
+    EXPECT_EQ(engine.view().ignoreBits, 18);
 }
 
 // Frames as long whose keys differ in the bits the code keeps are learned.

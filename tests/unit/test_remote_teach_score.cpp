@@ -9,6 +9,7 @@
 #include "DetectFixtures.h"
 #include "analysis/Capture.h"
 #include "analysis/Definitions.h"
+#include "analysis/DetectionStream.h"
 #include "remote/TeachScore.h"
 
 namespace {
@@ -67,6 +68,55 @@ TEST(ScoreRemote, AnNecRemoteIsStoredWithEveryKeyApart) {
     EXPECT_EQ(r.pairsApart, 15);
     EXPECT_TRUE(r.falseDecodes.empty());
     EXPECT_TRUE(r.distinguishableApart());
+}
+
+// A key whose capture the stored protocol cannot read (cut short here) gives
+// no code: it mixes with no key, but it is not read either. Pressed again,
+// its good press gives its code.
+TEST(ScoreRemote, AKeyWithoutCodeMixesWithNoneAndAGoodPressGivesItsCode) {
+    analysis::AnalysisState s = definitions();
+    std::vector<RecordedPress> presses;
+    for (std::uint32_t k = 1; k <= 6; ++k) presses.push_back(press("K" + std::to_string(k), nec(k * 3)));
+    Bytes cut = nec(40);
+    cut.resize(50);  // the command bits are in, the inverted command is not
+    presses.push_back(press("Cut", cut));
+    remote::RemoteScore r = remote::scoreRemote(s, presses);
+    ASSERT_TRUE(r.stored);
+    EXPECT_EQ(r.unreadKeys, (std::vector<std::string>{"Cut"}));
+    EXPECT_EQ(r.distinguishablePairs, 21);
+    EXPECT_EQ(r.pairsUnread, 6);
+    EXPECT_EQ(r.pairsMixed, 0);
+    EXPECT_EQ(r.pairsApart, 15);
+    EXPECT_TRUE(r.falseDecodes.empty());
+    EXPECT_TRUE(r.distinguishableApart());
+    EXPECT_FALSE(r.distinguishableAllRead());
+
+    presses.push_back(press("Cut", nec(40)));
+    r = remote::scoreRemote(s, presses);
+    EXPECT_TRUE(r.unreadKeys.empty());
+    EXPECT_EQ(r.pairsApart, 21);
+    EXPECT_TRUE(r.distinguishableAllRead());
+}
+
+// Frames longer than a capture whose keys differ only in their first bits:
+// the protocol's code keeps the last 48 bits, so teach-in offers RAW mode.
+// In RAW mode the device reports six bytes of the frame's bit image, from
+// the first byte the keys differ in: the keys are apart.
+TEST(ScoreRemote, KeysLearnedInRawModeAreReadFromTheirBitImage) {
+    analysis::AnalysisState s = definitions();
+    std::vector<RecordedPress> presses;
+    for (std::uint64_t k = 1; k <= 8; ++k)
+        presses.push_back(press("K" + std::to_string(k),
+                                test::bytes(test::pulseDistanceTicks(150, 75, 20, 20, 60, 0x2A5A5A5A5A5A00 | k, 63))));
+    const remote::RemoteScore r = remote::scoreRemote(s, presses);
+    ASSERT_TRUE(r.stored);
+    ASSERT_TRUE(r.raw);
+    EXPECT_EQ(r.rawAdvice, analysis::kFrameTooLongAdvice);
+    EXPECT_EQ(r.distinguishablePairs, 28);
+    EXPECT_TRUE(r.unreadKeys.empty());
+    EXPECT_EQ(r.pairsApart, 28);
+    EXPECT_TRUE(r.sameCode.empty());
+    EXPECT_TRUE(r.distinguishableAllRead());
 }
 
 // Two names for one signal are one key to a receiver: no pair between them.
