@@ -105,12 +105,16 @@ FileRead readFileBounded(const std::filesystem::path& path, const FileLimit& lim
 }
 
 std::optional<std::string> notARegularFile(const std::filesystem::path& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return std::nullopt;
-    const char* kind = S_ISFIFO(st.st_mode)                       ? "eine Pipe (FIFO)"
-                       : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "ein Gerät"
-                       : S_ISSOCK(st.st_mode)                     ? "ein Socket"
-                                                                  : "etwas anderes";
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_type type = fs::status(path, ec).type();
+    if (ec || type == fs::file_type::regular || type == fs::file_type::directory ||
+        type == fs::file_type::not_found)
+        return std::nullopt;
+    const char* kind = type == fs::file_type::fifo                                              ? "eine Pipe (FIFO)"
+                       : type == fs::file_type::character || type == fs::file_type::block ? "ein Gerät"
+                       : type == fs::file_type::socket                                      ? "ein Socket"
+                                                                                            : "etwas anderes";
     return "Die Datei " + quotedPath(path) + " ist keine gewöhnliche Datei, sondern " + kind +
            "; sie wird nicht gelesen.";
 }
