@@ -5,6 +5,7 @@
 #include "analysis/Capture.h"
 #include "analysis/CodingMatch.h"
 #include "analysis/Definitions.h"
+#include "analysis/GlitchMerge.h"
 #include "analysis/ModulationDetection.h"
 #include "analysis/ProtocolList.h"
 #include "analysis/SignalAnnotation.h"
@@ -83,8 +84,14 @@ void agreeingFrame(AnalysisState& s, DetectionCounters& c, DetectionStepResult& 
     c.MatchCount += 1;
 }
 
-void checkSameCode(AnalysisState& s, DetectionCounters& c, DetectionStepResult& r) {
-    if (s.ProtocolIndex <= 2 || !allCodesEqual(s)) return;
+// True when every frame gave one code even after the user was asked to
+// press another key, and the frames fill the capture. NRC17 explains one
+// code with short frames whose keys differ in a second packet; a frame that
+// fills the capture (an air conditioner's state message) differs from key
+// to key beyond what the receiver records, where a second packet cannot help.
+bool checkSameCode(AnalysisState& s, DetectionCounters& c, DetectionStepResult& r) {
+    if (s.ProtocolIndex <= 2 || !allCodesEqual(s)) return false;
+    if (s.NRC17State == 1 && s.FrameBeyondCapture) return true;
     switch (s.NRC17State) {
         case 0:
             s.log("Es wird immer der gleiche Code empfangen --> prüfe auf NRC17-Mode");
@@ -104,6 +111,7 @@ void checkSameCode(AnalysisState& s, DetectionCounters& c, DetectionStepResult& 
             r.decoded = restartAnalysis(s, c);
             break;
     }
+    return false;
 }
 
 bool detectionExhausted(const DetectionCounters& c) {
@@ -175,7 +183,10 @@ void logCapture(const AnalysisState& s) {
 
 bool analyseCapture(AnalysisState& s) {
     const bool full = s.IR_BufferLength >= kStoredLengths;
-    s.FrameStart = dropLeadingGlitch(s) ? 2 : 0;
+    const GlitchMerge glitches = mergeGlitches(s);
+    if (glitches.joined > 0)
+        s.log([&] { return std::to_string(glitches.joined) + " Störimpuls(e) mit den Längen daneben zusammengefasst"; });
+    s.FrameStart = glitches.leading + (dropLeadingGlitch(s) ? 2 : 0);
     if (s.FrameStart > 0) s.log("Störimpuls vor dem ersten Frame verworfen");
     const bool cut = cutToFirstFrame(s);
     if (cut)
@@ -230,10 +241,10 @@ bool sharesAnotherKeysCode(const AnalysisState& s, const DetectionCounters& c, c
 // RAW mode is advised when the frames cannot give a code per key: frames
 // longer than a capture that give one code for two keys or keep failing to
 // agree, or other frames that gave one code for two keys more than once.
-void adviseRaw(AnalysisState& s, DetectionCounters& c, DetectionStepResult& r, bool shared) {
+void adviseRaw(AnalysisState& s, DetectionCounters& c, DetectionStepResult& r, bool shared, bool sameLongFrames) {
     const char* advice = nullptr;
     const char* logLine = nullptr;
-    if (s.FrameBeyondCapture && (shared || (r.event == DetectionEvent::Different && c.ErrorCount >= kLongFrameErrors))) {
+    if (s.FrameBeyondCapture && (shared || sameLongFrames || (r.event == DetectionEvent::Different && c.ErrorCount >= kLongFrameErrors))) {
         advice = kFrameTooLongAdvice;
         logLine = kLogFrameTooLong;
     } else if (shared && ++c.SharedCodes >= kSharedCodesForRaw) {
@@ -255,6 +266,7 @@ DetectionStepResult protocolDetectionStep(AnalysisState& s, DetectionCounters& c
     const std::vector<std::uint8_t> frame = capturedFrame(s);
 
     bool shared = false;
+    bool sameLongFrames = false;
     if (c.FirstCoding == 0) {
         s.log("erster Code, warte auf weitere...");
         c.FirstCoding = current->Coding;
@@ -269,11 +281,11 @@ DetectionStepResult protocolDetectionStep(AnalysisState& s, DetectionCounters& c
         r.event = DetectionEvent::Same;
         shared = sharesAnotherKeysCode(s, c, frame);
         agreeingFrame(s, c, r);
-        checkSameCode(s, c, r);
+        sameLongFrames = checkSameCode(s, c, r);
     }
     c.PreviousCapture = frame;
     c.Progress += kProgressPerFrame;
-    adviseRaw(s, c, r, shared);
+    adviseRaw(s, c, r, shared, sameLongFrames);
     if (r.giveUp) return r;
 
     if (c.MatchCount >= kMatchesForSuccess && newest(s) != nullptr) {
