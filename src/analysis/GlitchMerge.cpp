@@ -8,7 +8,7 @@
 namespace rivo::analysis {
 namespace {
 
-constexpr int kMaxGlitch = 2;
+constexpr int kMaxGlitch = 3;
 // A glitch lasts at most a third of the frame's typical length of its kind.
 constexpr int kGlitchRatio = 3;
 
