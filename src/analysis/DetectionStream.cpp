@@ -4,6 +4,7 @@
 
 #include "analysis/Capture.h"
 #include "analysis/CodingMatch.h"
+#include "analysis/CutFrame.h"
 #include "analysis/Definitions.h"
 #include "analysis/GlitchMerge.h"
 #include "analysis/ModulationDetection.h"
@@ -271,6 +272,17 @@ DetectionStepResult protocolDetectionStep(AnalysisState& s, DetectionCounters& c
         s.log("erster Code, warte auf weitere...");
         c.FirstCoding = current->Coding;
         r.event = DetectionEvent::First;
+    } else if (s.ProtocolIndex > 0 && !s.FrameBeyondCapture &&
+               isTailOfPreviousFrame(s, s.Protocols[s.ProtocolIndex - 1], *current)) {
+        // Neither agreement nor a reason to start over: the run goes on
+        // with the frames before it, as after a frame that did not decode.
+        s.log("Frame ohne Anfang (weniger Bits, gleiche Symbole) --> übergangen");
+        ProtocolsDelItem(s, s.ProtocolIndex);
+        s.ProtocolIndex -= 1;
+        r.event = DetectionEvent::Tail;
+        c.Progress += kProgressPerFrame;
+        r.giveUp = detectionExhausted(c);
+        return r;
     } else if (s.ProtocolIndex == 0 || !compareCoding(s, s.Protocols[s.ProtocolIndex - 1], *current)) {
         // Without a previous frame (the list was cut back) nothing can agree.
         const TProtocol previous = s.ProtocolIndex > 0 ? s.Protocols[s.ProtocolIndex - 1] : TProtocol{};

@@ -96,6 +96,7 @@ enum class DetectionEvent {
     Different,      // disagrees: the analysis restarted with this frame
     NewCoding,      // agreed, but the merge found another coding: only this frame kept
     Undecoded,      // the frame could not be decoded: counted as a failure
+    Tail,           // the end of a frame like the previous one: passed over
 };
 
 enum class NRC17Change {

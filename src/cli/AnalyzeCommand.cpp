@@ -74,6 +74,7 @@ const char* eventName(DetectionEvent e) {
         case DetectionEvent::Different: return "different";
         case DetectionEvent::NewCoding: return "new_coding";
         case DetectionEvent::Undecoded: return "undecoded";
+        case DetectionEvent::Tail: return "tail";
     }
     return "";
 }
