@@ -44,14 +44,18 @@ GlitchMerge mergeGlitches(CaptureTables& cap) {
         n -= 2;
         result.leading = 2;
     }
-    // A glitch needs a length on both sides: the last stored one may be cut.
+    // A glitch needs a length on both sides (the last stored one may be cut),
+    // each as long as the glitch is short: a run of equally short lengths is
+    // a fast code, not a torn one.
+    const auto at = [&](int i) { return static_cast<int>(cap.IR_Buffer[static_cast<std::size_t>(i)]); };
     for (int i = 1; i + 1 < n;) {
-        if (!isGlitch(cap.IR_Buffer[static_cast<std::size_t>(i)], median[static_cast<std::size_t>(i % 2)])) {
+        const int glitch = at(i);
+        if (!isGlitch(glitch, median[static_cast<std::size_t>(i % 2)]) || at(i - 1) < kGlitchRatio * glitch ||
+            at(i + 1) < kGlitchRatio * glitch) {
             ++i;
             continue;
         }
-        const int joined = cap.IR_Buffer[static_cast<std::size_t>(i - 1)] + cap.IR_Buffer[static_cast<std::size_t>(i)] +
-                           cap.IR_Buffer[static_cast<std::size_t>(i + 1)];
+        const int joined = at(i - 1) + glitch + at(i + 1);
         cap.IR_Buffer[static_cast<std::size_t>(i - 1)] = static_cast<std::uint8_t>(std::min(joined, 255));
         removePositions(cap, n, i, 2);
         n -= 2;
