@@ -277,6 +277,7 @@ DetectionStepResult protocolDetectionStep(AnalysisState& s, DetectionCounters& c
         // Neither agreement nor a reason to start over: the run goes on
         // with the frames before it, as after a frame that did not decode.
         s.log("Frame ohne Anfang (weniger Bits, gleiche Symbole) --> übergangen");
+        r.passedOver = *current;
         ProtocolsDelItem(s, s.ProtocolIndex);
         s.ProtocolIndex -= 1;
         r.event = DetectionEvent::Tail;
@@ -365,7 +366,8 @@ FrameReport DetectionStream::step(FrameReport report) {
         }
     }
     report.decoded = report.decoded && report.step.decoded;
-    if (const TProtocol* entry = newest(s_); report.decoded && entry != nullptr) {
+    const TProtocol* entry = report.step.passedOver ? &*report.step.passedOver : newest(s_);
+    if (report.decoded && entry != nullptr) {
         report.entry = *entry;
         report.codingName = codingName(s_, entry->Coding);
     }

@@ -121,6 +121,9 @@ struct DetectionStepResult {
     // Set with giveUp when the remote's frames cannot give a code per key:
     // the reason, shown before the give-up question (which offers RAW).
     std::string rawAdvice;
+    // With event Tail: the frame passed over as it decoded (the list of
+    // frames no longer holds it).
+    std::optional<TProtocol> passedOver;
 };
 
 // The protocol-detection step after analyseCapture succeeded: compares the

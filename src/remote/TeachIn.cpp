@@ -344,8 +344,11 @@ void TeachIn::readAndAnalyse() {
     auto annotation = std::make_shared<AnnotatedAnalysis>(annotator.finish());
     // The step may have started over with this frame as the first one.
     info.decoded = info.decoded && annotation->decoded;
-    if (info.decoded && s_.ProtocolIndex >= 0 && s_.ProtocolIndex < static_cast<int>(s_.Protocols.size()))
+    if (info.decoded && passedOver_)
+        info.entry = *passedOver_;
+    else if (info.decoded && s_.ProtocolIndex >= 0 && s_.ProtocolIndex < static_cast<int>(s_.Protocols.size()))
         info.entry = s_.Protocols[s_.ProtocolIndex];
+    passedOver_.reset();
     info.annotation = std::move(annotation);
     info.progress = counters_.Progress;
     info.matchCount = counters_.MatchCount;
@@ -372,6 +375,7 @@ void TeachIn::readAndAnalyse() {
 // and the pages it opens are handled here.
 bool TeachIn::detectionStep() {
     const DetectionStepResult r = protocolDetectionStep(s_, counters_);
+    passedOver_ = r.passedOver;
     if (!r.message.empty()) prompter_.message(r.message, r.prompted ? Icon::Warning : Icon::Information);
     if (r.prompted) {
         skipDelay_ = true;

@@ -186,6 +186,9 @@ private:
     int framesInPhase_ = 0;
     // The step asked for the next capture at once (no pause after it).
     bool skipDelay_ = false;
+    // The frame the detection step passed over as the end of a frame caught
+    // late: the frame list no longer holds it, the signal view shows it.
+    std::optional<analysis::TProtocol> passedOver_;
     bool inStep_ = false;
     bool pageChangePending_ = false;
     std::chrono::milliseconds interval_ = kPollInterval;

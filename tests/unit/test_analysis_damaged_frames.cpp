@@ -211,6 +211,31 @@ TEST(CutFrame, ARemoteWithCutPressesIsLearnedFromItsWholeFrames) {
     EXPECT_TRUE(r.distinguishableApart());
 }
 
+// The frame passed over is reported as it decoded, and neither ends the run
+// nor counts as a restart.
+TEST(CutFrame, ATailIsReportedAsItDecodedAndTheRunGoesOn) {
+    AnalysisState s = definitions();
+    DetectionStream stream(s);
+    // A one space that is no zero space plus a bit time: no frame reads
+    // bit-serially.
+    const auto frame = [](unsigned key) { return pulseDistanceTicks(0, 0, 3, 22, 60, 0x2001 | key << 5, 15); };
+    stream.feed(bytes(frame(1)));
+    stream.feed(bytes(frame(2)));
+    ASSERT_EQ(stream.counters().MatchCount, 2);
+    Ints cut = frame(3);
+    cut.erase(cut.begin(), cut.begin() + 6);
+    const FrameReport tail = stream.feed(bytes(cut));
+    EXPECT_EQ(tail.step.event, DetectionEvent::Tail);
+    EXPECT_TRUE(tail.decoded);
+    EXPECT_EQ(tail.entry.Bits, 12);
+    EXPECT_EQ(stream.counters().MatchCount, 2);
+    EXPECT_EQ(stream.counters().ErrorCount, 0);
+    const FrameReport next = stream.feed(bytes(frame(4)));
+    EXPECT_EQ(next.step.event, DetectionEvent::Same);
+    EXPECT_EQ(next.entry.Bits, 15);
+    EXPECT_EQ(stream.counters().MatchCount, 3);
+}
+
 // Frames longer than a capture that give one code even after the user was
 // asked for another key: the keys differ past the capture (an air
 // conditioner's state message), so teach-in advises RAW mode instead of
