@@ -85,6 +85,9 @@ struct AnalysisState : CaptureTables {
     // receiver caught before the first mark); the analysis reads the frame
     // moved down by as many.
     int FrameStart = 0;
+    // Positions of the analysed frame (ascending) whose length the analysis
+    // joined from three received ones: a glitch and the lengths beside it.
+    std::vector<int> JoinedGlitches;
 
     // RAW-mode bit images: 0..4 the first five frames of a run, 5 the
     // working image of the current frame.

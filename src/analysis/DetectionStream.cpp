@@ -185,9 +185,17 @@ void logCapture(const AnalysisState& s) {
 bool analyseCapture(AnalysisState& s) {
     const bool full = s.IR_BufferLength >= kStoredLengths;
     const GlitchMerge glitches = mergeGlitches(s);
-    if (glitches.joined > 0)
-        s.log([&] { return std::to_string(glitches.joined) + " Störimpuls(e) mit den Längen daneben zusammengefasst"; });
-    s.FrameStart = glitches.leading + (dropLeadingGlitch(s) ? 2 : 0);
+    if (!glitches.joined.empty())
+        s.log([&] {
+            return std::to_string(glitches.joined.size()) + " Störimpuls(e) mit den Längen daneben zusammengefasst";
+        });
+    s.JoinedGlitches = glitches.joined;
+    s.FrameStart = glitches.leading;
+    if (dropLeadingGlitch(s)) {
+        s.FrameStart += 2;
+        std::erase_if(s.JoinedGlitches, [](int at) { return at < 2; });
+        for (int& at : s.JoinedGlitches) at -= 2;
+    }
     if (s.FrameStart > 0) s.log("Störimpuls vor dem ersten Frame verworfen");
     const bool cut = cutToFirstFrame(s);
     if (cut)
@@ -245,7 +253,8 @@ bool sharesAnotherKeysCode(const AnalysisState& s, const DetectionCounters& c, c
 void adviseRaw(AnalysisState& s, DetectionCounters& c, DetectionStepResult& r, bool shared, bool sameLongFrames) {
     const char* advice = nullptr;
     const char* logLine = nullptr;
-    if (s.FrameBeyondCapture && (shared || sameLongFrames || (r.event == DetectionEvent::Different && c.ErrorCount >= kLongFrameErrors))) {
+    const bool keepsFailing = r.event == DetectionEvent::Different && c.ErrorCount >= kLongFrameErrors;
+    if (s.FrameBeyondCapture && (shared || sameLongFrames || keepsFailing)) {
         advice = kFrameTooLongAdvice;
         logLine = kLogFrameTooLong;
     } else if (shared && ++c.SharedCodes >= kSharedCodesForRaw) {

@@ -59,7 +59,7 @@ GlitchMerge mergeGlitches(CaptureTables& cap) {
         cap.IR_Buffer[static_cast<std::size_t>(i - 1)] = static_cast<std::uint8_t>(std::min(joined, 255));
         removePositions(cap, n, i, 2);
         n -= 2;
-        ++result.joined;
+        result.joined.push_back(i - 1);
     }
     return result;
 }

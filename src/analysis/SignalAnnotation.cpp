@@ -95,6 +95,29 @@ std::string signedText(int v) { return (v > 0 ? "+" : "") + std::to_string(v); }
 
 std::string microsText(double us) { return std::to_string(static_cast<int>(std::lround(us))) + " µs"; }
 
+// Where a received length stands in the frame the analysis read: at -1
+// before the frame; a joined glitch and its neighbours all stand at the one
+// length they were joined into, the first of them marked.
+struct FramePosition {
+    int at = -1;
+    bool first = true;
+};
+
+std::vector<FramePosition> analysedPositions(const AnalysisState& s, int received) {
+    std::vector<FramePosition> out(static_cast<std::size_t>(std::max(received, 0)));
+    std::size_t next = 0;
+    int r = s.FrameStart;
+    for (int at = 0; r < received; ++at) {
+        int pieces = 1;
+        if (next < s.JoinedGlitches.size() && s.JoinedGlitches[next] == at) {
+            pieces = 3;
+            ++next;
+        }
+        for (int k = 0; k < pieces && r < received; ++k) out[static_cast<std::size_t>(r++)] = {at, k == 0};
+    }
+    return out;
+}
+
 }  // namespace
 
 CaptureAnnotator::CaptureAnnotator(AnalysisState& s)
@@ -131,6 +154,7 @@ AnnotatedAnalysis CaptureAnnotator::finish() {
     addClusters(a.clusters, s.SpaceLengths, ClusterKind::Space);
 
     const auto& recorded = recorder.durations();
+    const std::vector<FramePosition> framePositions = analysedPositions(s, stored_);
     double start = 0;
     for (int i = 0; i < stored_; ++i) {
         AnnotatedDuration d;
@@ -140,15 +164,19 @@ AnnotatedAnalysis CaptureAnnotator::finish() {
         d.micros = d.ticks * kTickMicroseconds;
         d.startMicros = start;
         start += d.micros;
-        // The analysis read the frame from FrameStart on, as position 0.
-        const int at = i - s.FrameStart;
+        const FramePosition place = framePositions[static_cast<std::size_t>(i)];
+        const int at = place.at;
         d.inFrame = at >= 0 && at < frameLength;
         const RecordedDuration* r =
             d.inFrame && at < static_cast<int>(recorded.size()) ? &recorded[static_cast<std::size_t>(at)] : nullptr;
-        if (r) {
-            d.role = r->role;
-            d.bits = r->bits;
+        if (r) d.role = r->role;
+        // A joined length's bits and group stand at its first piece; the
+        // flash and the rest after it share its role only.
+        if (!place.first) {
+            a.durations.push_back(std::move(d));
+            continue;
         }
+        if (r) d.bits = r->bits;
         if (r && r->group) {
             d.cluster = decidedCluster(a.clusters, *r->group);
             d.decided = true;

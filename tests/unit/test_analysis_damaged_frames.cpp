@@ -12,6 +12,7 @@
 #include "analysis/Definitions.h"
 #include "analysis/DetectionStream.h"
 #include "analysis/GlitchMerge.h"
+#include "analysis/SignalAnnotation.h"
 #include "remote/TeachScore.h"
 
 using namespace rivo::analysis;
@@ -99,7 +100,7 @@ TEST(GlitchMerge, TornLengthsAreJoinedAndFastCodesLeftAlone) {
         const GlitchMerge m = mergeGlitches(s);
         EXPECT_EQ(storedLengths(s), row.out) << row.name;
         EXPECT_EQ(m.leading, row.leading) << row.name;
-        EXPECT_EQ(m.joined, row.joined) << row.name;
+        EXPECT_EQ(static_cast<int>(m.joined.size()), row.joined) << row.name;
         EXPECT_EQ(s.IR_Buffer[row.out.size()], 0) << row.name << ": the freed positions read as 0";
     }
 }
@@ -111,7 +112,7 @@ TEST(GlitchMerge, AnAnnouncedLongerCaptureShrinksToItsStoredLengths) {
     Ints ticks(128, 20);
     ticks[41] = 2;
     loadLengths(s, ticks, 200);
-    EXPECT_EQ(mergeGlitches(s).joined, 1);
+    EXPECT_EQ(mergeGlitches(s).joined, std::vector<int>{40});
     EXPECT_EQ(s.IR_BufferLength, 126);
     EXPECT_EQ(s.IR_Buffer[40], 42);
 }
@@ -131,6 +132,34 @@ TEST(GlitchMerge, ATornCaptureDecodesToTheCodeOfItsCleanFrame) {
     EXPECT_EQ(torn.Modulation, PWM);
     EXPECT_EQ(torn.Bits, 12);
     EXPECT_EQ(torn.Code, clean.Code);
+}
+
+// The signal view shows every length as received: the pieces of a joined
+// length carry its role and its bits stand under the first piece, and the
+// lengths after it keep the roles and bits of the clean frame.
+TEST(GlitchMerge, TheSignalViewShowsTheReceivedPiecesWhereTheFrameReadsThem) {
+    AnalysisState s = definitions();
+    const AnnotatedAnalysis clean = annotateCapture(s, bytes(fanFrame(0xC15)));
+    const Ints tornTicks = tornFanFrame(0xC15);
+    const AnnotatedAnalysis torn = annotateCapture(s, bytes(tornTicks));
+    ASSERT_TRUE(clean.decoded);
+    ASSERT_TRUE(torn.decoded);
+    ASSERT_EQ(torn.durations.size(), tornTicks.size());
+    EXPECT_EQ(torn.bits, clean.bits);
+    EXPECT_FALSE(torn.durations[0].inFrame) << "the flash before the frame";
+    // From position 2 on, each length of the clean frame is one received
+    // length, or three where a flash tore a space (10, 2, 18).
+    std::size_t i = 2;
+    for (std::size_t c = 0; c < clean.durations.size() && i < torn.durations.size(); ++c) {
+        const bool joined = i % 2 == 1 && i + 2 < tornTicks.size() && tornTicks[i + 1] == 2;
+        const std::size_t pieces = joined ? 3 : 1;
+        for (std::size_t k = 0; k < pieces; ++k) {
+            EXPECT_EQ(torn.durations[i + k].role, clean.durations[c].role) << "received position " << i + k;
+            EXPECT_EQ(torn.durations[i + k].bits, k == 0 ? clean.durations[c].bits : "") << "received position " << i + k;
+        }
+        i += pieces;
+    }
+    EXPECT_EQ(i, torn.durations.size());
 }
 
 // Half of the keys recorded torn: teach-in stores the fan's protocol and
