@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "analysis/Capture.h"
 
@@ -41,6 +42,17 @@ bool frameHasSpace(const CaptureTables& cap, int spike, int length) {
     return false;
 }
 
+// The median mark after the first pair: what most marks of the frame last,
+// however many spikes it caught.
+int typicalMark(const CaptureTables& cap) {
+    std::vector<std::uint8_t> marks;
+    for (int i = 2; i < storedLength(cap); i += 2) marks.push_back(lengthAt(cap, i));
+    if (marks.empty()) return 0;
+    auto middle = marks.begin() + static_cast<std::ptrdiff_t>(marks.size() / 2);
+    std::nth_element(marks.begin(), middle, marks.end());
+    return *middle;
+}
+
 }  // namespace
 
 int mergeNoiseSpikes(CaptureTables& cap) {
@@ -54,10 +66,7 @@ int mergeNoiseSpikes(CaptureTables& cap) {
     int merged = 0;
     for (int i = 2; i + 1 < storedLength(cap) && storedLength(cap) >= kMinLengths; i += 2) {
         const int spike = lengthAt(cap, i);
-        int shortestOther = 255;
-        for (int k = 2; k < storedLength(cap); k += 2)
-            if (k != i) shortestOther = std::min<int>(shortestOther, lengthAt(cap, k));
-        if (spike == 0 || 2 * spike > shortestOther) continue;
+        if (spike == 0 || 3 * spike > typicalMark(cap)) continue;
         const int space = lengthAt(cap, i - 1) + spike + lengthAt(cap, i + 1);
         if (space >= kPause || !frameHasSpace(cap, i, space)) continue;
         cap.IR_Buffer[static_cast<std::size_t>(i - 1)] = static_cast<std::uint8_t>(space);

@@ -7,7 +7,7 @@
 
 namespace rivo::analysis {
 
-// A mark less than half as long as every other mark of the frame, between
+// A mark at most a third as long as most marks of the frame, between
 // two spaces that together with it last as long as a space the frame uses
 // elsewhere: ambient light or a weak signal gave the receiver a spike inside
 // one space. The three positions become that one space. Only for captures
