@@ -113,4 +113,44 @@ bool dropClosingMark(CaptureTables& cap) {
     return false;
 }
 
+bool closeBiphaseGap(CaptureTables& cap) {
+    // Enough bits around the gap to tell a bi-phase frame; a gap of two bit
+    // times at least (shorter long spaces are a damaged frame's).
+    constexpr int kMinLengths = 12;
+    constexpr int kMinGapHalves = 5;
+    const int n = storedLength(cap);
+    if (n < kMinLengths || cap.IR_BufferLength > kStoredLengths) return false;
+    int half = 255;
+    for (int i = 0; i < n; ++i) half = std::min<int>(half, lengthAt(cap, i));
+    if (half < 4) return false;
+    const int jitter = std::max(2, half / 5);
+    const auto halves = [&](int length) {
+        const int k = (length + half / 2) / half;
+        return std::abs(length - k * half) <= jitter * std::max(1, k / 2) ? k : 0;
+    };
+    int gap = -1;
+    // Several lengths of both kinds: a bi-phase frame.
+    constexpr int kSeveral = 3;
+    int ones = 0, twos = 0;
+    for (int i = 0; i < n; ++i) {
+        ones += halves(lengthAt(cap, i)) == 1;
+        twos += halves(lengthAt(cap, i)) == 2;
+    }
+    if (ones < kSeveral || twos < kSeveral) return false;
+    for (int i = 0; i < n; ++i) {
+        const int k = halves(lengthAt(cap, i));
+        if (k == 1 || k == 2) continue;
+        if (i % 2 == 0 || gap >= 0 || k < kMinGapHalves) return false;
+        gap = i;
+    }
+    // Inside the frame, with bits on both sides: a long space after the
+    // first mark is a header's.
+    constexpr int kBitsAround = 5;
+    if (gap < kBitsAround || gap >= n - kBitsAround) return false;
+    int k = halves(lengthAt(cap, gap));
+    while (k > 2) k -= 2;
+    cap.IR_Buffer[static_cast<std::size_t>(gap)] = static_cast<std::uint8_t>(k * half);
+    return true;
+}
+
 }  // namespace rivo::analysis

@@ -27,4 +27,12 @@ int skipDatalessLeadIn(CaptureTables& cap, int tolerance);
 // out of the pulse table; true when it was.
 bool dropClosingMark(CaptureTables& cap);
 
+// Bi-phase codes that pause for whole bit times inside the frame (RC5
+// extended, with a gap of two bit times after the address): every length
+// is one or two half bits but one space, which is five half bits or more.
+// The gap's whole bit times are taken out of that space, so that the frame
+// reads as one bi-phase frame; the phase of the bits after it is kept.
+// True when a gap was closed.
+bool closeBiphaseGap(CaptureTables& cap);
+
 }  // namespace rivo::analysis

@@ -183,6 +183,7 @@ bool analyseCapture(AnalysisState& s) {
         s.log("Vorlauf ohne Daten vor dem Frame übersprungen");
     }
     if (mergeNoiseSpikes(s) > 0) s.log("Störimpuls in einer Pause verworfen");
+    if (closeBiphaseGap(s)) s.log("Pause ganzer Bitzeiten im Bi-Phase-Frame übergangen");
     const bool cut = cutToFirstFrame(s);
     if (cut)
         s.log([&] { return "Weitere Frames abgeschnitten, ausgewertet werden " + std::to_string(s.IR_BufferLength) +

@@ -1,6 +1,7 @@
 // Lengths of a real capture that belong to no symbol: a noise spike inside a
 // space, a lead-in train before the frame, a pulse-distance frame's closing
-// mark; and pulse-distance remotes that send their marks long. Each first on
+// mark, a bi-phase frame's gap of whole bit times; and pulse-distance
+// remotes that send their marks long. Each first on
 // small synthesized captures, then on the real remotes that showed it,
 // scored as the accuracy command scores them.
 #include <gtest/gtest.h>
@@ -132,6 +133,42 @@ TEST(LeadIn, OnlyATrainWithoutBitsBeforeAFrameIsSkipped) {
     }
 }
 
+TEST(BiphaseGap, OnlyAGapOfWholeBitTimesInsideABiphaseFrameIsClosed) {
+    const Ints frame = lengths(rivo::test::biphaseTicks(0xB5A3C, 20, 21, true));
+    std::size_t at = 9;
+    while (at % 2 == 0 || frame[at] != 21) ++at;
+    ASSERT_LT(at + 6, frame.size());
+    const auto widened = [&](std::size_t pos, int by) {
+        Ints t = frame;
+        t[pos] += by;
+        return t;
+    };
+    struct Case {
+        const char* what;
+        Ints capture;
+        bool closed;
+    };
+    const std::vector<Case> cases = {
+        {"gap of two bit times", widened(at, 84), true},
+        {"gap of three bit times", widened(at, 126), true},
+        {"no gap", frame, false},
+        // One and a half bit times: not whole bits, a damaged frame.
+        {"three half bits", widened(at, 42), false},
+        {"a long space after the first mark: a header", concat({{21, 126}, Ints(frame.begin() + 2, frame.end())}), false},
+        {"a long mark", widened(at - 1, 84), false},
+        {"NEC", lengths(exactFrame({"NEC", 0x04, 0x10})), false},
+    };
+    for (const auto& c : cases) {
+        CaptureTables cap;
+        storeCapture(cap, bytes(c.capture));
+        EXPECT_EQ(closeBiphaseGap(cap), c.closed) << c.what;
+        if (!c.closed) continue;
+        // The half bits on both sides of the gap are what they were.
+        Ints after(cap.IR_Buffer.begin(), cap.IR_Buffer.begin() + storedLength(cap));
+        EXPECT_EQ(after, frame) << c.what;
+    }
+}
+
 // The closing mark carries no bit: a frame whose closing mark is long reads
 // as the same frame with an ordinary one. A pulse-width frame's last mark
 // and a bi-phase frame's are bits and stay symbols.
@@ -238,6 +275,14 @@ const std::vector<RecordedPress> kProjector = {
     {"AV_Mute", {214, 105, 13, 13, 13, 13, 13, 12, 14, 39, 14, 39, 14, 12, 14, 13, 13, 13, 13, 39, 14, 13, 13, 13, 13, 39, 13, 12, 14, 39, 14, 40, 13, 40, 13, 39, 14, 13, 13, 13, 13, 39, 13, 13, 13, 12, 15, 13, 14, 39, 14, 13, 14, 39, 14, 39, 14, 13, 14, 39, 14, 39, 14, 39, 14, 12, 14, 12, 14, 12, 14, 12, 14, 12, 15, 11, 15, 10, 16, 11, 15, 11, 15, 38, 15, 38, 15, 38, 15, 38, 15, 38, 14, 39, 14, 39, 13, 40, 13}},
 };
 
+// A CD recorder: bi-phase with a gap of two bit times after the address
+// (126 or 105 ticks, with the half bits around it).
+const std::vector<RecordedPress> kCdRecorder = {
+    {"Door", {21, 21, 42, 42, 21, 21, 42, 42, 41, 126, 41, 42, 20, 21, 41, 42, 41, 22, 20, 21, 20, 21, 20, 21, 20, 21, 20}},
+    {"Rec_type", {21, 21, 42, 42, 21, 21, 42, 42, 42, 126, 21, 21, 42, 42, 21, 21, 21, 21, 42, 21, 21, 42, 42, 42, 42}},
+    {"Dimmer", {42, 21, 22, 41, 22, 20, 42, 42, 42, 105, 22, 20, 22, 20, 22, 41, 22, 20, 22, 20, 42, 21, 22, 20, 22, 20, 22, 20, 22, 20, 22}},
+};
+
 }  // namespace
 
 // Each of these remotes had no protocol stored before: teach-in now stores
@@ -252,6 +297,7 @@ TEST(RepairedRemotes, AreStoredWithEveryKeyApart) {
         {"LED strip with a long closing mark", &kLedStrip},
         {"candle with a lead-in train", &kCandle},
         {"projector with a spike in a space", &kProjector},
+        {"CD recorder with a gap in its bi-phase frame", &kCdRecorder},
     };
     for (const auto& c : cases) {
         AnalysisState s;
