@@ -1,8 +1,8 @@
 #include "analysis/CaptureRepair.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
-#include <vector>
 
 #include "analysis/Capture.h"
 
@@ -45,12 +45,23 @@ bool frameHasSpace(const CaptureTables& cap, int spike, int length) {
 // The median mark after the first pair: what most marks of the frame last,
 // however many spikes it caught.
 int typicalMark(const CaptureTables& cap) {
-    std::vector<std::uint8_t> marks;
-    for (int i = 2; i < storedLength(cap); i += 2) marks.push_back(lengthAt(cap, i));
-    if (marks.empty()) return 0;
-    auto middle = marks.begin() + static_cast<std::ptrdiff_t>(marks.size() / 2);
-    std::nth_element(marks.begin(), middle, marks.end());
+    std::array<std::uint8_t, kStoredLengths / 2> marks{};
+    std::size_t count = 0;
+    for (int i = 2; i < storedLength(cap); i += 2) marks[count++] = lengthAt(cap, i);
+    if (count == 0) return 0;
+    auto middle = marks.begin() + static_cast<std::ptrdiff_t>(count / 2);
+    std::nth_element(marks.begin(), middle, marks.begin() + static_cast<std::ptrdiff_t>(count));
     return *middle;
+}
+
+// No mark is a third as long as the longest: most frames, told in one pass.
+bool noSpikeCandidate(const CaptureTables& cap) {
+    int shortest = 255, longest = 0;
+    for (int i = 2; i < storedLength(cap); i += 2) {
+        shortest = std::min<int>(shortest, lengthAt(cap, i));
+        longest = std::max<int>(longest, lengthAt(cap, i));
+    }
+    return 3 * shortest > longest;
 }
 
 }  // namespace
@@ -62,11 +73,13 @@ int mergeNoiseSpikes(CaptureTables& cap) {
     // frames' boundary is found from what follows the pause (a glitch
     // before each repetition is one sign of it).
     constexpr int kPause = 150;
-    if (cap.IR_BufferLength > kStoredLengths) return 0;
+    if (cap.IR_BufferLength > kStoredLengths || noSpikeCandidate(cap)) return 0;
+    // Spikes are few: the typical mark stays what it was.
+    const int typical = typicalMark(cap);
     int merged = 0;
     for (int i = 2; i + 1 < storedLength(cap) && storedLength(cap) >= kMinLengths; i += 2) {
         const int spike = lengthAt(cap, i);
-        if (spike == 0 || 3 * spike > typicalMark(cap)) continue;
+        if (spike == 0 || 3 * spike > typical) continue;
         const int space = lengthAt(cap, i - 1) + spike + lengthAt(cap, i + 1);
         if (space >= kPause || !frameHasSpace(cap, i, space)) continue;
         cap.IR_Buffer[static_cast<std::size_t>(i - 1)] = static_cast<std::uint8_t>(space);
