@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "analysis/Capture.h"
+#include "analysis/CaptureRepair.h"
 #include "analysis/CodingMatch.h"
 #include "analysis/CutFrame.h"
 #include "analysis/Definitions.h"
@@ -182,6 +183,18 @@ void logCapture(const AnalysisState& s) {
     });
 }
 
+namespace {
+
+// The analysis reads the frame `count` more positions down: the positions
+// of the joined glitches move with it.
+void moveFrameStart(AnalysisState& s, int count) {
+    s.FrameStart += count;
+    std::erase_if(s.JoinedGlitches, [count](int at) { return at < count; });
+    for (int& at : s.JoinedGlitches) at -= count;
+}
+
+}  // namespace
+
 bool analyseCapture(AnalysisState& s) {
     const bool full = s.IR_BufferLength >= kStoredLengths;
     const GlitchMerge glitches = mergeGlitches(s);
@@ -191,12 +204,14 @@ bool analyseCapture(AnalysisState& s) {
         });
     s.JoinedGlitches = glitches.joined;
     s.FrameStart = glitches.leading;
-    if (dropLeadingGlitch(s)) {
-        s.FrameStart += 2;
-        std::erase_if(s.JoinedGlitches, [](int at) { return at < 2; });
-        for (int& at : s.JoinedGlitches) at -= 2;
-    }
+    if (dropLeadingGlitch(s)) moveFrameStart(s, 2);
     if (s.FrameStart > 0) s.log("Störimpuls vor dem ersten Frame verworfen");
+    if (const int leadIn = skipDatalessLeadIn(s, s.Tolerance); leadIn > 0) {
+        moveFrameStart(s, leadIn);
+        s.log("Vorlauf ohne Daten vor dem Frame übersprungen");
+    }
+    if (mergeNoiseSpikes(s) > 0) s.log("Störimpuls in einer Pause verworfen");
+    if (closeBiphaseGap(s)) s.log("Pause ganzer Bitzeiten im Bi-Phase-Frame übergangen");
     const bool cut = cutToFirstFrame(s);
     if (cut)
         s.log([&] { return "Weitere Frames abgeschnitten, ausgewertet werden " + std::to_string(s.IR_BufferLength) +

@@ -32,13 +32,14 @@ namespace {
 
 std::vector<std::uint8_t> necFrame() { return sim::exactFrame({"NEC", 0x5A, 0x3C, false}); }
 
-// The NEC frame with a glitch: a 2-tick pulse splits the space of bit 15.
+// The NEC frame with a flash half as long as a mark splitting the space of
+// bit 15 (a shorter one is a glitch the analysis joins with the space).
 std::vector<std::uint8_t> glitchedFrame() {
     auto t = necFrame();
     const int pos = 3 + 2 * 15;
-    const auto half = static_cast<std::uint8_t>((t[pos] - 2) / 2);
+    const auto half = static_cast<std::uint8_t>((t[pos] - 6) / 2);
     t[pos] = half;
-    t.insert(t.begin() + pos + 1, {2, half});
+    t.insert(t.begin() + pos + 1, {6, half});
     return t;
 }
 

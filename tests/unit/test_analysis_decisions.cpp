@@ -330,9 +330,9 @@ TEST(AnalysisFinding, ALongRunOfBitsIsRecordedWhole) {
 TEST(AnalysisFinding, AGuessedPositionIsMarkedAsOne) {
     Ticks missing = exactFrame({"NEC", 0x5A, 0x3C, false});
     missing.erase(missing.begin() + 10, missing.begin() + 12);
-    // A 6-tick flash splits a space (too long to be passed over as a
-    // glitch): no modulation fits, and which length is to blame is the
-    // analysis' guess.
+    // A flash half as long as a mark splits a space (too long to be taken
+    // for a receiver's spike): no modulation fits, and which length is to
+    // blame is the analysis' guess.
     Ticks glitch = exactFrame({"NEC", 0x5A, 0x3C, false});
     const auto half = static_cast<std::uint8_t>((glitch[33] - 6) / 2);
     glitch[33] = half;
