@@ -262,6 +262,24 @@ bool continuesFrame(const CaptureTables& cap, int pos, int tolerance) {
     return std::abs(lengthAt(cap, pos) - first) > std::max(tolerance, first / 4);
 }
 
+// The pair at a pulse `pulse` and a space `space` repeats the capture's
+// header. The capture's first mark is often measured short while the
+// receiver's gain settles: a repeated header may be longer by a quarter. A
+// bi-phase frame sent again at once joins the halves beside the header: the
+// repeated header pulse carries the last pulse half of the frame before it,
+// and the first header space (or the repeated one) the first space half of
+// the frame after it.
+bool repeatsHeader(int pulse, int space, int headerPulse, int headerSpace, int shortPulse, int shortSpace,
+                   int tolerance) {
+    const auto near = [&](int length, int expected) { return std::abs(length - expected) <= std::max(tolerance, expected / 8); };
+    const bool pulseFits = pulse - headerPulse <= std::max(tolerance, headerPulse / 4) &&
+                           headerPulse - pulse <= std::max(tolerance, headerPulse / 8);
+    const bool spaceFits = std::abs(space - headerSpace) <= std::max(tolerance, headerSpace / 4);
+    if (shortPulse == 255 || shortSpace == 255) return pulseFits && spaceFits;
+    return (pulseFits || near(pulse, headerPulse + shortPulse)) &&
+           (spaceFits || near(space, headerSpace - shortSpace) || near(space, headerSpace + shortSpace));
+}
+
 }  // namespace
 
 int firstFrameLength(const CaptureTables& cap, int tolerance) {
@@ -275,9 +293,10 @@ int firstFrameLength(const CaptureTables& cap, int tolerance) {
     constexpr int kMinHeaderPulse = 50;
     const int n = storedLength(cap);
     const int headerPulse = lengthAt(cap, 0), headerSpace = lengthAt(cap, 1);
-    int maxPulse = 0, maxSpace = 0, maxSymbol = 0;
+    int maxPulse = 0, maxSpace = 0, maxSymbol = 0, minPulse = 255, minSpace = 255;
     for (int i = 2; i + 1 < n; i += 2) {
         maxPulse = std::max<int>(maxPulse, lengthAt(cap, i));
+        minPulse = std::min<int>(minPulse, lengthAt(cap, i));
         const int space = lengthAt(cap, i + 1), next = lengthAt(cap, i + 2);
         if (i + 1 >= kMinFrame && i + 2 < n) {
             // The next pulse repeats the header: the frame ends after this space
@@ -291,9 +310,7 @@ int firstFrameLength(const CaptureTables& cap, int tolerance) {
             // pulse opens the frame), and its recurrence no repetition.
             const bool header = headerPulse >= kMinHeaderPulse && 2 * headerPulse >= 3 * maxPulse &&
                                 4 * (headerPulse + headerSpace) > 5 * maxSymbol &&
-                                next - headerPulse <= std::max(tolerance, headerPulse / 4) &&
-                                headerPulse - next <= std::max(tolerance, headerPulse / 8) &&
-                                std::abs(lengthAt(cap, i + 3) - headerSpace) <= std::max(tolerance, headerSpace / 4);
+                                repeatsHeader(next, lengthAt(cap, i + 3), headerPulse, headerSpace, minPulse, minSpace, tolerance);
             const bool ordinarySpace = maxSpace > 0 && space <= maxSpace + tolerance;
             if (header) return ordinarySpace ? i + 2 : i + 1;
             if (space >= kMinPause && 2 * space > 5 * maxSpace && !nearHeaderSpace(space, headerSpace, tolerance) &&
@@ -301,6 +318,7 @@ int firstFrameLength(const CaptureTables& cap, int tolerance) {
                 return i + 1;
         }
         maxSpace = std::max(maxSpace, space);
+        minSpace = std::min(minSpace, space);
         maxSymbol = std::max(maxSymbol, lengthAt(cap, i) + space);
     }
     return n;

@@ -8,6 +8,7 @@
 #include "analysis/CodingMatch.h"
 #include "analysis/Decoders.h"
 #include "analysis/ProtocolList.h"
+#include "analysis/RawKeptBytes.h"
 #include "remote/ConfirmDialogs.h"
 #include "remote/ProfileName.h"
 #include "remote/TeachTexts.h"
@@ -31,8 +32,6 @@ constexpr int kMaxProgress = 99;
 constexpr int kRawFrames = 5;
 constexpr int kRawProgressStep = 5;
 constexpr int kMaxTolerance = 10;
-// The images keep their last few bytes; what lies before can be left out.
-constexpr int kRawKeptBytes = 6;
 constexpr unsigned kStepDelayMs = 100;
 
 }  // namespace
@@ -547,20 +546,10 @@ void TeachIn::finishRaw() {
     s_.CurrentProtocol = s_.Protocols[s_.ProtocolIndex];
     const int n = countRawByteCount(s_);
     s_.CurrentProtocol.Bits = static_cast<std::uint8_t>(n);
-    if (n > kRawKeptBytes) {
-        // The kept bytes start at the first one the frames differ in; where
-        // that lies among the last few, the kept bytes are the last ones
-        // (the keys would otherwise all report the bytes they share).
-        for (int i = 0; i < n; ++i) {
-            if (!compareByteInRawBuffer(s_, i)) {
-                s_.CurrentProtocol.Mode = static_cast<std::uint8_t>(std::min(i, n - kRawKeptBytes));
-                break;
-            }
-        }
-    }
+    s_.CurrentProtocol.Mode = static_cast<std::uint8_t>(analysis::rawIgnoredBytes(s_, n));
     s_.CurrentProtocol.EPS = static_cast<std::uint8_t>(s_.CurrentProtocol.EPS + 1);
     view_.nrc17 = s_.NRC17State > 0;
-    view_.ignoreBitsMax = std::max(0, n - kRawKeptBytes);
+    view_.ignoreBitsMax = std::max(0, n - analysis::kRawKeptBytes);
     view_.ignoreBits = s_.CurrentProtocol.Mode;
     view_.tolerance = std::min<int>(s_.CurrentProtocol.EPS, kMaxTolerance);
     showPage(WizardPage::RawResult);

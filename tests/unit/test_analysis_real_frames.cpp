@@ -78,6 +78,19 @@ Ticks shortPdm(int headerPulse, int headerSpace, unsigned value) {
     return t;
 }
 
+// Two keys of an air conditioner whose message is a bi-phase frame (halves
+// of 23 ticks) after a header of 72/71, sent block after block without a
+// gap: the next block's header pulse carries the last pulse half (93), and
+// where a block starts with a space half, the header space carries it (94).
+const Ticks kBiphaseBlocksCool = {
+    72, 71, 22, 23, 23, 24, 22, 47, 22, 24, 45, 24, 23, 23, 22, 24, 23, 23, 22, 47, 22, 24, 45, 24, 22, 46, 46,
+    24, 23, 23, 22, 24, 22, 24, 22, 24, 22, 46, 23, 24, 45, 24, 22, 22, 24, 23, 22, 24, 22, 24, 22, 24, 22, 24,
+    21, 24, 22, 46, 24, 23, 93, 71, 22, 24, 22, 24, 22, 47, 22, 24, 45, 24, 22, 24, 22, 24, 22, 24, 22, 46, 23};
+const Ticks kBiphaseBlocksOn = {
+    72, 94, 45, 47, 45, 47, 44, 24, 22, 24, 22, 24, 22, 24, 22, 47, 22, 24, 45, 47, 22, 23, 45, 24, 23, 23, 22,
+    23, 23, 24, 22, 24, 22, 24, 22, 47, 22, 24, 46, 23, 22, 24, 22, 24, 22, 24, 22, 25, 22, 23, 23, 23, 22, 24,
+    23, 45, 23, 24, 92, 94, 46, 47, 45, 46, 46, 25, 21, 24, 22, 24, 22, 24, 22, 46, 23, 24, 45, 47, 22, 23};
+
 // Six keys of a robot vacuum's remote: eight bits of 94 ticks each, a 1 a
 // long pulse and a short space (71/24), a 0 the other way round; the last
 // bit's space is the end of the capture. Codes 130, 129, 131, 136, 132, 133.
@@ -120,6 +133,8 @@ TEST(FirstFrame, CaptureIsCutWhereTheNextFrameStarts) {
         // The first pair lasts as long as every bit after it: it is a bit,
         // and the same pair later in the frame is another one.
         {"a first pair as long as a bit is no header", kVacuumKeys[0], 0},
+        {"bi-phase blocks: the header pulse carries the last half", kBiphaseBlocksCool, 60},
+        {"bi-phase blocks: the first header space carries a half", kBiphaseBlocksOn, 58},
         // An air conditioner's message of two blocks 8 ms apart: the second
         // block does not start as the first one, it goes on with data.
         {"a pause inside a message of two blocks",
@@ -148,6 +163,18 @@ TEST_F(RealFrames, RepeatedCaptureDecodesLikeItsFirstFrame) {
     // The lengths after the first frame are gone, so a restart reads the same.
     EXPECT_EQ(s.IR_BufferLength, static_cast<int>(one.size()));
     EXPECT_EQ(lengthAt(s, static_cast<int>(one.size()) + 1), 0);
+}
+
+// Read from its first block, each key of the bi-phase air conditioner is a
+// bi-phase frame of its own; read whole, the blocks ran together into one
+// pulse-width-and-distance frame whose code kept only the last bits.
+TEST_F(RealFrames, BiphaseBlocksSentWithoutGapReadAsTheirFirstBlock) {
+    const TProtocol cool = *analyse(kBiphaseBlocksCool);
+    const TProtocol* on = analyse(kBiphaseBlocksOn);
+    ASSERT_NE(on, nullptr);
+    EXPECT_EQ(cool.Modulation, BIPHASE);
+    EXPECT_EQ(on->Modulation, BIPHASE);
+    EXPECT_NE(cool.Code, on->Code);
 }
 
 // --- a glitch before the first frame ----------------------------------------
