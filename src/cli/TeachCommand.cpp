@@ -87,7 +87,7 @@ public:
     }
 
     void captureLost(const remote::LostCapture& lost) override {
-        out_ << "  Signal: " << remote::lostCaptureText(lost) << "\n" << std::flush;
+        out_ << "  " << remote::lostCaptureText(lost) << "\n" << std::flush;
     }
 
     util::Button confirmRawMode(util::Prompter&) override { return askRawMode(0); }

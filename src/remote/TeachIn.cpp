@@ -55,8 +55,8 @@ std::string standardMaskQuestionText() {
 }
 
 std::string lostCaptureText(const LostCapture& lost) {
-    return "Signal unvollständig empfangen (" + std::to_string(lost.received) + " von " +
-           std::to_string(lost.announced) + " Längen), verworfen. Bitte die Taste erneut drücken.";
+    return "Unvollständiges Signal verworfen (" + std::to_string(lost.received) + " von " +
+           std::to_string(lost.announced) + " Längen empfangen). Bitte die Taste erneut drücken.";
 }
 
 Button TeachFrontEnd::confirmRawMode(util::Prompter& prompter) {

@@ -137,7 +137,7 @@ TEST_F(TeachEngine, ACaptureThatBreaksOffIsReportedAndSkipped) {
     EXPECT_EQ(fe.lost[0].phase, LearnPhase::Detection);
     EXPECT_EQ(fe.lost[0].received, 9);
     EXPECT_EQ(fe.lost[0].announced, static_cast<int>(cut.size()));
-    EXPECT_TRUE(logHas("Signal unvollständig empfangen (9 von " + std::to_string(cut.size()) + " Längen), verworfen."));
+    EXPECT_TRUE(logHas("Unvollständiges Signal verworfen (9 von " + std::to_string(cut.size()) + " Längen empfangen)."));
 }
 
 TEST_F(TeachEngine, SonyDetectionNeedsSixFramesAndTakesTheDefinitionsMask) {
