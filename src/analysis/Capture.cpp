@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "analysis/CaptureRepair.h"
+
 namespace rivo::analysis {
 
 std::uint8_t lengthAt(const CaptureTables& cap, int pos) {
@@ -195,6 +197,7 @@ void decodeIR_Buffer(AnalysisState& s) {
         s.HeaderSpaceLengths.clear();
         joinTables(s);
     }
+    dropClosingMark(s);
 }
 
 void joinSplitClusters(const AnalysisState&, ADecode& table, const ADecode* other) {

@@ -26,21 +26,28 @@ int stretchAgainst(const TProtocol& d, const TProtocol& t) {
 class Scorer {
 public:
     Scorer(const AnalysisState& s, const TProtocol& decoded, int stretch = 0)
-        : s_(s), decoded_(decoded), stretch_(stretch) {}
+        : s_(s), decoded_(decoded), stretch_(stretch), spaceStretch_(stretch) {}
+    Scorer(const AnalysisState& s, const TProtocol& decoded, int markStretch, int spaceStretch)
+        : s_(s), decoded_(decoded), stretch_(markStretch), spaceStretch_(spaceStretch) {}
     // A counted field that must be equal.
     bool equal(FailureRule rule, int tmpl, int value) { return check(rule, tmpl, value, tmpl == value, true); }
     bool pulse(FailureRule rule, int tmpl, int value) {
         return check(rule, tmpl, value, compareBitLength(s_, value - stretch_, tmpl), false);
     }
     bool space(FailureRule rule, int tmpl, int value) {
-        return check(rule, tmpl, value, compareBitLength(s_, value + stretch_, tmpl), false);
+        return check(rule, tmpl, value, compareBitLength(s_, value + spaceStretch_, tmpl), false);
     }
     // A header length as measured or less the stretch, within the tolerance
     // or 3 % of its length: a receiver's error on a long mark or space grows
     // with its length (3 % keeps the 8.5 ms and 9 ms header marks apart).
+    // A remote that sends its marks long (marks stretched, spaces as
+    // measured) sends its header space long as well, by up to 5 % (NEC's
+    // 4.5 ms as 4.7 ms).
     bool header(FailureRule rule, int tmpl, int value, bool isPulse) {
-        const int tolerance = std::max<int>(s_.Tolerance, tmpl * 3 / 100);
-        const int asSent = isPulse ? value - stretch_ : value + stretch_;
+        const bool longMarks = stretch_ > 0 && spaceStretch_ == 0;
+        const int percent = !isPulse && longMarks ? 5 : 3;
+        const int tolerance = std::max<int>(s_.Tolerance, tmpl * percent / 100);
+        const int asSent = isPulse ? value - stretch_ : value + spaceStretch_;
         return check(rule, tmpl, value,
                      compareBitLength(value, tmpl, tolerance) || compareBitLength(asSent, tmpl, tolerance), false);
     }
@@ -66,6 +73,7 @@ private:
     const AnalysisState& s_;
     const TProtocol& decoded_;
     int stretch_ = 0;
+    int spaceStretch_ = 0;
     int score_ = 0;
     int reached_ = 0;
 };
@@ -119,9 +127,19 @@ void addLength(const AnalysisState& s, TByteArray& list, std::uint8_t length) {
 
 namespace {
 
-int scoreWithStretch(const AnalysisState& s, const TProtocol& d, const TProtocol& t, int stretch) {
+// Codes whose spaces alone carry the data are sent by many makers' chips
+// with marks longer than the protocol's (NEC's 560 us mark as 650 to 700 us)
+// while the spaces keep their lengths: receivers of such codes time the
+// spaces only. Marks longer by up to a receiver's stretch, spaces as
+// measured, fit such a template too.
+bool longMarksOnly(const TProtocol& t, int stretch) {
+    return (t.Modulation == PDM || t.Modulation == SERIAL) && stretch > 0;
+}
+
+int scoreWithStretch(const AnalysisState& s, const TProtocol& d, const TProtocol& t, int stretch,
+                     int spaceStretch) {
     using R = FailureRule;
-    Scorer sc(s, d, stretch);
+    Scorer sc(s, d, stretch, spaceStretch);
     if (!sc.equal(R::Field, t.Modulation, d.Modulation)) return 0;
     if (t.NRC17 != 0 && d.NRC17 == 0) return sc.fail(R::Field, t.NRC17, d.NRC17);
     if (!sc.equal(R::Bits, t.Bits, d.Bits)) return 0;
@@ -157,10 +175,12 @@ int compareCodingWithTemplate(const AnalysisState& s, const TProtocol& d, const 
     }
     // A template that fits scores every field it checks, so a fit as
     // measured cannot be bettered.
-    const int asMeasured = scoreWithStretch(s, d, t, 0);
+    const int asMeasured = scoreWithStretch(s, d, t, 0, 0);
     if (asMeasured > 0) return asMeasured;
     const int stretch = stretchAgainst(d, t);
-    return stretch == 0 ? 0 : scoreWithStretch(s, d, t, stretch);
+    if (stretch == 0) return 0;
+    if (const int stretched = scoreWithStretch(s, d, t, stretch, stretch); stretched > 0) return stretched;
+    return longMarksOnly(t, stretch) ? scoreWithStretch(s, d, t, stretch, 0) : 0;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "analysis/Capture.h"
+#include "analysis/CaptureRepair.h"
 #include "analysis/CodingMatch.h"
 #include "analysis/Definitions.h"
 #include "analysis/ModulationDetection.h"
@@ -177,6 +178,12 @@ bool analyseCapture(AnalysisState& s) {
     const bool full = s.IR_BufferLength >= kStoredLengths;
     s.FrameStart = dropLeadingGlitch(s) ? 2 : 0;
     if (s.FrameStart > 0) s.log("Störimpuls vor dem ersten Frame verworfen");
+    if (const int leadIn = skipDatalessLeadIn(s, s.Tolerance); leadIn > 0) {
+        s.FrameStart += leadIn;
+        s.log("Vorlauf ohne Daten vor dem Frame übersprungen");
+    }
+    if (mergeNoiseSpikes(s) > 0) s.log("Störimpuls in einer Pause verworfen");
+    if (closeBiphaseGap(s)) s.log("Pause ganzer Bitzeiten im Bi-Phase-Frame übergangen");
     const bool cut = cutToFirstFrame(s);
     if (cut)
         s.log([&] { return "Weitere Frames abgeschnitten, ausgewertet werden " + std::to_string(s.IR_BufferLength) +

@@ -142,12 +142,14 @@ const Damage kDamages[] = {
          return static_cast<int>(t.size()) - 1;
      },
      FailureRule::Bits, false},
+    // A flash half as long as a mark: a shorter one is a receiver's spike,
+    // which the analysis takes out of the space.
     {"glitch in a space", necFrame,
      [](Ticks& t) {
          const int pos = necSpace(15);
-         const std::uint8_t half = static_cast<std::uint8_t>((t[pos] - 2) / 2);
+         const std::uint8_t half = static_cast<std::uint8_t>((t[pos] - 6) / 2);
          t[pos] = half;
-         t.insert(t.begin() + pos + 1, {2, half});
+         t.insert(t.begin() + pos + 1, {6, half});
          return pos + 1;
      },
      FailureRule::Modulation, true},

@@ -330,12 +330,13 @@ TEST(AnalysisFinding, ALongRunOfBitsIsRecordedWhole) {
 TEST(AnalysisFinding, AGuessedPositionIsMarkedAsOne) {
     Ticks missing = exactFrame({"NEC", 0x5A, 0x3C, false});
     missing.erase(missing.begin() + 10, missing.begin() + 12);
-    // A 2-tick flash splits a space: no modulation fits, and which length
-    // is to blame is the analysis' guess.
+    // A flash half as long as a mark splits a space (too long to be taken
+    // for a receiver's spike): no modulation fits, and which length is to
+    // blame is the analysis' guess.
     Ticks glitch = exactFrame({"NEC", 0x5A, 0x3C, false});
-    const auto half = static_cast<std::uint8_t>((glitch[33] - 2) / 2);
+    const auto half = static_cast<std::uint8_t>((glitch[33] - 6) / 2);
     glitch[33] = half;
-    glitch.insert(glitch.begin() + 34, {2, half});
+    glitch.insert(glitch.begin() + 34, {6, half});
     const struct {
         const char* name;
         Ticks ticks;
