@@ -280,6 +280,24 @@ bool repeatsHeader(int pulse, int space, int headerPulse, int headerSpace, int s
            (spaceFits || near(space, headerSpace - shortSpace) || near(space, headerSpace + shortSpace));
 }
 
+// The pulse at `pos` is a repeated frame's header mark that the receiver
+// clamped to its ceiling of 255 ticks (10.8 ms): far longer than every mark
+// before it, so no data symbol, and followed by the space that followed the
+// capture's first mark. The first mark itself is not compared: the receiver
+// measures the first mark of a capture short while its gain settles, a long
+// one sometimes down to a tick or two, and a clamped mark says nothing of
+// its true length anyway. The header space must be one: 2.1 ms at least and
+// half again as long as every space before it.
+bool clampedRepeatHeader(const CaptureTables& cap, int pos, int maxPulse, int maxSpace, int tolerance) {
+    constexpr int kClamped = 255;
+    constexpr int kMinHeaderSpace = 50;
+    if (pos + 1 >= storedLength(cap) || lengthAt(cap, pos) != kClamped) return false;
+    const int headerSpace = lengthAt(cap, 1);
+    return maxPulse > 0 && kClamped >= 3 * maxPulse && headerSpace >= kMinHeaderSpace &&
+           2 * headerSpace >= 3 * maxSpace &&
+           std::abs(lengthAt(cap, pos + 1) - headerSpace) <= std::max(tolerance, headerSpace / 4);
+}
+
 }  // namespace
 
 int firstFrameLength(const CaptureTables& cap, int tolerance) {
@@ -312,7 +330,8 @@ int firstFrameLength(const CaptureTables& cap, int tolerance) {
                                 4 * (headerPulse + headerSpace) > 5 * maxSymbol &&
                                 repeatsHeader(next, lengthAt(cap, i + 3), headerPulse, headerSpace, minPulse, minSpace, tolerance);
             const bool ordinarySpace = maxSpace > 0 && space <= maxSpace + tolerance;
-            if (header) return ordinarySpace ? i + 2 : i + 1;
+            if (header || clampedRepeatHeader(cap, i + 2, maxPulse, std::max(maxSpace, space), tolerance))
+                return ordinarySpace ? i + 2 : i + 1;
             if (space >= kMinPause && 2 * space > 5 * maxSpace && !nearHeaderSpace(space, headerSpace, tolerance) &&
                 !continuesFrame(cap, i + 2, tolerance))
                 return i + 1;

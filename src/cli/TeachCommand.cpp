@@ -86,6 +86,10 @@ public:
              << std::flush;
     }
 
+    void captureLost(const remote::LostCapture& lost) override {
+        out_ << "  " << remote::lostCaptureText(lost) << "\n" << std::flush;
+    }
+
     util::Button confirmRawMode(util::Prompter&) override { return askRawMode(0); }
 
     // Teach-in advises RAW mode: that is the answer taken by default.

@@ -18,22 +18,28 @@ int requestCapture(CaptureLink& link) {
     return n;
 }
 
-std::optional<std::vector<std::uint8_t>> readCaptureLengths(CaptureLink& link, int announced) {
-    std::vector<std::uint8_t> ticks;
-    ticks.reserve(static_cast<std::size_t>(std::max(announced, 0)));
+CaptureLengths readCaptureLengths(CaptureLink& link, int announced) {
+    CaptureLengths read;
+    read.announced = std::max(announced, 0);
+    read.ticks.resize(static_cast<std::size_t>(read.announced));
+    int got = 0;
     int timeouts = 0;
-    while (static_cast<int>(ticks.size()) < announced) {
-        const std::uint8_t b = link.readByte();
-        if (b == device::kNoByte) {
-            if (++timeouts >= kMaxCaptureReadTimeouts) return std::nullopt;
+    while (got < read.announced) {
+        const int want = std::min(read.announced - got, 255);
+        const int r = std::clamp(link.readBytes(read.ticks.data() + got, want), 0, want);
+        if (r == 0) {
+            if (++timeouts >= kMaxCaptureReadTimeouts) break;
             continue;
         }
         timeouts = 0;
-        ticks.push_back(b);
+        got += r;
     }
-    return ticks;
+    read.ticks.resize(static_cast<std::size_t>(got));
+    return read;
 }
 
 std::uint8_t PortCaptureLink::readByte() { return port_.ReadComByte(handle_); }
+
+int PortCaptureLink::readBytes(std::uint8_t* out, int n) { return port_.ReadComReply(handle_, out, n); }
 
 }  // namespace rivo::remote

@@ -34,7 +34,7 @@ std::optional<std::chrono::milliseconds> ProblemKeyCapture::tick() {
         break;
     case Step::Read:
         // A capture that broke off is lost; the next press is armed.
-        if (auto ticks = readCaptureLengths(link_, announced_)) captures_.push_back(std::move(*ticks));
+        if (auto read = readCaptureLengths(link_, announced_); read.whole()) captures_.push_back(std::move(read.ticks));
         step_ = Step::Arm;
         break;
     }

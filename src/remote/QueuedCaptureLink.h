@@ -54,10 +54,20 @@ public:
     }
 
     std::uint8_t readByte() override {
-        if (reply_.empty()) return 0xFF;
-        const auto b = reply_.front();
-        reply_.pop_front();
+        std::uint8_t b = 0xFF;
+        readBytes(&b, 1);
         return b;
+    }
+
+    // The reply as the device sends it: a 0xFF length is a byte like any
+    // other; only an empty reply is a time-out.
+    int readBytes(std::uint8_t* out, int n) override {
+        int got = 0;
+        while (got < n && !reply_.empty()) {
+            out[got++] = reply_.front();
+            reply_.pop_front();
+        }
+        return got;
     }
 
     bool exhausted() const { return captures_.empty(); }

@@ -53,6 +53,11 @@ std::string standardMaskQuestionText() {
            standard_mask_text::kButtonNew + " = " + util::buttonName(Button::No);
 }
 
+std::string lostCaptureText(const LostCapture& lost) {
+    return "Unvollständiges Signal verworfen (" + std::to_string(lost.received) + " von " +
+           std::to_string(lost.announced) + " Längen empfangen). Bitte die Taste erneut drücken.";
+}
+
 Button TeachFrontEnd::confirmRawMode(util::Prompter& prompter) {
     return prompter.ask(rawModeQuestionText(), Buttons::AbortRetryIgnore, Icon::Warning);
 }
@@ -308,9 +313,15 @@ void TeachIn::poll() {
     receive_ = ReceiveState::Read;
 }
 
-// A device that stops sending mid-capture loses that capture.
+// A device that stops sending mid-capture loses that capture; the user
+// learns of it, so that a press that seems to do nothing has a reason.
 std::optional<std::vector<std::uint8_t>> TeachIn::readCapture() {
-    return readCaptureLengths(link_, s_.IR_BufferLength);
+    auto read = readCaptureLengths(link_, s_.IR_BufferLength);
+    if (read.whole()) return std::move(read.ticks);
+    const LostCapture lost{phase_, static_cast<int>(read.ticks.size()), read.announced};
+    log_.line(lostCaptureText(lost));
+    frontEnd_.captureLost(lost);
+    return std::nullopt;
 }
 
 void TeachIn::readAndAnalyse() {

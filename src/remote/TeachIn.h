@@ -68,6 +68,16 @@ struct FrameInfo {
     int errorCount = 0;
 };
 
+// A capture the device stopped sending part-way: thrown away, not analysed.
+struct LostCapture {
+    LearnPhase phase = LearnPhase::None;
+    int received = 0;   // lengths that arrived
+    int announced = 0;  // lengths the device announced
+};
+
+// The line the log and the terminal show for a lost capture.
+std::string lostCaptureText(const LostCapture& lost);
+
 // The front end's side: shows pages and answers the two dialogs that are
 // not plain message boxes. The defaults ask through the Prompter.
 class TeachFrontEnd {
@@ -75,6 +85,7 @@ public:
     virtual ~TeachFrontEnd() = default;
     virtual void pageChanged(const WizardView&) {}
     virtual void frameAnalysed(const FrameInfo&) {}
+    virtual void captureLost(const LostCapture&) {}
     // "Protokoll nicht erkannt": Retry ("Erkennung wiederholen"), Abort
     // ("Abbrechen") or Ignore ("RAW-Modus").
     virtual util::Button confirmRawMode(util::Prompter& prompter);

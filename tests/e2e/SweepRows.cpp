@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <regex>
 
 #include "CliRunner.h"
 #include "ExchangeFixtures.h"
@@ -26,6 +27,14 @@
 
 namespace rivo::test::sweep {
 namespace {
+
+// A press whose lengths a fault cut off is said to be lost and the next one
+// is armed; the run it is judged against was fed the press as it came
+// (none), which says nothing of it.
+std::string withoutLostCaptures(const std::string& out, const RunTimes&, const Json&) {
+    static const std::regex lost(R"(  Unvollständiges Signal verworfen \(\d+ von \d+ Längen empfangen\)\. .*\n)");
+    return std::regex_replace(out, lost, "");
+}
 
 // Files the stand-in replays from; made once per test program.
 struct ReplayFiles {
@@ -165,7 +174,7 @@ const std::vector<SweepRow>& sweepRows() {
         {.name = "Teach", .command = "teach", .writesDevice = true, .simArgs = {"--captures", replay().captures},
          .prepare = with({}), .files = {{"alt.rcc", oldProfileFile()}},
          .args = [](Dir d) { return argsOf({"teach", "--name", "Gelernt", "--timeout", "5", "--backup", d + "/alt.rcc"}); },
-         .successTexts = {"Gespeichert im Gerät"}, .answers = {"1"}},
+         .successTexts = {"Gespeichert im Gerät"}, .answers = {"1"}, .normaliseOutput = withoutLostCaptures},
         {.name = "PowerAdd", .command = "power add", .writesDevice = true, .prepare = with({}),
          .args = [](Dir) { return argsOf({"power", "add", "A1B2C3", "--on", "--led-on", "green"}); },
          .successTexts = {"Speicher:"}},

@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "KeyPressScript.h"
+#include "analysis/Definitions.h"
+#include "analysis/DetectionStream.h"
 #include "Synth.h"
 #include "remote/ProtocolBlock.h"
 #include "remote/TeachLog.h"
@@ -16,6 +18,17 @@ namespace rivo::test {
 void addTicks(std::string& captures, const std::vector<int>& ticks) {
     for (std::size_t i = 0; i < ticks.size(); ++i) captures += (i ? "," : "") + std::to_string(ticks[i]);
     captures += "\n";
+}
+
+int detectionFrames(const std::vector<std::vector<std::uint8_t>>& keys) {
+    analysis::AnalysisState s;
+    EXPECT_TRUE(analysis::readProtocolDefinitions(s, std::string(RIVO_SOURCE_DATA_DIR) + "/protocols.def").ok());
+    analysis::DetectionStream stream(s);
+    for (int i = 0; i < 60; ++i) {
+        stream.feed(keys[static_cast<std::size_t>(i) % keys.size()]);
+        if (stream.stored()) return i + 1;
+    }
+    return -1;
 }
 
 void addScript(std::string& captures, const std::string& protocol, std::uint32_t address, const std::string& script,

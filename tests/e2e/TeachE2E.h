@@ -20,6 +20,11 @@ void addScript(std::string& captures, const std::string& protocol, std::uint32_t
                const std::string& script, int jitter = 1, int skipPackets = 0, std::uint32_t seed = 7);
 void addTicks(std::string& captures, const std::vector<int>& ticks);
 
+// How many presses protocol detection takes when `keys` are pressed in turn,
+// by the same per-frame step the engine runs, so that the captures for the
+// next phases follow at once; -1 when it stores nothing within 60.
+int detectionFrames(const std::vector<std::vector<std::uint8_t>>& keys);
+
 struct TeachRun {
     CliResult cli;
     analysis::TProtocol stored;        // the block the stand-in holds

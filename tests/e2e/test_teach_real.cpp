@@ -33,33 +33,15 @@ fs::path corpusDir() {
 
 using Press = std::vector<std::uint8_t>;
 
-// The presses of a remote, one per key, in file order. A length of 255
-// reads as "no byte" on the wire, so such a press never reaches teach-in
-// and is left out here.
+// The presses of a remote, one per key, in file order.
 std::vector<Press> pressesOf(const fs::path& file) {
     std::vector<Press> out;
     std::ifstream in(file);
-    for (std::string line; std::getline(in, line);) {
-        Press p = nlohmann::json::parse(line)["ticks"].get<Press>();
-        if (std::find(p.begin(), p.end(), 255) == p.end()) out.push_back(p);
-    }
+    for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line)["ticks"].get<Press>());
     return out;
 }
 
 void add(std::string& captures, const Press& p) { addTicks(captures, std::vector<int>(p.begin(), p.end())); }
-
-// How many presses protocol detection takes, by the same per-frame step the
-// engine runs, so that the captures for the next phases follow at once.
-int detectionFrames(const std::vector<Press>& keys) {
-    analysis::AnalysisState s;
-    EXPECT_TRUE(analysis::readProtocolDefinitions(s, std::string(RIVO_SOURCE_DATA_DIR) + "/protocols.def").ok());
-    analysis::DetectionStream stream(s);
-    for (int i = 0; i < 60; ++i) {
-        stream.feed(keys[static_cast<std::size_t>(i) % keys.size()]);
-        if (stream.stored()) return i + 1;
-    }
-    return -1;
-}
 
 struct Cause {
     const char* why;

@@ -111,6 +111,34 @@ TEST(TeachUnknown, UnlistedRemoteIsLearnedWithItsLengths) {
     EXPECT_EQ(run.storedName, "Unbekannt");
 }
 
+// A header mark longer than 255 ticks reaches the program as the byte 0xFF:
+// a length like any other, so every press arrives whole and is learned.
+TEST(TeachUnknown, HeaderMarkOf255TicksArrivesWhole) {
+    std::vector<std::vector<std::uint8_t>> keys;
+    for (unsigned k = 1; k <= 8; ++k) keys.push_back(bytes(pulseDistanceTicks(255, 100, 20, 20, 60, 0x5A00u | k * 5, 16)));
+    const int detection = detectionFrames(keys);
+    ASSERT_GT(detection, 0);
+    // Keys in turn for detection, one key for the toggle bit, keys in turn
+    // for the system mask.
+    std::string captures;
+    auto press = [&](std::size_t k) { addTicks(captures, std::vector<int>(keys[k].begin(), keys[k].end())); };
+    for (int i = 0; i < detection; ++i) press(static_cast<std::size_t>(i) % keys.size());
+    for (int i = 0; i < 6; ++i) press(1);
+    for (std::size_t i = 0; i < 40; ++i) press(i % keys.size());
+    const int presses = detection + 46;
+    TeachRun run = runTeach(captures, "Langer Kopf", {"--yes"});
+    ASSERT_EQ(run.cli.exitCode, 0) << run.cli.out << run.cli.err;
+    // Every press taken from the stand-in reached the analysis whole.
+    int analysed = 0;
+    for (const auto& [page, frames] : run.frames) analysed += frames;
+    EXPECT_EQ(analysed + run.queuedAfter, presses) << run.cli.out;
+    EXPECT_EQ(run.cli.out.find("Unvollständiges Signal"), std::string::npos) << run.cli.out;
+    EXPECT_EQ(run.stored.Modulation, analysis::PDM);
+    EXPECT_EQ(run.stored.Bits, 16);
+    EXPECT_EQ(run.stored.Header, (analysis::TBit{255, 100}));
+    EXPECT_EQ(run.storedName, "Langer Kopf");
+}
+
 TEST(TeachUnknown, RawFlagLearnsFromFiveFrames) {
     TeachRun run = runTeach(unknownRemote(10), "Roh", {"--raw", "--yes"});
     ASSERT_EQ(run.cli.exitCode, 0) << run.cli.out << run.cli.err;

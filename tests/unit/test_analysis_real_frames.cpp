@@ -103,6 +103,18 @@ const std::vector<Ticks> kVacuumKeys = {
     {71, 24, 23, 71, 22, 72, 22, 71, 22, 71, 69, 25, 22, 71, 69},
 };
 
+// Two keys of a fan's remote: a pulse-width code (marks 17 or 34 ticks,
+// spaces 18), then repetitions of a short frame; each repetition opens with
+// a mark the receiver clamped to 255 ticks and the 53-tick space that
+// followed the capture's first mark, which the receiver measured as a
+// single tick.
+const Ticks kClampedRepeatPower = {1,  53, 18, 17, 17, 18, 18, 17, 18, 17, 18, 17, 34, 18, 18,  18, 17, 17, 18, 17,
+                                   35, 18, 17, 18, 18, 17, 17, 18, 17, 18, 18, 17, 18, 18, 17,  18, 34, 18, 17, 18,
+                                   17, 18, 17, 18, 34, 18, 255, 53, 17, 17, 35, 18, 255, 52, 18, 17, 34, 18};
+const Ticks kClampedRepeatCool = {1,  52, 17, 18, 17, 18, 17, 18, 17, 18, 17, 18, 35, 17, 18,  17, 17, 18, 17, 18,
+                                  34, 18, 18, 17, 34, 17, 35, 17, 18, 17, 18, 17, 35, 17, 17,  18, 35, 17, 18, 17,
+                                  17, 18, 17, 18, 35, 17, 255, 52, 18, 17, 34, 17, 255, 53, 17, 18, 34, 17};
+
 TEST(FirstFrame, CaptureIsCutWhereTheNextFrameStarts) {
     const Ticks nec = lengths(exactFrame({"NEC", 0x04, 0x10}));
     const Ticks sony = lengths(exactFrame({"SIRC", 1, 0x15}));
@@ -140,6 +152,14 @@ TEST(FirstFrame, CaptureIsCutWhereTheNextFrameStarts) {
         {"a pause inside a message of two blocks",
          concat({pulseDistanceTicks(216, 106, 14, 13, 40, 0xA5, 8), {190}, pulseDistanceTicks(14, 13, 14, 13, 40, 0x3C, 8)}),
          0},
+        // A clamped mark repeats the header whatever the first mark measured.
+        {"a clamped mark with the header space repeats the header", kClampedRepeatPower, 46},
+        // A clamped mark less than three times the data marks may be data
+        // (a code of long units whose longest runs the receiver clamps).
+        {"a clamped mark near the data marks is data", {40, 60, 100, 20, 100, 20, 100, 20, 255, 60, 20, 20, 100, 20}, 0},
+        // Long enough, but the space after it is no header space.
+        {"a clamped mark with another space is no header",
+         concat({Ticks(kClampedRepeatPower.begin(), kClampedRepeatPower.begin() + 47), {30, 17, 17, 35, 18}}), 0},
     };
     for (const auto& c : cases) {
         AnalysisState s;
@@ -147,6 +167,20 @@ TEST(FirstFrame, CaptureIsCutWhereTheNextFrameStarts) {
         const int expected = c.firstFrame > 0 ? c.firstFrame : static_cast<int>(c.capture.size());
         EXPECT_EQ(firstFrameLength(s, 2), expected) << c.what;
     }
+}
+
+// The keys differ in the first frame only; read with its repetitions as
+// data, the code kept the repetitions' bits and lost the keys' own.
+TEST_F(RealFrames, FrameEndsBeforeAClampedRepeatHeader) {
+    const TProtocol* power = analyse(kClampedRepeatPower);
+    ASSERT_NE(power, nullptr);
+    const TProtocol first = *power;
+    const TProtocol* cool = analyse(kClampedRepeatCool);
+    ASSERT_NE(cool, nullptr);
+    EXPECT_EQ(first.Modulation, PWM);
+    EXPECT_EQ(cool->Modulation, PWM);
+    EXPECT_EQ(first.Bits, cool->Bits);
+    EXPECT_NE(first.Code, cool->Code);
 }
 
 TEST_F(RealFrames, RepeatedCaptureDecodesLikeItsFirstFrame) {

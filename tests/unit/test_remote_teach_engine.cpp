@@ -35,7 +35,9 @@ class RecordingFrontEnd : public remote::TeachFrontEnd {
 public:
     void pageChanged(const remote::WizardView& v) override { pages.push_back(v); }
     void frameAnalysed(const remote::FrameInfo& f) override { frames.push_back(f); }
+    void captureLost(const remote::LostCapture& c) override { lost.push_back(c); }
     std::vector<remote::WizardView> pages;
+    std::vector<remote::LostCapture> lost;
     std::vector<remote::FrameInfo> frames;
     int framesOf(LearnPhase p) const {
         int n = 0;
@@ -119,6 +121,24 @@ protected:
     RecordingFrontEnd fe;
     TeachIn engine{s, link, prompter, waiter, log, fe};
 };
+
+// A capture the device stops sending part-way is thrown away, and said so
+// in the log and to the front end; the next press is armed as usual.
+TEST_F(TeachEngine, ACaptureThatBreaksOffIsReportedAndSkipped) {
+    for (int k = 1; k <= 3; ++k) link.add(sony(k));
+    const Ticks cut = sony(4);
+    link.add(Ticks(cut.begin(), cut.begin() + 9), static_cast<int>(cut.size()));
+    for (int k = 4; k <= 6; ++k) link.add(sony(k));
+    engine.startDetection(false);
+    run();
+    EXPECT_EQ(engine.view().protocolName, "Sony SIRC 12");
+    EXPECT_EQ(fe.framesOf(LearnPhase::Detection), 6);
+    ASSERT_EQ(fe.lost.size(), 1u);
+    EXPECT_EQ(fe.lost[0].phase, LearnPhase::Detection);
+    EXPECT_EQ(fe.lost[0].received, 9);
+    EXPECT_EQ(fe.lost[0].announced, static_cast<int>(cut.size()));
+    EXPECT_TRUE(logHas("Unvollständiges Signal verworfen (9 von " + std::to_string(cut.size()) + " Längen empfangen)."));
+}
 
 TEST_F(TeachEngine, SonyDetectionNeedsSixFramesAndTakesTheDefinitionsMask) {
     learnSony();
