@@ -32,6 +32,13 @@ void removePositions(CaptureTables& cap, int n, int at, int count) {
     cap.IR_BufferLength = n - count;
 }
 
+// A length at the receiver's ceiling of 255 ticks: the receiver clamped a
+// long mark, and the same remote's first mark may have measured one tick
+// (the frame's header, not a flash).
+bool holdsCeiling(const CaptureTables& cap, int n) {
+    return std::find(cap.IR_Buffer.begin(), cap.IR_Buffer.begin() + n, 255) != cap.IR_Buffer.begin() + n;
+}
+
 }  // namespace
 
 GlitchMerge mergeGlitches(CaptureTables& cap) {
@@ -39,7 +46,7 @@ GlitchMerge mergeGlitches(CaptureTables& cap) {
     int n = storedLength(cap);
     if (n < 3 || *std::min_element(cap.IR_Buffer.begin(), cap.IR_Buffer.begin() + n) > kMaxGlitch) return result;
     const std::array<int, 2> median = {medianLength(cap, n, 0), medianLength(cap, n, 1)};
-    if (isGlitch(cap.IR_Buffer[0], median[0])) {
+    if (isGlitch(cap.IR_Buffer[0], median[0]) && !holdsCeiling(cap, n)) {
         removePositions(cap, n, 0, 2);
         n -= 2;
         result.leading = 2;

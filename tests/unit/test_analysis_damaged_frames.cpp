@@ -91,6 +91,11 @@ TEST(GlitchMerge, TornLengthsAreJoinedAndFastCodesLeftAlone) {
         {"fast run", {3, 3, 3, 243, 3, 3, 3, 9, 3, 243, 3, 3, 3}, {3, 3, 3, 243, 3, 3, 3, 9, 3, 243, 3, 3, 3}, 0, 0},
         // The last stored length may be cut: no glitch at the end.
         {"short last length", {20, 20, 20, 40, 20, 40, 20, 20, 2}, {20, 20, 20, 40, 20, 40, 20, 20, 2}, 0, 0},
+        // A fan's capture from the corpus: its header mark measured one tick,
+        // as the receiver does where it clamps the repetition's header mark
+        // at 255: a header, not a flash, so it stays.
+        {"one-tick header beside a clamped mark", {1, 53, 18, 17, 18, 17, 34, 18, 17, 18, 255, 53, 18, 17, 18},
+         {1, 53, 18, 17, 18, 17, 34, 18, 17, 18, 255, 53, 18, 17, 18}, 0, 0},
         // A joined length longer than a byte holds stays the longest one.
         {"capped at 255", {20, 200, 2, 100, 20, 20, 20, 20, 20}, {20, 255, 20, 20, 20, 20, 20}, 0, 1},
     };
