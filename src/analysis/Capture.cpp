@@ -1,6 +1,7 @@
 #include "analysis/Capture.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <utility>
 
@@ -14,6 +15,24 @@ std::uint8_t lengthAt(const CaptureTables& cap, int pos) {
 
 int storedLength(const CaptureTables& cap) {
     return std::clamp(cap.IR_BufferLength, 0, kStoredLengths);
+}
+
+void removeStoredLengths(CaptureTables& cap, int from, int count) {
+    const int n = storedLength(cap);
+    if (from < 0 || count <= 0 || from + count > n) return;
+    std::copy(cap.IR_Buffer.begin() + from + count, cap.IR_Buffer.begin() + n, cap.IR_Buffer.begin() + from);
+    std::fill(cap.IR_Buffer.begin() + n - count, cap.IR_Buffer.end(), 0);
+    cap.IR_BufferLength = n - count;
+}
+
+int medianLength(const CaptureTables& cap, int first, int end) {
+    std::array<std::uint8_t, kStoredLengths / 2> values{};
+    std::size_t count = 0;
+    for (int i = std::max(first, 0); i < std::min(end, storedLength(cap)); i += 2) values[count++] = lengthAt(cap, i);
+    if (count == 0) return 0;
+    auto middle = values.begin() + static_cast<std::ptrdiff_t>(count / 2);
+    std::nth_element(values.begin(), middle, values.begin() + static_cast<std::ptrdiff_t>(count));
+    return *middle;
 }
 
 bool compareBitLength(int a, int b, int tolerance) {
@@ -355,9 +374,7 @@ bool dropLeadingGlitch(CaptureTables& cap) {
     }
     // Shorter than 60 % of every mark, and half again as long as every space.
     if (10 * lengthAt(cap, 0) >= 6 * minPulse || 2 * lengthAt(cap, 1) <= 3 * maxSpace) return false;
-    std::copy(cap.IR_Buffer.begin() + 2, cap.IR_Buffer.begin() + n, cap.IR_Buffer.begin());
-    std::fill(cap.IR_Buffer.begin() + n - 2, cap.IR_Buffer.end(), 0);
-    cap.IR_BufferLength = n - 2;
+    removeStoredLengths(cap, 0, 2);
     return true;
 }
 

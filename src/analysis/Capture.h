@@ -18,6 +18,13 @@ std::uint8_t lengthAt(const CaptureTables& cap, int pos);
 // How many positions a walk over the announced lengths visits:
 // IR_BufferLength clipped to 0..128.
 int storedLength(const CaptureTables& cap);
+// Takes `count` stored lengths out from `from` on: the lengths after them
+// move down, the positions freed at the end read as 0, and the capture then
+// holds its stored lengths less as many.
+void removeStoredLengths(CaptureTables& cap, int from, int count);
+// The median of the stored lengths at first, first + 2, ... below `end`
+// (the marks or the spaces of a stretch); 0 when there are none.
+int medianLength(const CaptureTables& cap, int first, int end);
 
 // A receiver measures marks longer and spaces shorter than sent, by about
 // the same number of ticks; this is the range it does so in.

@@ -1,24 +1,12 @@
 #include "analysis/CaptureRepair.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 
 #include "analysis/Capture.h"
 
 namespace rivo::analysis {
 namespace {
-
-// Removes `count` positions from `from` on; the stored lengths after them
-// move down, the freed positions at the end read as 0.
-void dropPositions(CaptureTables& cap, int from, int count) {
-    const int n = storedLength(cap);
-    if (from < 0 || count <= 0 || from + count > n) return;
-    auto first = cap.IR_Buffer.begin() + from;
-    std::move(first + count, cap.IR_Buffer.begin() + n, first);
-    std::fill(cap.IR_Buffer.begin() + (n - count), cap.IR_Buffer.begin() + n, 0);
-    cap.IR_BufferLength -= count;
-}
 
 // The lengths at positions first, first + 2, ... below `end` lie within a
 // receiver's jitter of one another.
@@ -42,18 +30,6 @@ bool frameHasSpace(const CaptureTables& cap, int spike, int length) {
     return false;
 }
 
-// The median mark after the first pair: what most marks of the frame last,
-// however many spikes it caught.
-int typicalMark(const CaptureTables& cap) {
-    std::array<std::uint8_t, kStoredLengths / 2> marks{};
-    std::size_t count = 0;
-    for (int i = 2; i < storedLength(cap); i += 2) marks[count++] = lengthAt(cap, i);
-    if (count == 0) return 0;
-    auto middle = marks.begin() + static_cast<std::ptrdiff_t>(count / 2);
-    std::nth_element(marks.begin(), middle, marks.begin() + static_cast<std::ptrdiff_t>(count));
-    return *middle;
-}
-
 // No mark is a third as long as the longest: most frames, told in one pass.
 bool noSpikeCandidate(const CaptureTables& cap) {
     int shortest = 255, longest = 0;
@@ -74,8 +50,9 @@ int mergeNoiseSpikes(CaptureTables& cap) {
     // before each repetition is one sign of it).
     constexpr int kPause = 150;
     if (cap.IR_BufferLength > kStoredLengths || noSpikeCandidate(cap)) return 0;
-    // Spikes are few: the typical mark stays what it was.
-    const int typical = typicalMark(cap);
+    // The median mark after the first pair: what most marks of the frame
+    // last, however many spikes it caught (spikes are few).
+    const int typical = medianLength(cap, 2, storedLength(cap));
     int merged = 0;
     for (int i = 2; i + 1 < storedLength(cap) && storedLength(cap) >= kMinLengths; i += 2) {
         const int spike = lengthAt(cap, i);
@@ -83,7 +60,7 @@ int mergeNoiseSpikes(CaptureTables& cap) {
         const int space = lengthAt(cap, i - 1) + spike + lengthAt(cap, i + 1);
         if (space >= kPause || !frameHasSpace(cap, i, space)) continue;
         cap.IR_Buffer[static_cast<std::size_t>(i - 1)] = static_cast<std::uint8_t>(space);
-        dropPositions(cap, i, 2);
+        removeStoredLengths(cap, i, 2);
         ++merged;
         i -= 2;
     }
@@ -99,7 +76,11 @@ int skipDatalessLeadIn(CaptureTables& cap, int tolerance) {
     const int train = firstFrameLength(cap, tolerance);
     if (train >= n || train < 2 * kMinMarks - 1 || n - train - 1 < kMinFrame) return 0;
     if (!oneLength(cap, 0, train) || !oneLength(cap, 1, train - 1)) return 0;
-    dropPositions(cap, 0, train + 1);
+    // A capture that did not hold all its lengths still says so after the
+    // train is gone.
+    const int announced = cap.IR_BufferLength;
+    removeStoredLengths(cap, 0, train + 1);
+    cap.IR_BufferLength = announced - (train + 1);
     return train + 1;
 }
 

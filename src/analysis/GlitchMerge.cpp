@@ -12,25 +12,7 @@ constexpr int kMaxGlitch = 3;
 // A glitch lasts at most a third of the frame's typical length of its kind.
 constexpr int kGlitchRatio = 3;
 
-// Median of the marks (parity 0) or spaces (parity 1) of the stored lengths.
-int medianLength(const CaptureTables& cap, int n, int parity) {
-    std::array<std::uint8_t, kStoredLengths / 2> values{};
-    std::size_t count = 0;
-    for (int i = parity; i < n; i += 2) values[count++] = cap.IR_Buffer[static_cast<std::size_t>(i)];
-    if (count == 0) return 0;
-    auto middle = values.begin() + static_cast<std::ptrdiff_t>(count / 2);
-    std::nth_element(values.begin(), middle, values.begin() + static_cast<std::ptrdiff_t>(count));
-    return *middle;
-}
-
 bool isGlitch(int length, int median) { return length > 0 && length <= kMaxGlitch && kGlitchRatio * length <= median; }
-
-// Removes `count` positions from `at` on; the stored tail reads as 0.
-void removePositions(CaptureTables& cap, int n, int at, int count) {
-    std::copy(cap.IR_Buffer.begin() + at + count, cap.IR_Buffer.begin() + n, cap.IR_Buffer.begin() + at);
-    std::fill(cap.IR_Buffer.begin() + n - count, cap.IR_Buffer.begin() + n, 0);
-    cap.IR_BufferLength = n - count;
-}
 
 // A length at the receiver's ceiling of 255 ticks: the receiver clamped a
 // long mark, and the same remote's first mark may have measured one tick
@@ -45,9 +27,9 @@ GlitchMerge mergeGlitches(CaptureTables& cap) {
     GlitchMerge result;
     int n = storedLength(cap);
     if (n < 3 || *std::min_element(cap.IR_Buffer.begin(), cap.IR_Buffer.begin() + n) > kMaxGlitch) return result;
-    const std::array<int, 2> median = {medianLength(cap, n, 0), medianLength(cap, n, 1)};
+    const std::array<int, 2> median = {medianLength(cap, 0, n), medianLength(cap, 1, n)};
     if (isGlitch(cap.IR_Buffer[0], median[0]) && !holdsCeiling(cap, n)) {
-        removePositions(cap, n, 0, 2);
+        removeStoredLengths(cap, 0, 2);
         n -= 2;
         result.leading = 2;
     }
@@ -64,7 +46,7 @@ GlitchMerge mergeGlitches(CaptureTables& cap) {
         }
         const int joined = at(i - 1) + glitch + at(i + 1);
         cap.IR_Buffer[static_cast<std::size_t>(i - 1)] = static_cast<std::uint8_t>(std::min(joined, 255));
-        removePositions(cap, n, i, 2);
+        removeStoredLengths(cap, i, 2);
         n -= 2;
         result.joined.push_back(i - 1);
     }
